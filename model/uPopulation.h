@@ -1,0 +1,47 @@
+#pragma once
+// The population of one run: one plant count per occupied mesh of the survey grid.
+//
+// Setup places every mesh of an abundance class at that class's representative
+// plant count, class by class; Step advances every mesh with plants by one
+// period, in mesh order, so the mesh order fixes which draws each mesh receives.
+//
+// REQUIRES: Setup before Step. Step draws from the transition as its
+// ChangeCount does, mesh by mesh; empty meshes take no draw.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class TTransition;
+
+// Plants placed in a mesh of each abundance class: up to 10, 100, 1000, more.
+inline constexpr std::array<std::int32_t, 4> ClassPlants{3, 31, 316, 3162};
+
+class TPopulation {
+public:
+  TPopulation() = default;
+
+  // Rebuilds all meshes: classCounts[c] meshes of classPlants[c] plants each,
+  // in class order. A negative count adds no meshes. Ready when the total is
+  // above 0. Throws std::length_error when the meshes or plants in all do not
+  // fit in a plant count, std::bad_alloc's message replaced by a clear one when
+  // the meshes cannot be held; on failure the population is left not ready.
+  // REQUIRES: classPlants non-negative, one per class count.
+  void Setup(std::span<const std::int32_t> classPlants,
+             std::span<const std::int32_t> classCounts);
+
+  void Step(TTransition& transition);
+
+  std::int32_t TotalPlants() const;
+  bool IsExtinct() const;
+  bool IsReady() const { return FReady; }
+  void ClearReady() { FReady = false; }
+
+  std::span<const std::int32_t> Meshes() const { return FMeshes; }
+
+private:
+  std::int32_t FMeshCount = 0;
+  std::vector<std::int32_t> FMeshes;
+  bool FReady = false;
+};
