@@ -1,0 +1,79 @@
+#include "chart/uGraph.h"
+
+#include "platform/Errors.h"
+
+namespace {
+
+// Real quotients and products are formed in extended precision; a scale is
+// rounded to double only when it is stored.
+double Quotient(std::int64_t numerator, std::int64_t denominator) {
+  return static_cast<double>(static_cast<long double>(numerator) / denominator);
+}
+
+std::int32_t TruncatedProduct(std::int32_t v, double scale) {
+  return static_cast<std::int32_t>(static_cast<long double>(v) * scale);
+}
+
+constexpr int AxisTextPoints = 18;
+
+}  // namespace
+
+void TGraph::SetSize(std::int32_t width, std::int32_t height) {
+  FWidth = width;
+  FHeight = height;
+  FPlotWidth = width - (FMarginLeft + FMarginRight);
+  FPlotHeight = height - (FMarginTop + FMarginBottom);
+  FXScale = Quotient(FPlotWidth, FXMax);
+  FYScale = Quotient(FPlotHeight, FYMax);
+}
+
+void TGraph::SetYMax(std::int32_t value) {
+  if (value <= 0) throw EZeroDivide();
+  FYMax = value;
+  FYScale = Quotient(FPlotHeight, FYMax);
+}
+
+std::int32_t TGraph::XPos(std::int32_t v) const { return FMarginLeft + TruncatedProduct(v, FXScale); }
+
+std::int32_t TGraph::YPos(std::int32_t v) const {
+  return FPlotHeight + FMarginTop - TruncatedProduct(v, FYScale);
+}
+
+void TGraph::DrawAxes(TCanvas& canvas) const {
+  canvas.SetBrushColor(Background);
+  canvas.FillRect(0, 0, FWidth, FHeight);
+
+  canvas.SetPenColor(Grid);
+  // The lines sit every ten years; FXStep only says how many there are.
+  const std::int32_t verticals = FXMax / FXStep;
+  for (std::int32_t a = 0; a <= verticals; ++a) {
+    canvas.MoveTo(XPos(a * 10), YPos(0));
+    canvas.LineTo(XPos(a * 10), YPos(FYMax));
+  }
+  for (std::int32_t i = 0; i <= 10; ++i) {
+    // The product is formed in 64 bits: a large maximum times ten still fits.
+    const auto value = static_cast<std::int32_t>(static_cast<long double>(std::int64_t{i} * FYMax) / 10);
+    const std::int32_t y = YPos(value);
+    canvas.MoveTo(XPos(0), y);
+    canvas.LineTo(XPos(FXMax), y);
+  }
+
+  canvas.SetFontColor(AxisText);
+  canvas.SetFontSize(AxisTextPoints);
+  // The two "100" texts are fixed: 100 years across, 100 % up.
+  canvas.TextOut(XPos(FXMax / 2) - 10, YPos(0) + 10, "年");
+  canvas.TextOut(XPos(0) - 10, YPos(0) + 10, "0");
+  canvas.TextOut(XPos(FXMax) - 30, YPos(0) + 10, "100");
+  canvas.TextOut(XPos(0) - FMarginLeft + 10, YPos(FYMax) - 30, "生残個体数(%)");
+  canvas.TextOut(XPos(0) - 50, YPos(FYMax), "100");
+}
+
+void TGraph::DrawSeries(TCanvas& canvas, std::span<const std::int32_t> values) const {
+  if (values.empty()) return;
+  canvas.SetPenColor(values.back() > 0 ? Surviving : Extinct);
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    const auto year = static_cast<std::int32_t>(i) * 10;
+    canvas.MoveTo(XPos(year - 10), YPos(values[i - 1]));
+    canvas.LineTo(XPos(year), YPos(values[i]));
+  }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The survival chart: plants (vertical, 0 to the initial total) against years
+// (horizontal, 0 to 100) inside fixed margins, drawn onto a canvas it is handed.
+//
+// TGraph keeps only geometry, no picture: DrawAxes paints the empty chart over
+// the whole raster, DrawSeries adds one run's polyline, and runs accumulate on
+// the raster until the next DrawAxes.
+// REQUIRES: SetSize before anything is drawn; SetYMax with the initial plant
+// total before the runs of that total are drawn.
+
+#include <cstdint>
+#include <span>
+
+#include "platform/Canvas.h"
+
+class TGraph {
+public:
+  TGraph() = default;
+
+  void SetSize(std::int32_t width, std::int32_t height);
+  // Throws EZeroDivide for a maximum of 0 or below and then keeps the former
+  // maximum, so a later DrawAxes still draws the last good grid.
+  void SetYMax(std::int32_t value);
+
+  std::int32_t XPos(std::int32_t v) const;  // years to a column
+  std::int32_t YPos(std::int32_t v) const;  // plants to a row; 0 is the bottom of the plot
+
+  void DrawAxes(TCanvas& canvas) const;
+  // values[i] is the plant total at year 10 * i; the last one picks the colour.
+  void DrawSeries(TCanvas& canvas, std::span<const std::int32_t> values) const;
+
+  static constexpr TColor Background{240, 240, 255};
+  static constexpr TColor Grid{0, 0, 0};
+  static constexpr TColor AxisText{0, 0, 102};
+  static constexpr TColor Surviving{0, 0, 255};
+  static constexpr TColor Extinct{255, 68, 68};
+
+private:
+  std::int32_t FWidth = 0;
+  std::int32_t FHeight = 0;
+  std::int32_t FMarginLeft = 80;
+  std::int32_t FMarginRight = 20;
+  std::int32_t FPlotWidth = 0;
+  std::int32_t FMarginTop = 40;
+  std::int32_t FMarginBottom = 60;
+  std::int32_t FPlotHeight = 0;
+  double FXScale = 0.0;
+  double FYScale = 0.0;
+  std::int32_t FXMax = 100;
+  std::int32_t FYMax = 100;
+  std::int32_t FXStep = 10;
+};
