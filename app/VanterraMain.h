@@ -1,0 +1,69 @@
+#pragma once
+// The main window: reads the survey inputs from its fields, runs batches of
+// ten-period runs, keeps the extinction tallies across batches until Reset,
+// and shows the rates, the run count, the initial total and the chart.
+//
+// The window owns the model, the chart and its raster for its whole life. The
+// random source lives in the one change distribution, so it runs on across
+// Calculate and Reset. Handlers never let an exception out: a failure is shown
+// in the error box and the rest of that action is skipped.
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chart/uGraph.h"
+#include "model/uPopulation.h"
+#include "model/uTransition.h"
+#include "platform/Bitmap.h"
+#include "ui_VanterraMain.h"
+
+class TMainForm : public QWidget, public Ui::TMainForm {
+  Q_OBJECT
+
+public:
+  explicit TMainForm(QWidget* parent = nullptr);
+
+  // The steps of a Calculate and a Reset.
+  void ReadRepetitions();
+  void ReadChanges();
+  void ReadAbundances();
+  void RunSimulations();
+  void ShowRates();
+  void ResetCounts();
+
+  // Event handlers.
+  void FormCreate();
+  void FormPaint();
+  void CalcBtnClick();
+  void ResetBtnClick();
+  void EndBtnClick();
+
+  // Where the chart raster is painted on the window.
+  static constexpr int ChartLeft = 10;
+  static constexpr int ChartTop = 180;
+  const TBitmap& ChartBitmap() const { return FBitmap; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  std::int32_t ReadNumber(QLineEdit* edit);
+  static void SetCaption(QLabel* label, const std::string& text);
+
+  TPopulation FPopulation;
+  TTransition FTransition;
+  TGraph FGraph;
+  TBitmap FBitmap;
+  std::int32_t FRunCount = 0;
+  std::int32_t FRepetitions = 0;
+  std::int32_t FStepCount = 0;
+  std::vector<std::int32_t> FExtinctCounts;
+  std::array<QLabel*, 11> FRateLabels{};
+  std::array<QLineEdit*, 4> FAbundEdits{};
+  std::array<QLineEdit*, 6> FChangeEdits{};
+  std::vector<std::int32_t> FTrajectory;
+};

@@ -1,0 +1,43 @@
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTranslator>
+#include <exception>
+
+namespace {
+
+const QString Caption = QStringLiteral("Vanterra");
+
+}  // namespace
+
+bool LoadJapaneseTranslation(QCoreApplication& application) {
+  auto* translator = new QTranslator(&application);
+  if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
+void ShowErrorBox(QWidget* parent, const QString& message) {
+  QMessageBox box(QMessageBox::Critical, Caption, message + QLatin1Char('.'), QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void ShowCurrentException(QWidget* parent) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    ShowErrorBox(parent, QString::fromUtf8(e.what()));
+  } catch (...) {
+    ShowErrorBox(parent, QStringLiteral("不明なエラーが起きました"));
+  }
+}
+
+bool AskYesNo(QWidget* parent, const QString& question) {
+  QMessageBox box(QMessageBox::NoIcon, Caption, question, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
