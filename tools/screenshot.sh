@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Starts a built Vanterra in a real X window under Xvfb and saves a screenshot.
-# usage: tools/screenshot.sh BUILD-DIR OUT.png [xdotool-free actions: none]
+# Starts Vanterra in a real X window under Xvfb and saves a screenshot of the screen.
+# usage: tools/screenshot.sh PROGRAM OUT.png
 set -euo pipefail
-build=${1:?build directory}
+program=${1:?path of the Vanterra program}
 out=${2:?output PNG}
+
 export QT_QPA_PLATFORM=xcb
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$XDG_RUNTIME_DIR/display" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$vanterra" "$xvfb" 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-"$build/app/Vanterra" &
+vanterra=
+trap 'kill $vanterra $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [ -s "$XDG_RUNTIME_DIR/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$XDG_RUNTIME_DIR/display")
+
+"$program" &
 vanterra=$!
 for _ in $(seq 100); do
-  xwininfo -root -tree 2>/dev/null | grep -q '絶滅リスク評価\|Vanterra' && break
+  xwininfo -root -tree 2>/dev/null | grep -q '絶滅リスク評価' && break
   sleep 0.1
 done
 sleep 1

@@ -1,0 +1,93 @@
+#include "platform/Convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+
+namespace {
+
+struct Reading {
+  std::string text;
+  std::optional<std::int32_t> value;  // nothing: not a whole number
+};
+
+void PrintTo(const Reading& r, std::ostream* os) { *os << '"' << r.text << '"'; }
+
+class StrToInt : public ::testing::TestWithParam<Reading> {};
+
+TEST_P(StrToInt, ReadsWholeNumbersAndRefusesEverythingElse) {
+  std::int32_t value = 12345;
+  const bool ok = TryStrToInt(GetParam().text, value);
+  ASSERT_EQ(ok, GetParam().value.has_value());
+  EXPECT_EQ(value, GetParam().value.value_or(12345)) << "a failure leaves the value alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToInt,
+    ::testing::Values(
+        Reading{"0", 0}, Reading{"42", 42}, Reading{"007", 7}, Reading{"   42", 42}, Reading{"+42", 42},
+        Reading{"-42", -42}, Reading{"-0", 0}, Reading{"2147483647", 2147483647},
+        Reading{"-2147483648", -2147483647 - 1}, Reading{"00000000002147483647", 2147483647},
+        Reading{"$1F", 31}, Reading{"x1f", 31}, Reading{"X1F", 31}, Reading{"0x1F", 31}, Reading{"0XaB", 171},
+        Reading{"$7FFFFFFF", 2147483647}, Reading{"$80000000", -2147483647 - 1}, Reading{"$FFFFFFFF", -1},
+        Reading{"-$10", 16}, Reading{"+0x10", 16}, Reading{"  $0000000A", 10},
+        // Refused:
+        Reading{"", std::nullopt}, Reading{"   ", std::nullopt}, Reading{"42 ", std::nullopt},
+        Reading{"4 2", std::nullopt}, Reading{"+", std::nullopt}, Reading{"-", std::nullopt},
+        Reading{"+-1", std::nullopt}, Reading{"- 1", std::nullopt}, Reading{"2147483648", std::nullopt},
+        Reading{"-2147483649", std::nullopt}, Reading{"99999999999999999999", std::nullopt},
+        Reading{"$", std::nullopt}, Reading{"0x", std::nullopt}, Reading{"$123456789", std::nullopt},
+        Reading{"$1G", std::nullopt}, Reading{"$-1", std::nullopt}, Reading{"1.5", std::nullopt},
+        Reading{"1e3", std::nullopt}, Reading{"abc", std::nullopt}, Reading{"\t1", std::nullopt},
+        Reading{"１２", std::nullopt}, Reading{"00x1", std::nullopt}, Reading{"0x 1", std::nullopt}));
+
+// A plain statement of the rules, to compare against on random texts.
+std::optional<std::int32_t> PlainReading(const std::string& text) {
+  static const std::regex form(R"(^ *([+-]?)(?:([0-9]+)|(?:\$|0x|0X|x|X)([0-9a-fA-F]{1,8}))$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return std::nullopt;
+  if (m[3].matched) return static_cast<std::int32_t>(std::stoul(m[3].str(), nullptr, 16));
+  const std::string digits = m[2].str();
+  const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+  if (digits.size() - first > 10) return std::nullopt;
+  long long v = std::stoll(digits.substr(first));
+  if (m[1].str() == "-") v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(v);
+}
+
+TEST(StrToInt, AgreesWithAPlainStatementOfTheRulesOnRandomTexts) {
+  const std::string alphabet = " +-0123456789$xXabcdefABCDEFg.\t\xE3";
+  std::mt19937 random(2024);
+  for (int n = 0; n < 100000; ++n) {
+    std::string text(random() % 14, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    std::int32_t value = 0;
+    const bool ok = TryStrToInt(text, value);
+    const std::optional<std::int32_t> expected = PlainReading(text);
+    ASSERT_EQ(ok, expected.has_value()) << '"' << text << '"';
+    if (ok) {
+      ASSERT_EQ(value, *expected) << '"' << text << '"';
+    }
+  }
+}
+
+TEST(IntToStr, PlainDigits) {
+  EXPECT_EQ(IntToStr(0), "0");
+  EXPECT_EQ(IntToStr(74570), "74570");
+  EXPECT_EQ(IntToStr(-2147483648LL), "-2147483648");
+}
+
+TEST(FloatToFixed, OneDecimalWithTheGivenSeparator) {
+  EXPECT_EQ(FloatToFixed(0.0, 1, "."), "0.0");
+  EXPECT_EQ(FloatToFixed(33.3, 1, "."), "33.3");
+  EXPECT_EQ(FloatToFixed(100.0, 1, "."), "100.0");
+  EXPECT_EQ(FloatToFixed(6.3, 1, ","), "6,3");
+  EXPECT_EQ(FloatToFixed(1234567.0, 1, "."), "1234567.0") << "no grouping";
+}
+
+}  // namespace

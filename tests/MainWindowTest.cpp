@@ -1,0 +1,392 @@
+#include "app/VanterraMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/uGraph.h"
+#include "model/uPopulation.h"
+#include "model/uTransition.h"
+#include "platform/Bitmap.h"
+
+namespace {
+
+// What a message box showed, as the user saw it.
+struct TBoxSeen {
+  QString Title;
+  QString Text;
+  QMessageBox::Icon Icon;
+  QString DefaultButton;
+};
+
+// Answers every message box that opens while an action runs, recording it.
+class TBoxAnswerer {
+public:
+  explicit TBoxAnswerer(QMessageBox::StandardButton answer) : FAnswer(answer) {
+    FTimer.setInterval(5);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { AnswerOpenBoxes(); });
+    FTimer.start();
+  }
+  std::vector<TBoxSeen> Seen;
+
+private:
+  void AnswerOpenBoxes() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (box == nullptr || !box->isVisible()) continue;
+      Seen.push_back({box->windowTitle(), box->text(), box->icon(),
+                      box->defaultButton() ? box->defaultButton()->text() : QString()});
+      box->button(FAnswer) ? box->button(FAnswer)->click() : box->reject();
+    }
+  }
+  QMessageBox::StandardButton FAnswer;
+  QTimer FTimer;
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+  std::unique_ptr<TMainForm> form = std::make_unique<TMainForm>();
+
+  void SetUp() override {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+
+  // Replaces a field's text by typing, as a user would.
+  static void Type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (QChar c : text) {
+      if (c.unicode() < 0x80)
+        QTest::keyClick(edit, c.toLatin1());
+      else  // as an input method delivers it
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+
+  void Enter(const std::array<QString, 4>& abundance, const std::array<QString, 6>& changes, const QString& runs) {
+    const std::array<QLineEdit*, 4> a{form->AbundEdit1, form->AbundEdit2, form->AbundEdit3, form->AbundEdit4};
+    const std::array<QLineEdit*, 6> c{form->ChangeEdit1, form->ChangeEdit2, form->ChangeEdit3,
+                                      form->ChangeEdit4, form->ChangeEdit5, form->ChangeEdit6};
+    for (std::size_t i = 0; i < a.size(); ++i) Type(a[i], abundance[i]);
+    for (std::size_t i = 0; i < c.size(); ++i) Type(c[i], changes[i]);
+    Type(form->RepEdit, runs);
+  }
+
+  // Clicks and answers any box with `answer`; returns the boxes shown.
+  std::vector<TBoxSeen> Click(QPushButton* button, QMessageBox::StandardButton answer = QMessageBox::Ok) {
+    TBoxAnswerer answerer(answer);
+    QTest::mouseClick(button, Qt::LeftButton);
+    return answerer.Seen;
+  }
+
+  std::vector<std::string> Rates() const {
+    std::vector<std::string> rates;
+    for (QLabel* l : {form->ExtinctLbl000, form->ExtinctLbl010, form->ExtinctLbl020, form->ExtinctLbl030,
+                      form->ExtinctLbl040, form->ExtinctLbl050, form->ExtinctLbl060, form->ExtinctLbl070,
+                      form->ExtinctLbl080, form->ExtinctLbl090, form->ExtinctLbl100})
+      rates.push_back(l->text().toStdString());
+    return rates;
+  }
+
+  std::vector<QString> EditTexts() const {
+    std::vector<QString> texts;
+    for (QLineEdit* e : form->findChildren<QLineEdit*>()) texts.push_back(e->text());
+    return texts;
+  }
+
+  // Runs that always die out (one mesh of 3162 plants, all change fields empty)
+  // and runs that never do (every mesh kept).
+  void Dying(int runs) { Enter({"", "", "", "1"}, {"", "", "", "", "", ""}, QString::number(runs)); }
+  void Surviving(int runs) { Enter({"", "", "", "1"}, {"-1", "", "", "", "", "1"}, QString::number(runs)); }
+};
+
+// An empty chart as the window's raster shows it, for a vertical maximum.
+QImage EmptyChart(std::int32_t yMax) {
+  TBitmap bitmap;
+  bitmap.SetSize(720, 360);
+  TGraph graph;
+  graph.SetSize(720, 360);
+  if (yMax != 100) graph.SetYMax(yMax);
+  graph.DrawAxes(bitmap.Canvas());
+  return bitmap.Image();
+}
+
+int CountPixels(const QImage& image, TColor color) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(color.Red, color.Green, color.Blue)) ++n;
+  return n;
+}
+
+const std::vector<std::string> AllZero(11, "0.0");
+
+TEST_F(MainWindow, StartsWithEmptyFieldsZeroLabelsAndTheEmptyChart) {
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("絶滅リスク評価"));
+  EXPECT_EQ(form->size(), QSize(872, 653));
+  for (const QString& text : EditTexts()) EXPECT_TRUE(text.isEmpty());
+  EXPECT_EQ(form->CumRunLbl->text(), "0");
+  EXPECT_EQ(form->IniPlantsLbl->text(), "0");
+  EXPECT_EQ(Rates(), AllZero);
+  EXPECT_EQ(form->ChartBitmap().Image(), EmptyChart(100));
+}
+
+TEST_F(MainWindow, PaintsTheChartRasterAt10And180) {
+  const QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(window.copy(10, 180, 720, 360), form->ChartBitmap().Image());
+}
+
+TEST_F(MainWindow, ResultLabelsAreBlueAndBoldOthersUseTheWindowFont) {
+  for (QLabel* l : {form->CumRunLbl, form->IniPlantsLbl, form->ExtinctLbl000, form->ExtinctLbl100}) {
+    EXPECT_TRUE(l->font().bold());
+    EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(l->font().pixelSize(), 19);
+  }
+  EXPECT_FALSE(form->Label1->font().bold());
+  EXPECT_EQ(form->Label1->font().pixelSize(), 19);
+  EXPECT_EQ(form->YrLbl100->text(), QStringLiteral("100年"));
+}
+
+TEST_F(MainWindow, TabMovesThroughTheFieldsAndButtonsInOrder) {
+  const std::vector<QWidget*> order{form->AbundEdit1,  form->AbundEdit2,  form->AbundEdit3,  form->AbundEdit4,
+                                    form->ChangeEdit1, form->ChangeEdit2, form->ChangeEdit3, form->ChangeEdit4,
+                                    form->ChangeEdit5, form->ChangeEdit6, form->RepEdit,     form->CalcBtn,
+                                    form->ResetBtn,    form->EndBtn};
+  form->AbundEdit1->setFocus();
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+  }
+}
+
+TEST_F(MainWindow, CalculateWithEveryFieldEmptyShowsTheDivisionByZero) {
+  const auto boxes = Click(form->CalcBtn);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Title, "Vanterra");
+  EXPECT_EQ(boxes[0].Text, QStringLiteral("0 による浮動小数点数除算."));
+  EXPECT_EQ(boxes[0].Icon, QMessageBox::Critical);
+  for (const QString& text : EditTexts()) EXPECT_EQ(text, "0");
+  EXPECT_EQ(form->CumRunLbl->text(), "0");
+  EXPECT_EQ(form->IniPlantsLbl->text(), "0");
+  EXPECT_EQ(Rates(), AllZero);
+  EXPECT_EQ(form->ChartBitmap().Image(), EmptyChart(100));
+  EXPECT_TRUE(form->isVisible()) << "the window carries on";
+}
+
+TEST_F(MainWindow, OneLargeMeshWithEmptyChangeFieldsDiesOutByYear20) {
+  Dying(10);
+  EXPECT_TRUE(Click(form->CalcBtn).empty());
+  EXPECT_EQ(form->IniPlantsLbl->text(), "3162");
+  EXPECT_EQ(form->CumRunLbl->text(), "10");
+  std::vector<std::string> expected{"0.0", "0.0"};
+  expected.resize(11, "100.0");
+  EXPECT_EQ(Rates(), expected);
+  const QImage& chart = form->ChartBitmap().Image();
+  EXPECT_EQ(CountPixels(chart, TGraph::Surviving), 0);
+  // 3162 -> 3 -> 0: down to row 299 at year 10, then along the bottom row.
+  EXPECT_EQ(chart.pixel(80, 40), qRgb(255, 68, 68));
+  EXPECT_EQ(chart.pixel(300, 300), qRgb(255, 68, 68));
+  EXPECT_EQ(chart.pixel(700, 300), qRgb(0, 0, 0)) << "the last end point keeps the grid";
+  for (QLineEdit* e : {form->ChangeEdit1, form->ChangeEdit6, form->AbundEdit1}) EXPECT_EQ(e->text(), "0");
+}
+
+struct Tally {
+  int dying;
+  int surviving;
+  std::string rate;  // for year 20 and later
+};
+
+void PrintTo(const Tally& t, std::ostream* os) { *os << t.dying << " of " << t.dying + t.surviving; }
+
+class Rounding : public MainWindow, public ::testing::WithParamInterface<Tally> {};
+
+TEST_P(Rounding, RatesAreRoundedFromTheStoredShare) {
+  Dying(GetParam().dying);
+  Click(form->CalcBtn);
+  Surviving(GetParam().surviving);
+  Click(form->CalcBtn);
+  EXPECT_EQ(form->CumRunLbl->text().toInt(), GetParam().dying + GetParam().surviving);
+  std::vector<std::string> expected{"0.0", "0.0"};
+  expected.resize(11, GetParam().rate);
+  EXPECT_EQ(Rates(), expected);
+}
+
+// 3 of 80 lies just below the half tenth once stored as a double.
+INSTANTIATE_TEST_SUITE_P(Shares, Rounding,
+                         ::testing::Values(Tally{1, 2, "33.3"}, Tally{2, 1, "66.7"}, Tally{1, 15, "6.3"},
+                                           Tally{3, 77, "3.7"}, Tally{5, 5, "50.0"}));
+
+TEST_F(MainWindow, RunsAccumulateOverCalculates) {
+  Surviving(5);
+  Click(form->CalcBtn);
+  Click(form->CalcBtn);
+  EXPECT_EQ(form->CumRunLbl->text(), "10");
+  EXPECT_GT(CountPixels(form->ChartBitmap().Image(), TGraph::Surviving), 600);
+}
+
+struct RunCountField {
+  QString text;
+  QString shownAfter;
+};
+
+class NoRuns : public MainWindow, public ::testing::WithParamInterface<RunCountField> {};
+
+TEST_P(NoRuns, EmptyOrNegativeRunCountMakesNoRunButSetsTheInitialTotal) {
+  Surviving(2);
+  Click(form->CalcBtn);
+  Enter({"2", "0", "1", "0"}, {"", "", "", "", "", ""}, GetParam().text);
+  const QImage before = form->ChartBitmap().Image();
+  EXPECT_TRUE(Click(form->CalcBtn).empty());
+  EXPECT_EQ(form->RepEdit->text(), GetParam().shownAfter);
+  EXPECT_EQ(form->IniPlantsLbl->text(), "322");
+  EXPECT_EQ(form->CumRunLbl->text(), "2");
+  EXPECT_EQ(Rates(), AllZero);
+  EXPECT_EQ(form->ChartBitmap().Image(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, NoRuns,
+                         ::testing::Values(RunCountField{"", "0"}, RunCountField{"-3", "-3"},
+                                           RunCountField{"ten", "0"}));
+
+TEST_F(MainWindow, ChangeCountsSummingToZeroOrLessRunNothingSilently) {
+  Surviving(3);
+  Click(form->CalcBtn);
+  Enter({"5", "", "", ""}, {"-1", "", "", "", "", ""}, "4");
+  EXPECT_TRUE(Click(form->CalcBtn).empty());
+  EXPECT_EQ(form->CumRunLbl->text(), "3");
+  EXPECT_EQ(form->IniPlantsLbl->text(), "3162") << "the batch returned before the total";
+}
+
+struct FieldCase {
+  QString typed;
+  QString shownAfter;
+  QString initialPlants;  // with one more mesh of 3162 plants in the last class
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << '"' << c.typed.toStdString() << '"'; }
+
+class AbundanceField : public MainWindow, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(AbundanceField, ReadsTheNumberAndRewritesWhatCountsAsZero) {
+  Enter({GetParam().typed, "", "", "1"}, {"", "", "", "", "", ""}, "0");
+  EXPECT_TRUE(Click(form->CalcBtn).empty());
+  EXPECT_EQ(form->AbundEdit1->text(), GetParam().shownAfter);
+  EXPECT_EQ(form->IniPlantsLbl->text(), GetParam().initialPlants);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AbundanceField,
+    ::testing::Values(FieldCase{"5", "5", "3177"}, FieldCase{"  7", "  7", "3183"},
+                      FieldCase{"+2", "+2", "3168"}, FieldCase{"$A", "$A", "3192"},
+                      FieldCase{"0x10", "0x10", "3210"}, FieldCase{"-0x10", "-0x10", "3210"},
+                      FieldCase{"5 ", "0", "3162"}, FieldCase{"abc", "0", "3162"},
+                      FieldCase{"2147483648", "0", "3162"}, FieldCase{"-4", "0", "3162"},
+                      FieldCase{"$FFFFFFFF", "0", "3162"}, FieldCase{"１", "0", "3162"}));
+
+TEST_F(MainWindow, TotalsTooLargeAreShownAndNothingRuns) {
+  Surviving(2);
+  Click(form->CalcBtn);
+  const QImage before = form->ChartBitmap().Image();
+  Enter({"", "", "", "700000"}, {"", "", "", "", "", ""}, "5");
+  auto boxes = Click(form->CalcBtn);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, QStringLiteral("個体数の合計が大きすぎます."));
+  Enter({"$7FFFFFFF", "1", "", ""}, {"", "", "", "", "", ""}, "5");
+  boxes = Click(form->CalcBtn);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, QStringLiteral("メッシュ数の合計が大きすぎます."));
+  EXPECT_EQ(form->CumRunLbl->text(), "2");
+  EXPECT_EQ(form->IniPlantsLbl->text(), "3162");
+  EXPECT_EQ(form->ChartBitmap().Image(), before);
+}
+
+TEST_F(MainWindow, ResetClearsTalliesAndChartAndTheRandomSequenceRunsOn) {
+  const std::array<QString, 4> abundance{"100", "50", "30", "20"};
+  const std::array<QString, 6> changes{"6", "10", "20", "30", "50", "100"};
+  Enter(abundance, changes, "3");
+  Click(form->CalcBtn);
+  Click(form->ResetBtn);
+  EXPECT_EQ(form->CumRunLbl->text(), "0");
+  EXPECT_EQ(form->IniPlantsLbl->text(), "0");
+  EXPECT_EQ(Rates(), AllZero);
+  EXPECT_EQ(form->ChartBitmap().Image(), EmptyChart(74570));
+
+  Click(form->CalcBtn);
+  // What the same model draws for runs 4 to 6 after a fresh start.
+  TTransition transition;
+  transition.SetRanges(ChangeBounds);
+  transition.SetCounts(std::array<std::int64_t, 6>{7, 10, 20, 30, 50, 100});
+  TPopulation population;
+  TBitmap expected;
+  expected.SetSize(720, 360);
+  TGraph graph;
+  graph.SetSize(720, 360);
+  graph.SetYMax(74570);
+  graph.DrawAxes(expected.Canvas());
+  for (int run = 0; run < 6; ++run) {
+    population.Setup(ClassPlants, std::array<std::int32_t, 4>{100, 50, 30, 20});
+    std::array<std::int32_t, 11> t{population.TotalPlants()};
+    for (int s = 1; s <= 10; ++s) {
+      population.Step(transition);
+      t[s] = population.TotalPlants();
+    }
+    if (run >= 3) graph.DrawSeries(expected.Canvas(), t);
+  }
+  EXPECT_EQ(form->ChartBitmap().Image(), expected.Image());
+  EXPECT_EQ(form->CumRunLbl->text(), "3");
+}
+
+TEST_F(MainWindow, ResetAfterAFailedCalculateKeepsTheLastGoodGrid) {
+  Enter({"2", "0", "1", "0"}, {"", "", "", "", "", ""}, "1");
+  Click(form->CalcBtn);
+  Enter({"", "", "", ""}, {"", "", "", "", "", ""}, "1");
+  ASSERT_EQ(Click(form->CalcBtn).size(), 1u);
+  Click(form->ResetBtn);
+  EXPECT_EQ(form->ChartBitmap().Image(), EmptyChart(322));
+}
+
+TEST_F(MainWindow, EndAsksAndClosesOnlyOnYes) {
+  Surviving(1);
+  Click(form->CalcBtn);
+  auto boxes = Click(form->EndBtn, QMessageBox::No);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Title, "Vanterra");
+  EXPECT_EQ(boxes[0].Text, QStringLiteral("終了しますか？"));
+  EXPECT_EQ(boxes[0].Icon, QMessageBox::NoIcon);
+  EXPECT_EQ(boxes[0].DefaultButton, QStringLiteral("はい(&Y)")) << "Yes is the default, in Japanese";
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->CumRunLbl->text(), "1");
+
+  boxes = Click(form->EndBtn, QMessageBox::Yes);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindow, RatePanelKeepsItsDistancesToTheEdgesOnResize) {
+  EXPECT_EQ(form->RatePanel->geometry(), QRect(8, 566, 825, 73));
+  form->resize(1000, 700);
+  EXPECT_EQ(form->RatePanel->geometry(), QRect(8, 613, 953, 73));
+  EXPECT_EQ(form->ControlPanel->geometry(), QRect(4, 108, 409, 57)) << "nothing else moves";
+}
+
+TEST_F(MainWindow, TenThousandRunsOnTheReferenceInputs) {
+  Enter({"100", "50", "30", "20"}, {"6", "10", "20", "30", "50", "100"}, "10000");
+  EXPECT_TRUE(Click(form->CalcBtn).empty());
+  EXPECT_EQ(form->CumRunLbl->text(), "10000");
+  EXPECT_EQ(form->IniPlantsLbl->text(), "74570");
+  const auto rates = Rates();
+  EXPECT_EQ(rates[0], "0.0");
+  EXPECT_EQ(rates[10], "0.0") << "two hundred meshes rarely all die within a century";
+}
+
+}  // namespace
