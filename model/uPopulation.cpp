@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <new>
-#include <numeric>
 #include <stdexcept>
 
 #include "model/uTransition.h"
@@ -44,19 +43,26 @@ void TPopulation::Setup(std::span<const std::int32_t> classPlants,
     const std::int32_t count = std::max<std::int32_t>(classCounts[c], 0);
     next = std::fill_n(next, count, classPlants[c]);
   }
-  FReady = TotalPlants() > 0;
+  KeepLivingFirst(FMeshes);
+  FReady = FTotalPlants > 0;
 }
 
 void TPopulation::Step(TTransition& transition) {
-  for (std::int32_t& plants : FMeshes)
-    if (plants > 0) plants = transition.ChangeCount(plants);
+  const std::span<std::int32_t> living(FMeshes.data(), static_cast<std::size_t>(FLiveMeshes));
+  transition.ChangeCounts(living);
+  KeepLivingFirst(living);
 }
 
-std::int32_t TPopulation::TotalPlants() const {
+void TPopulation::KeepLivingFirst(std::span<std::int32_t> meshes) {
   // Meshes never gain plants, so the total stays within the checked initial total.
-  return std::accumulate(FMeshes.begin(), FMeshes.end(), std::int32_t{0});
-}
-
-bool TPopulation::IsExtinct() const {
-  return std::none_of(FMeshes.begin(), FMeshes.end(), [](std::int32_t p) { return p > 0; });
+  std::size_t living = 0;
+  std::int64_t total = 0;
+  for (const std::int32_t plants : meshes) {
+    meshes[living] = plants;
+    living += plants > 0;
+    total += plants;
+  }
+  std::fill(meshes.begin() + static_cast<std::ptrdiff_t>(living), meshes.end(), 0);
+  FLiveMeshes = static_cast<std::int32_t>(living);
+  FTotalPlants = static_cast<std::int32_t>(total);
 }

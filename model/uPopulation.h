@@ -4,6 +4,8 @@
 // Setup places every mesh of an abundance class at that class's representative
 // plant count, class by class; Step advances every mesh with plants by one
 // period, in mesh order, so the mesh order fixes which draws each mesh receives.
+// Meshes that have died out are moved behind the living ones, which keep their
+// order, so that a period costs only as much as the meshes it changes.
 //
 // REQUIRES: Setup before Step. Step draws from the transition as its
 // ChangeCount does, mesh by mesh; empty meshes take no draw.
@@ -33,15 +35,24 @@ public:
 
   void Step(TTransition& transition);
 
-  std::int32_t TotalPlants() const;
-  bool IsExtinct() const;
+  std::int32_t TotalPlants() const { return FTotalPlants; }
+  // True when no mesh has plants, also when there are no meshes.
+  bool IsExtinct() const { return FLiveMeshes == 0; }
+  // Meshes with plants: the number of changes the next Step makes.
+  std::int32_t LiveMeshes() const { return FLiveMeshes; }
   bool IsReady() const { return FReady; }
   void ClearReady() { FReady = false; }
 
   std::span<const std::int32_t> Meshes() const { return FMeshes; }
 
 private:
+  // Moves the meshes with plants to the front, in their order, and counts
+  // them and their plants.
+  void KeepLivingFirst(std::span<std::int32_t> meshes);
+
   std::int32_t FMeshCount = 0;
   std::vector<std::int32_t> FMeshes;
   bool FReady = false;
+  std::int32_t FTotalPlants = 0;
+  std::int32_t FLiveMeshes = 0;
 };

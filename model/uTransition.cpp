@@ -1,10 +1,69 @@
 #include "model/uTransition.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
+namespace {
+
+constexpr std::uint64_t StateCount = std::uint64_t{1} << 32;
+// Two steps of the recurrence at once: s -> a(as + 1) + 1 = a^2 s + (a + 1).
+constexpr std::uint32_t TwoDrawsMultiplier = TRandomSource::Multiplier * TRandomSource::Multiplier;
+constexpr std::uint32_t TwoDrawsIncrement = TRandomSource::Multiplier + 1u;
+
+// The double-precision shortcut for a mesh's new count differs from the
+// extended-precision rules by at most about 2^-50 of the scaled count (and of
+// the survival product); a result is taken from it only when every decision
+// it makes lies further than this from its boundary.
+constexpr double DecisionGuard = 0x1p-44;
+
+// The smallest state whose draw is not below `cumulative`: a draw s / 2^32 is
+// below it exactly when s is below this.
+std::uint64_t FirstStateNotBelow(double cumulative) {
+  if (cumulative <= 0.0) return 0;
+  if (cumulative >= 1.0) return StateCount;
+  return static_cast<std::uint64_t>(std::ceil(cumulative * 0x1p32));
+}
+
+}  // namespace
+
+// The steps of Outcome in double precision, without a branch on the class (it
+// is random, so a branch on it mispredicts); -1 where a decision lies too
+// close to its boundary for that precision to settle it.
+inline std::int32_t TTransition::ShortcutOutcome(const TClassRatio& r, std::int32_t plants,
+                                                 std::uint32_t ratioState) {
+  const double ratio = r.Lower + static_cast<double>(ratioState) * r.StateWidth;
+  const double scaled = static_cast<double>(plants) * ratio;
+  const double survival = scaled * (r.TestByOne + r.TestByRatio * ratio);
+  const double half = scaled + 0.5;
+  const auto rounded = static_cast<std::int32_t>(half);
+  // How far scaled lies from the nearest point where its rounding changes.
+  const double fromRoundingEdge = 0.5 - std::abs(half - rounded - 0.5);
+  const bool certain = (std::abs(survival - 1.0) > DecisionGuard) & (fromRoundingEdge > scaled * DecisionGuard);
+  if (!certain) [[unlikely]]
+    return -1;
+  return rounded & -static_cast<std::int32_t>(survival >= 1.0);
+}
+
 void TTransition::SetRanges(std::span<const double> bounds) {
+  if (bounds.empty() || bounds.size() > MaxClasses)
+    throw std::invalid_argument("TTransition::SetRanges: 1 to 6 change classes");
+  for (std::size_t i = 0; i < bounds.size(); ++i)
+    if (!(bounds[i] >= 0.0 && bounds[i] <= 1.0) || (i > 0 && bounds[i] < bounds[i - 1]))
+      throw std::invalid_argument("TTransition::SetRanges: bounds must rise within [0, 1]");
   FBounds.assign(bounds.begin(), bounds.end());
   FCumulative.resize(FBounds.size());
+
+  // The died-out class scales by its bound and tests survival by 1.0; every
+  // other class draws its ratio within its bounds and tests by that ratio. A
+  // class whose ratio is always exactly 1 leaves a mesh as it is.
+  FClassRatios[0] = TClassRatio{FBounds[0], 0.0, 0.0, 1.0, false};
+  for (std::size_t j = 1; j < FBounds.size(); ++j) {
+    const double width = static_cast<double>((static_cast<long double>(FBounds[j]) - FBounds[j - 1]) * 0x1p-32L);
+    const bool keeps = FBounds[j - 1] == 1.0 && FBounds[j] == 1.0;
+    FClassRatios[j] = TClassRatio{FBounds[j - 1], width, 1.0, 0.0, keeps};
+  }
 }
 
 void TTransition::SetCounts(std::span<const std::int64_t> counts) {
@@ -26,6 +85,18 @@ void TTransition::SetCounts(std::span<const std::int64_t> counts) {
     cumulative = static_cast<double>(i == 0 ? share : share + cumulative);
     FCumulative[i] = cumulative;
   }
+
+  // Thresholds past the last class's own are never reached.
+  FThresholds.fill(std::numeric_limits<std::uint64_t>::max());
+  std::uint64_t highest = 0;
+  for (std::size_t i = 0; i + 1 < FCumulative.size(); ++i) {
+    highest = std::max(highest, FirstStateNotBelow(FCumulative[i]));
+    FThresholds[i] = highest;
+  }
+  // Classes that keep a mesh as it is come last, since the bounds rise to at most 1.
+  FKeepingThreshold = std::numeric_limits<std::uint64_t>::max();
+  for (std::size_t j = FBounds.size() - 1; j > 0 && FClassRatios[j].Keeps; --j)
+    FKeepingThreshold = FThresholds[j - 1];
   FReady = true;
 }
 
@@ -41,7 +112,12 @@ std::int32_t TTransition::ChangeCount(std::int32_t plants) {
       break;
     }
   }
+  // The died-out class draws no ratio.
+  const double v = cls == 0 ? 0.0 : FRandom.NextUniform();
+  return Outcome(plants, cls, v);
+}
 
+std::int32_t TTransition::Outcome(std::int32_t plants, std::size_t cls, double v) const {
   // The died-out class scales by its bound and draws no ratio; its survival
   // test uses the factor 1.0, so only meshes of 1000 plants or more keep any.
   double ratio = 1.0;
@@ -49,9 +125,8 @@ std::int32_t TTransition::ChangeCount(std::int32_t plants) {
   if (cls == 0) {
     scaled = static_cast<double>(static_cast<long double>(plants) * FBounds[0]);
   } else {
-    const long double v = FRandom.NextUniform();
     const long double lower = FBounds[cls - 1];
-    ratio = static_cast<double>(lower + v * (FBounds[cls] - lower));
+    ratio = static_cast<double>(lower + static_cast<long double>(v) * (FBounds[cls] - lower));
     scaled = static_cast<double>(static_cast<long double>(plants) * ratio);
   }
 
@@ -59,4 +134,45 @@ std::int32_t TTransition::ChangeCount(std::int32_t plants) {
   if (static_cast<long double>(scaled) * ratio >= 1.0L)
     return static_cast<std::int32_t>(static_cast<long double>(scaled) + 0.5L);
   return 0;
+}
+
+unsigned TTransition::ClassOf(std::uint32_t classState) const {
+  unsigned cls = 0;
+  for (std::uint64_t threshold : FThresholds) cls += classState >= threshold;
+  return cls;
+}
+
+void TTransition::ChangeCounts(std::span<std::int32_t> meshes) {
+  // Meshes go in blocks: first the serial walk of the random state takes each
+  // mesh's draws and notes the meshes whose class changes them, then the
+  // arithmetic, which no longer depends on the walk, runs over those.
+  constexpr std::size_t Block = 256;
+  std::array<std::uint16_t, Block> changing;
+  std::array<std::uint32_t, Block> classStates;
+  std::array<std::uint32_t, Block> ratioStates;
+
+  std::uint32_t state = FRandom.Seed;
+  for (std::size_t base = 0; base < meshes.size(); base += Block) {
+    const std::span<std::int32_t> block = meshes.subspan(base, std::min(Block, meshes.size() - base));
+    std::size_t changingCount = 0;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      // Both draws come straight from the state, so the walk waits for one
+      // multiplication a mesh, and only the died-out test decides how far it goes.
+      const std::uint32_t classState = state * TRandomSource::Multiplier + 1u;
+      const std::uint32_t ratioState = state * TwoDrawsMultiplier + TwoDrawsIncrement;
+      state = classState < FThresholds[0] ? classState : ratioState;
+      changing[changingCount] = static_cast<std::uint16_t>(i);
+      classStates[changingCount] = classState;
+      ratioStates[changingCount] = ratioState;
+      changingCount += classState < FKeepingThreshold;
+    }
+
+    for (std::size_t k = 0; k < changingCount; ++k) {
+      std::int32_t& plants = block[changing[k]];
+      const unsigned cls = ClassOf(classStates[k]);
+      const std::int32_t outcome = ShortcutOutcome(FClassRatios[cls], plants, ratioStates[k]);
+      plants = outcome >= 0 ? outcome : Outcome(plants, cls, ratioStates[k] * 0x1p-32);
+    }
+  }
+  FRandom.Seed = state;
 }

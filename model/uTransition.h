@@ -9,6 +9,8 @@
 // REQUIRES: SetRanges once (with ChangeBounds), then SetCounts with a positive
 // count sum before ChangeCount. ChangeCount on a mesh with plants consumes one
 // draw in the died-out class and two in every other class; on an empty mesh none.
+// ChangeCounts does the same for many meshes at once, with the same draws and
+// results; ChangeCount is the plain statement of the rules it is checked against.
 
 #include <array>
 #include <cstdint>
@@ -40,10 +42,13 @@ inline constexpr std::array<double, 6> ChangeBounds{0.001, 0.01, 0.1, 0.5, 1.0, 
 
 class TTransition {
 public:
+  static constexpr std::size_t MaxClasses = 6;
+
   TTransition() = default;
 
-  // Copies the class bounds. REQUIRES: bounds non-decreasing within [0, 1],
-  // so that a mesh never gains plants.
+  // Copies the class bounds. Throws std::invalid_argument unless there are 1
+  // to MaxClasses bounds, non-decreasing within [0, 1], so that a mesh never
+  // gains plants.
   void SetRanges(std::span<const double> bounds);
 
   // Builds the cumulative class probabilities from one count per class, as
@@ -57,6 +62,10 @@ public:
   // REQUIRES: IsReady().
   std::int32_t ChangeCount(std::int32_t plants);
 
+  // Every mesh, in order, becomes what ChangeCount would make of it, drawing
+  // exactly the same numbers. REQUIRES: IsReady(), and plants in every mesh.
+  void ChangeCounts(std::span<std::int32_t> meshes);
+
   bool IsReady() const { return FReady; }
   void ClearReady() { FReady = false; }
 
@@ -64,8 +73,35 @@ public:
   std::span<const double> Cumulative() const { return FCumulative; }
 
 private:
+  // How a class turns its raw 32-bit ratio draw into a ratio, in double
+  // precision: Lower + state * StateWidth; which factor its survival test
+  // multiplies by (TestByRatio * ratio + TestByOne); and whether it always
+  // keeps a mesh as it is (a ratio of exactly 1).
+  struct TClassRatio {
+    double Lower = 0;
+    double StateWidth = 0;
+    double TestByRatio = 0;
+    double TestByOne = 0;
+    bool Keeps = false;
+  };
+
+  // The count after the class and the ratio draw v are known, in extended
+  // precision as the rules state it.
+  std::int32_t Outcome(std::int32_t plants, std::size_t cls, double v) const;
+  // The class whose cumulative range holds a draw of this state.
+  unsigned ClassOf(std::uint32_t classState) const;
+  // The same result in double precision, or -1 where that cannot settle it.
+  static std::int32_t ShortcutOutcome(const TClassRatio& r, std::int32_t plants, std::uint32_t ratioState);
+
   std::vector<double> FBounds;
   std::vector<double> FCumulative;
   bool FReady = false;
   TRandomSource FRandom;
+  // A draw's state s falls below cumulative value i exactly when s is below
+  // FThresholds[i]: the running maximum of ceil(cumulative * 2^32), so that
+  // the first class above a draw is the number of thresholds at or below it.
+  std::array<std::uint64_t, MaxClasses - 1> FThresholds{};
+  std::array<TClassRatio, MaxClasses> FClassRatios{};
+  // Draws of states from here up fall into classes that keep a mesh as it is.
+  std::uint64_t FKeepingThreshold = 0;
 };

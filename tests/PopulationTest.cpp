@@ -123,7 +123,8 @@ TEST(Step, ThreeSmallMeshesAfterAFreshStart) {
   Simulation even({3, 0, 0, 0}, {1, 1, 1, 1, 1, 1});
   even.population.Setup(ClassPlants, even.abundance);
   even.population.Step(even.transition);
-  EXPECT_EQ(MeshesOf(even.population), (std::vector<std::int32_t>{0, 0, 3}));
+  EXPECT_EQ(MeshesOf(even.population), (std::vector<std::int32_t>{3, 0, 0})) << "the living mesh first";
+  EXPECT_EQ(even.population.LiveMeshes(), 1);
   EXPECT_EQ(even.transition.Random().Seed, StateAfter(0, 4));
 
   Simulation diedOut({3, 0, 0, 0}, {1, 0, 0, 0, 0, 0});

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Starts Vanterra in a real X window under Xvfb and saves a screenshot of the screen.
-# usage: tools/screenshot.sh PROGRAM OUT.png
+# usage: tools/screenshot.sh PROGRAM OUT.png [--calculate]
+# With --calculate it first types the reference survey (abundance 100, 50, 30,
+# 20; change 6, 10, 20, 30, 50, 100; 1000 runs) and clicks 計算, as a user would.
 set -euo pipefail
 program=${1:?path of the Vanterra program}
 out=${2:?output PNG}
+calculate=${3:-}
 
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
@@ -21,4 +24,20 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 sleep 1
+
+# Client positions of the fields, from the window's top-left corner at 394, 80.
+type_at() {  # x y text
+  xdotool mousemove $((394 + $1 + 28)) $((80 + $2 + 13)) click 1
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 5 "$3"
+}
+if [ "$calculate" = --calculate ]; then
+  abundance=(100 50 30 20) abundX=(24 102 180 254)
+  change=(6 10 20 30 50 100) changeX=(356 434 512 590 664 738)
+  for i in 0 1 2 3; do type_at "${abundX[$i]}" 60 "${abundance[$i]}"; done
+  for i in 0 1 2 3 4 5; do type_at "${changeX[$i]}" 60 "${change[$i]}"; done
+  type_at 94 122 1000
+  xdotool mousemove $((394 + 180 + 32)) $((80 + 124 + 12)) click 1
+  sleep 2
+fi
 import -window root "$out"
