@@ -22,10 +22,12 @@ void TPopulation::Setup(std::span<const std::int32_t> classPlants,
   // Totals are formed in 64 bits and checked, so that a large survey is refused
   // rather than run on a wrapped total.
   std::int64_t meshes = 0;
+  std::int64_t living = 0;
   std::int64_t plants = 0;
   for (std::size_t c = 0; c < classCounts.size(); ++c) {
     const std::int64_t count = std::max<std::int32_t>(classCounts[c], 0);
     meshes += count;
+    living += classPlants[c] > 0 ? count : 0;
     plants += count * classPlants[c];
   }
   if (meshes > PlantCountMax) throw std::length_error("メッシュ数の合計が大きすぎます");
@@ -38,31 +40,37 @@ void TPopulation::Setup(std::span<const std::int32_t> classPlants,
   }
   FMeshCount = static_cast<std::int32_t>(meshes);
 
+  // Meshes with plants first, in class order; those of a class without plants
+  // after them, as a Step would leave them.
   auto next = FMeshes.begin();
-  for (std::size_t c = 0; c < classCounts.size(); ++c) {
-    const std::int32_t count = std::max<std::int32_t>(classCounts[c], 0);
-    next = std::fill_n(next, count, classPlants[c]);
-  }
-  KeepLivingFirst(FMeshes);
+  for (const bool withPlants : {true, false})
+    for (std::size_t c = 0; c < classCounts.size(); ++c)
+      if ((classPlants[c] > 0) == withPlants)
+        next = std::fill_n(next, std::max<std::int32_t>(classCounts[c], 0), classPlants[c]);
+  FTotalPlants = static_cast<std::int32_t>(plants);
+  FLiveMeshes = static_cast<std::int32_t>(living);
   FReady = FTotalPlants > 0;
 }
 
 void TPopulation::Step(TTransition& transition) {
-  const std::span<std::int32_t> living(FMeshes.data(), static_cast<std::size_t>(FLiveMeshes));
-  transition.ChangeCounts(living);
-  KeepLivingFirst(living);
-}
-
-void TPopulation::KeepLivingFirst(std::span<std::int32_t> meshes) {
-  // Meshes never gain plants, so the total stays within the checked initial total.
+  // Block by block, so each block is still in the cache when its survivors
+  // move forward behind those of the blocks before it.
+  constexpr std::size_t Block = 4096;
+  const std::size_t before = static_cast<std::size_t>(FLiveMeshes);
   std::size_t living = 0;
   std::int64_t total = 0;
-  for (const std::int32_t plants : meshes) {
-    meshes[living] = plants;
-    living += plants > 0;
-    total += plants;
+  for (std::size_t base = 0; base < before; base += Block) {
+    const std::span<std::int32_t> block(FMeshes.data() + base, std::min(Block, before - base));
+    transition.ChangeCounts(block);
+    for (const std::int32_t plants : block) {
+      FMeshes[living] = plants;
+      living += plants > 0;
+      total += plants;
+    }
   }
-  std::fill(meshes.begin() + static_cast<std::ptrdiff_t>(living), meshes.end(), 0);
+  std::fill(FMeshes.begin() + static_cast<std::ptrdiff_t>(living),
+            FMeshes.begin() + static_cast<std::ptrdiff_t>(before), 0);
+  // Meshes never gain plants, so the total stays within the checked initial total.
   FLiveMeshes = static_cast<std::int32_t>(living);
   FTotalPlants = static_cast<std::int32_t>(total);
 }

@@ -46,10 +46,6 @@ public:
   std::span<const std::int32_t> Meshes() const { return FMeshes; }
 
 private:
-  // Moves the meshes with plants to the front, in their order, and counts
-  // them and their plants.
-  void KeepLivingFirst(std::span<std::int32_t> meshes);
-
   std::int32_t FMeshCount = 0;
   std::vector<std::int32_t> FMeshes;
   bool FReady = false;

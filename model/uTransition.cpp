@@ -5,6 +5,11 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VANTERRA_SSE2 1
+#endif
+
 namespace {
 
 constexpr std::uint64_t StateCount = std::uint64_t{1} << 32;
@@ -45,6 +50,39 @@ inline std::int32_t TTransition::ShortcutOutcome(const TClassRatio& r, std::int3
     return -1;
   return rounded & -static_cast<std::int32_t>(survival >= 1.0);
 }
+
+#ifdef VANTERRA_SSE2
+// ShortcutOutcome for two meshes at once; false, with nothing written, where
+// either one needs Outcome to decide.
+inline bool TTransition::ShortcutPair(const TClassRatio& a, const TClassRatio& b, const std::int32_t plants[2],
+                                      const std::uint32_t ratioStates[2], std::int32_t outcomes[2]) {
+  const __m128d lower = _mm_set_pd(b.Lower, a.Lower);
+  const __m128d width = _mm_set_pd(b.StateWidth, a.StateWidth);
+  const __m128d byRatio = _mm_set_pd(b.TestByRatio, a.TestByRatio);
+  const __m128d byOne = _mm_set_pd(b.TestByOne, a.TestByOne);
+  const __m128d state = _mm_set_pd(static_cast<double>(ratioStates[1]), static_cast<double>(ratioStates[0]));
+  const __m128i plantPair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plants));
+
+  const __m128d ratio = _mm_add_pd(lower, _mm_mul_pd(state, width));
+  const __m128d scaled = _mm_mul_pd(_mm_cvtepi32_pd(plantPair), ratio);
+  const __m128d survival = _mm_mul_pd(scaled, _mm_add_pd(byOne, _mm_mul_pd(byRatio, ratio)));
+  const __m128d half = _mm_add_pd(scaled, _mm_set1_pd(0.5));
+  const __m128i rounded = _mm_cvttpd_epi32(half);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d fromEdge = _mm_sub_pd(
+      _mm_set1_pd(0.5), _mm_and_pd(magnitude, _mm_sub_pd(_mm_sub_pd(half, _mm_cvtepi32_pd(rounded)), _mm_set1_pd(0.5))));
+  const __m128d guard = _mm_set1_pd(DecisionGuard);
+  const __m128d certain =
+      _mm_and_pd(_mm_cmpgt_pd(_mm_and_pd(magnitude, _mm_sub_pd(survival, _mm_set1_pd(1.0))), guard),
+                 _mm_cmpgt_pd(fromEdge, _mm_mul_pd(scaled, guard)));
+  if (_mm_movemask_pd(certain) != 3) [[unlikely]]
+    return false;
+  // The survival mask's 64-bit lanes, narrowed to the two 32-bit results.
+  const __m128i kept = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(survival, _mm_set1_pd(1.0))), 0x08);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(outcomes), _mm_and_si128(rounded, kept));
+  return true;
+}
+#endif
 
 void TTransition::SetRanges(std::span<const double> bounds) {
   if (bounds.empty() || bounds.size() > MaxClasses)
@@ -167,7 +205,19 @@ void TTransition::ChangeCounts(std::span<std::int32_t> meshes) {
       changingCount += classState < FKeepingThreshold;
     }
 
-    for (std::size_t k = 0; k < changingCount; ++k) {
+    std::size_t k = 0;
+#ifdef VANTERRA_SSE2
+    for (; k + 1 < changingCount; k += 2) {
+      const std::int32_t plants[2] = {block[changing[k]], block[changing[k + 1]]};
+      std::int32_t outcomes[2];
+      if (!ShortcutPair(FClassRatios[ClassOf(classStates[k])], FClassRatios[ClassOf(classStates[k + 1])], plants,
+                        &ratioStates[k], outcomes)) [[unlikely]]
+        break;
+      block[changing[k]] = outcomes[0];
+      block[changing[k + 1]] = outcomes[1];
+    }
+#endif
+    for (; k < changingCount; ++k) {
       std::int32_t& plants = block[changing[k]];
       const unsigned cls = ClassOf(classStates[k]);
       const std::int32_t outcome = ShortcutOutcome(FClassRatios[cls], plants, ratioStates[k]);

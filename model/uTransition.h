@@ -92,6 +92,9 @@ private:
   unsigned ClassOf(std::uint32_t classState) const;
   // The same result in double precision, or -1 where that cannot settle it.
   static std::int32_t ShortcutOutcome(const TClassRatio& r, std::int32_t plants, std::uint32_t ratioState);
+  // Two of them at once; false where either needs Outcome.
+  static bool ShortcutPair(const TClassRatio& a, const TClassRatio& b, const std::int32_t plants[2],
+                           const std::uint32_t ratioStates[2], std::int32_t outcomes[2]);
 
   std::vector<double> FBounds;
   std::vector<double> FCumulative;
