@@ -1,6 +1,8 @@
 # Developer shortcuts for the two project scripts.
-.PHONY: run test
+.PHONY: run test bench
 run:
 	./run
 test:
 	./test
+bench:
+	tools/bench.sh

@@ -98,7 +98,8 @@ void TMainForm::EndBtnClick() {
 
 std::int32_t TMainForm::ReadNumber(QLineEdit* edit) {
   std::int32_t value = 0;
-  if (!TryStrToInt(edit->text().toStdString(), value)) {
+  const QString text = edit->text();
+  if (!TryStrToInt(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()), value)) {
     edit->setText(QStringLiteral("0"));
     return 0;
   }
@@ -154,9 +155,11 @@ void TMainForm::RunSimulations() {
       if (FPopulation.IsExtinct()) ++FExtinctCounts[s];
     }
     ++FRunCount;
-    SetCaption(CumRunLbl, IntToStr(FRunCount));
     FGraph.DrawSeries(FBitmap.Canvas(), FTrajectory);
   }
+  // Nothing repaints during the batch, so the run count is written once, when
+  // it is final; writing a label costs more than a run.
+  SetCaption(CumRunLbl, IntToStr(FRunCount));
 }
 
 void TMainForm::ShowRates() {
@@ -166,7 +169,7 @@ void TMainForm::ShowRates() {
     // cannot hold exactly may round down.
     const double rate =
         FRunCount > 0 ? static_cast<double>(static_cast<long double>(FExtinctCounts[i]) / FRunCount) : 0.0;
-    const auto tenths = static_cast<std::int64_t>(static_cast<long double>(rate) * 1000 + 0.5L);
+    const std::int32_t tenths = Trunc(static_cast<long double>(rate) * 1000 + 0.5L);
     SetCaption(FRateLabels[i], FloatToFixed(static_cast<double>(tenths / 10.0L), 1, separator));
   }
   SetCaption(CumRunLbl, IntToStr(FRunCount));

@@ -1,5 +1,6 @@
 #include "chart/uGraph.h"
 
+#include "platform/Convert.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -10,9 +11,6 @@ double Quotient(std::int64_t numerator, std::int64_t denominator) {
   return static_cast<double>(static_cast<long double>(numerator) / denominator);
 }
 
-std::int32_t TruncatedProduct(std::int32_t v, double scale) {
-  return static_cast<std::int32_t>(static_cast<long double>(v) * scale);
-}
 
 constexpr int AxisTextPoints = 18;
 
@@ -33,10 +31,10 @@ void TGraph::SetYMax(std::int32_t value) {
   FYScale = Quotient(FPlotHeight, FYMax);
 }
 
-std::int32_t TGraph::XPos(std::int32_t v) const { return FMarginLeft + TruncatedProduct(v, FXScale); }
+std::int32_t TGraph::XPos(std::int32_t v) const { return FMarginLeft + TruncProduct(v, FXScale); }
 
 std::int32_t TGraph::YPos(std::int32_t v) const {
-  return FPlotHeight + FMarginTop - TruncatedProduct(v, FYScale);
+  return FPlotHeight + FMarginTop - TruncProduct(v, FYScale);
 }
 
 void TGraph::DrawAxes(TCanvas& canvas) const {
@@ -52,7 +50,7 @@ void TGraph::DrawAxes(TCanvas& canvas) const {
   }
   for (std::int32_t i = 0; i <= 10; ++i) {
     // The product is formed in 64 bits: a large maximum times ten still fits.
-    const auto value = static_cast<std::int32_t>(static_cast<long double>(std::int64_t{i} * FYMax) / 10);
+    const std::int32_t value = Trunc(static_cast<long double>(std::int64_t{i} * FYMax) / 10);
     const std::int32_t y = YPos(value);
     canvas.MoveTo(XPos(0), y);
     canvas.LineTo(XPos(FXMax), y);
@@ -71,9 +69,15 @@ void TGraph::DrawAxes(TCanvas& canvas) const {
 void TGraph::DrawSeries(TCanvas& canvas, std::span<const std::int32_t> values) const {
   if (values.empty()) return;
   canvas.SetPenColor(values.back() > 0 ? Surviving : Extinct);
+  // Each segment starts where the one before ended.
+  int x = XPos(0);
+  int y = YPos(values[0]);
   for (std::size_t i = 1; i < values.size(); ++i) {
-    const auto year = static_cast<std::int32_t>(i) * 10;
-    canvas.MoveTo(XPos(year - 10), YPos(values[i - 1]));
-    canvas.LineTo(XPos(year), YPos(values[i]));
+    const int nextX = XPos(static_cast<std::int32_t>(i) * 10);
+    const int nextY = YPos(values[i]);
+    canvas.MoveTo(x, y);
+    canvas.LineTo(nextX, nextY);
+    x = nextX;
+    y = nextY;
   }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/Fonts.h"
 
@@ -14,13 +15,26 @@ namespace {
 QRgb ToRgb(TColor c) { return qRgb(c.Red, c.Green, c.Blue); }
 
 // Draws straight onto the pixels of a 32-bit image; only text goes through QPainter.
+//
+// A line that repeats one already drawn since the raster last changed in any
+// other way, all in the same colour, is skipped: every point it would colour
+// has that colour still. Charts of many similar runs repeat most of their lines.
 class TRasterCanvas final : public TCanvas {
 public:
-  explicit TRasterCanvas(QImage& image) : FImage(image) {}
+  explicit TRasterCanvas(QImage& image) : FImage(image), FDrawnLines(DrawnLineSlots) {}
+
+  // Forgets the lines drawn: the pixels have changed otherwise.
+  void Changed() {
+    if (++FGeneration == 0) {  // the generations wrapped: old entries could match again
+      std::fill(FDrawnLines.begin(), FDrawnLines.end(), 0);
+      FGeneration = 1;
+    }
+  }
 
   void SetBrushColor(TColor color) override { FBrush = ToRgb(color); }
 
   void FillRect(int left, int top, int right, int bottom) override {
+    Changed();
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, FImage.width());
@@ -39,30 +53,12 @@ public:
   }
 
   void LineTo(int x, int y) override {
-    // Bresenham's walk from the pen position, stopping before the end point.
-    const int width = FImage.width();
-    const int height = FImage.height();
-    QRgb* const bits = reinterpret_cast<QRgb*>(FImage.bits());
-    const qsizetype stride = FImage.bytesPerLine() / qsizetype{sizeof(QRgb)};
-    int px = FPenX;
-    int py = FPenY;
-    const int dx = std::abs(x - px);
-    const int dy = -std::abs(y - py);
-    const int sx = px < x ? 1 : -1;
-    const int sy = py < y ? 1 : -1;
-    int err = dx + dy;
-    while (px != x || py != y) {
-      if (px >= 0 && px < width && py >= 0 && py < height) bits[py * stride + px] = FPen;
-      const int e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        px += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        py += sy;
-      }
-    }
+    if (AlreadyDrawn(x, y))
+      ;
+    else if (Contains(FPenX, FPenY) && Contains(x, y))
+      WalkInside(x, y);
+    else
+      WalkClipped(x, y);
     FPenX = x;
     FPenY = y;
   }
@@ -71,6 +67,7 @@ public:
   void SetFontSize(int points) override { FFontPixels = PointsToPixels(points); }
 
   void TextOut(int x, int y, std::string_view text) override {
+    Changed();
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFont font = InterfaceFont(FFontPixels);
     const QFontMetrics metrics(font);
@@ -82,6 +79,7 @@ public:
   }
 
   void Draw(int x, int y, const TBitmap& source) override {
+    Changed();
     const QImage& from = source.Image();
     const int left = std::max(x, 0);
     const int right = std::min(x + from.width(), FImage.width());
@@ -93,6 +91,81 @@ public:
   }
 
 private:
+  // A slot holds one line's ends, 12 bits a coordinate, under the generation
+  // it was drawn in, in the top 16 bits.
+  static constexpr std::size_t DrawnLineSlots = std::size_t{1} << 15;
+  static constexpr int CoordinateLimit = 1 << 12;
+
+  // Whether the line from the pen position to (x, y) was drawn in the pen's
+  // colour since the last change; if not, notes it as drawn now. A slot holds
+  // the last line that hashed to it, so a miss only costs the drawing.
+  bool AlreadyDrawn(int x, int y) {
+    if (FPen != FDrawnColor) {
+      Changed();
+      FDrawnColor = FPen;
+    }
+    const auto fits = [](int v) { return v >= 0 && v < CoordinateLimit; };
+    if (!fits(FPenX) || !fits(FPenY) || !fits(x) || !fits(y)) return false;
+    const std::uint64_t ends = static_cast<std::uint64_t>(FPenX) << 36 | static_cast<std::uint64_t>(FPenY) << 24 |
+                               static_cast<std::uint64_t>(x) << 12 | static_cast<std::uint64_t>(y);
+    const std::uint64_t entry = std::uint64_t{FGeneration} << 48 | ends;
+    std::uint64_t& slot = FDrawnLines[(ends * 0x9E3779B97F4A7C15u) >> 40 & (DrawnLineSlots - 1)];
+    if (slot == entry) return true;
+    slot = entry;
+    return false;
+  }
+
+  bool Contains(int x, int y) const { return x >= 0 && x < FImage.width() && y >= 0 && y < FImage.height(); }
+
+  // Bresenham's walk from the pen position to (x, y), stopping before the end
+  // point, testing every point against the raster's edges.
+  void WalkClipped(int x, int y) {
+    const int dx = std::abs(x - FPenX);
+    const int dy = -std::abs(y - FPenY);
+    const int sx = FPenX < x ? 1 : -1;
+    const int sy = FPenY < y ? 1 : -1;
+    int px = FPenX;
+    int py = FPenY;
+    int err = dx + dy;
+    while (px != x || py != y) {
+      if (Contains(px, py)) FImage.setPixel(px, py, FPen);
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        px += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        py += sy;
+      }
+    }
+  }
+
+  // The same walk for a line wholly on the raster. It takes a step along the
+  // longer axis every time, so only the step across is decided, and without
+  // a branch: which way a sloped line goes next is as good as random.
+  void WalkInside(int x, int y) {
+    const int dx = std::abs(x - FPenX);
+    const int dy = -std::abs(y - FPenY);
+    const qsizetype stride = FImage.bytesPerLine() / qsizetype{sizeof(QRgb)};
+    const qsizetype stepX = FPenX < x ? 1 : -1;
+    const qsizetype stepY = FPenY < y ? stride : -stride;
+    const bool alongX = dx >= -dy;
+    const qsizetype along = alongX ? stepX : stepY;
+    const qsizetype across = alongX ? stepY : stepX;
+    QRgb* const bits = reinterpret_cast<QRgb*>(FImage.bits());
+    qsizetype pixel = FPenY * stride + FPenX;
+    int err = dx + dy;
+    for (int steps = alongX ? dx : -dy; steps > 0; --steps) {
+      bits[pixel] = FPen;
+      const int e2 = 2 * err;
+      const bool goesAcross = alongX ? e2 <= dx : e2 >= dy;
+      err += alongX ? dy : dx;
+      err += goesAcross ? (alongX ? dx : dy) : 0;
+      pixel += along + (goesAcross ? across : 0);
+    }
+  }
+
   QImage& FImage;
   QRgb FBrush = qRgb(255, 255, 255);
   QRgb FPen = qRgb(0, 0, 0);
@@ -100,6 +173,9 @@ private:
   int FFontPixels = PointsToPixels(9);
   int FPenX = 0;
   int FPenY = 0;
+  std::vector<std::uint64_t> FDrawnLines;
+  std::uint16_t FGeneration = 1;
+  QRgb FDrawnColor = 0;
 };
 
 }  // namespace
@@ -111,6 +187,7 @@ TBitmap::~TBitmap() = default;
 void TBitmap::SetSize(int width, int height) {
   FImage = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
   FImage.fill(Qt::white);
+  static_cast<TRasterCanvas&>(*FCanvas).Changed();
 }
 
 TColor TBitmap::Pixel(int x, int y) const {

@@ -5,33 +5,34 @@
 
 namespace {
 
-int HexDigit(char c) {
+template <typename Char>
+int HexDigit(Char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-std::size_t HexPrefixLength(std::string_view s) {
-  if (s.starts_with("0x") || s.starts_with("0X")) return 2;
-  if (s.starts_with('$') || s.starts_with('x') || s.starts_with('X')) return 1;
+template <typename Char>
+std::size_t HexPrefixLength(std::basic_string_view<Char> s) {
+  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) return 2;
+  if (!s.empty() && (s[0] == '$' || s[0] == 'x' || s[0] == 'X')) return 1;
   return 0;
 }
 
-}  // namespace
-
-bool TryStrToInt(std::string_view text, std::int32_t& value) {
-  std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return false;
+template <typename Char>
+bool ReadInteger(std::basic_string_view<Char> text, std::int32_t& value) {
+  std::size_t i = text.find_first_not_of(Char{' '});
+  if (i == std::basic_string_view<Char>::npos) return false;
   bool negative = false;
   if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-  const std::string_view rest = text.substr(i);
+  const std::basic_string_view<Char> rest = text.substr(i);
 
   if (const std::size_t prefix = HexPrefixLength(rest)) {
-    const std::string_view digits = rest.substr(prefix);
+    const std::basic_string_view<Char> digits = rest.substr(prefix);
     if (digits.empty() || digits.size() > 8) return false;
     std::uint32_t pattern = 0;
-    for (char c : digits) {
+    for (Char c : digits) {
       const int d = HexDigit(c);
       if (d < 0) return false;
       pattern = pattern * 16u + static_cast<std::uint32_t>(d);
@@ -43,7 +44,7 @@ bool TryStrToInt(std::string_view text, std::int32_t& value) {
   if (rest.empty()) return false;
   constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
   std::int64_t magnitude = 0;
-  for (char c : rest) {
+  for (Char c : rest) {
     if (c < '0' || c > '9') return false;
     magnitude = magnitude * 10 + (c - '0');
     if (magnitude > limit) return false;
@@ -51,6 +52,32 @@ bool TryStrToInt(std::string_view text, std::int32_t& value) {
   if (!negative && magnitude == limit) return false;
   value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
   return true;
+}
+
+}  // namespace
+
+bool TryStrToInt(std::string_view text, std::int32_t& value) { return ReadInteger(text, value); }
+
+bool TryStrToInt(std::u16string_view text, std::int32_t& value) { return ReadInteger(text, value); }
+
+std::int32_t TruncProduct(std::int32_t v, double scale) {
+  // The double product lies within 2^-52 of the extended one, relatively, so
+  // it truncates the same way unless it is that close to an integer.
+  const double product = v * scale;
+  if (product > 0 && product < 0x1p31) {
+    const auto whole = static_cast<std::int32_t>(product);
+    const double margin = product * 0x1p-45;
+    if (product - whole > margin && whole + 1 - product > margin) return whole;
+  }
+  return v == 0 ? 0 : Trunc(static_cast<long double>(v) * scale);
+}
+
+std::int32_t Trunc(long double value) {
+  // The double nearest the value truncates the same way unless rounding to it
+  // crossed an integer; then the integer on the value's side is one closer to 0.
+  auto whole = static_cast<std::int64_t>(static_cast<double>(value));
+  if (value >= 0 ? value < whole : value > whole) whole += value >= 0 ? -1 : 1;
+  return static_cast<std::int32_t>(whole);
 }
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }

@@ -2,6 +2,9 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -130,6 +133,99 @@ TEST(InterfaceFont, IsAJapaneseGothicFace) {
               info.family() == QStringLiteral("IPA Pゴシック"))
       << info.family().toStdString();
   EXPECT_EQ(info.pixelSize(), 24);
+}
+
+}  // namespace
+
+namespace {
+
+// The plain walk, point by point, for comparison with the raster's.
+Points PlainWalk(int x0, int y0, int x1, int y1, int width, int height) {
+  Points points;
+  const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  while (x0 != x1 || y0 != y1) {
+    if (x0 >= 0 && x0 < width && y0 >= 0 && y0 < height) points.emplace_back(x0, y0);
+    const int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x0 += sx;
+    if (e2 <= dx) err += dx, y0 += sy;
+  }
+  std::sort(points.begin(), points.end(), [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+  return points;
+}
+
+TEST(RasterLines, EveryLineColoursThePointsOfThePlainWalk) {
+  std::mt19937 random(3);
+  TBitmap bitmap;
+  bitmap.SetSize(40, 30);
+  for (int n = 0; n < 3000; ++n) {
+    bitmap.Canvas().SetBrushColor(White);
+    bitmap.Canvas().FillRect(0, 0, 40, 30);
+    bitmap.Canvas().SetPenColor(Red);
+    // Mostly on the raster, some across its edges.
+    const int margin = n % 3 == 0 ? 15 : 0;
+    auto coordinate = [&](int size) { return static_cast<int>(random() % (size + 2 * margin)) - margin; };
+    const int x0 = coordinate(40), y0 = coordinate(30), x1 = coordinate(40), y1 = coordinate(30);
+    bitmap.Canvas().MoveTo(x0, y0);
+    bitmap.Canvas().LineTo(x1, y1);
+    ASSERT_EQ(PixelsOf(bitmap, Red), PlainWalk(x0, y0, x1, y1, 40, 30))
+        << x0 << "," << y0 << " to " << x1 << "," << y1;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr TColor Blue{0, 0, 255};
+
+// A line repeated after the raster changed must be drawn again.
+class RepeatedLine : public RasterCanvas {
+protected:
+  void RedLine() {
+    bitmap.Canvas().SetPenColor(Red);
+    bitmap.Canvas().MoveTo(0, 0);
+    bitmap.Canvas().LineTo(7, 5);
+  }
+  const std::size_t length = 7;
+};
+
+TEST_F(RepeatedLine, AfterALineOfAnotherColourOverIt) {
+  RedLine();
+  bitmap.Canvas().SetPenColor(Blue);
+  bitmap.Canvas().MoveTo(0, 0);
+  bitmap.Canvas().LineTo(7, 5);
+  RedLine();
+  EXPECT_EQ(PixelsOf(bitmap, Red).size(), length);
+  EXPECT_TRUE(PixelsOf(bitmap, Blue).empty());
+}
+
+TEST_F(RepeatedLine, AfterAFillOrATextOverIt) {
+  RedLine();
+  bitmap.Canvas().SetBrushColor(White);
+  bitmap.Canvas().FillRect(0, 0, 8, 6);
+  RedLine();
+  EXPECT_EQ(PixelsOf(bitmap, Red).size(), length);
+  bitmap.Canvas().TextOut(0, 0, "■");
+  RedLine();
+  EXPECT_EQ(PixelsOf(bitmap, Red).size(), length);
+}
+
+TEST_F(RepeatedLine, AfterTheRasterIsResized) {
+  RedLine();
+  bitmap.SetSize(8, 6);
+  RedLine();
+  EXPECT_EQ(PixelsOf(bitmap, Red).size(), length);
+}
+
+TEST_F(RepeatedLine, InTheSameColourChangesNothing) {
+  RedLine();
+  bitmap.Canvas().MoveTo(7, 0);
+  bitmap.Canvas().LineTo(0, 5);
+  const Points before = PixelsOf(bitmap, Red);
+  RedLine();
+  EXPECT_EQ(PixelsOf(bitmap, Red), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+
 #include <regex>
 #include <string>
 
@@ -88,6 +89,56 @@ TEST(FloatToFixed, OneDecimalWithTheGivenSeparator) {
   EXPECT_EQ(FloatToFixed(100.0, 1, "."), "100.0");
   EXPECT_EQ(FloatToFixed(6.3, 1, ","), "6,3");
   EXPECT_EQ(FloatToFixed(1234567.0, 1, "."), "1234567.0") << "no grouping";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrToInt, ReadsUtf16AsUtf8) {
+  std::int32_t value = 0;
+  EXPECT_TRUE(TryStrToInt(std::u16string_view(u"  -0x1f"), value));
+  EXPECT_EQ(value, 31);
+  EXPECT_TRUE(TryStrToInt(std::u16string_view(u"-2147483648"), value));
+  EXPECT_EQ(value, -2147483647 - 1);
+  EXPECT_FALSE(TryStrToInt(std::u16string_view(u"１２"), value));
+  EXPECT_FALSE(TryStrToInt(std::u16string_view(u"12\0", 3), value)) << "nothing may follow";
+}
+
+struct TruncCase {
+  long double value;
+  std::int32_t expected;
+};
+
+class Truncation : public ::testing::TestWithParam<TruncCase> {};
+
+// Values the nearest double would round onto an integer on the other side.
+TEST_P(Truncation, TowardZeroFromTheExtendedValue) { EXPECT_EQ(Trunc(GetParam().value), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Values, Truncation,
+                         ::testing::Values(TruncCase{0.0L, 0}, TruncCase{2.75L, 2}, TruncCase{-2.75L, -2},
+                                           TruncCase{3.0L - 0x1p-60L, 2}, TruncCase{-3.0L + 0x1p-60L, -2},
+                                           TruncCase{3.0L + 0x1p-60L, 3}, TruncCase{259.99999999999999L, 259},
+                                           TruncCase{2147483648.0L - 0x1p-32L, 2147483647},
+                                           TruncCase{-2147483648.0L, -2147483647 - 1}));
+
+}  // namespace
+
+namespace {
+
+// Products whose double value would truncate differently from the extended one.
+TEST(TruncProduct, TruncatesTheExtendedProduct) {
+  std::mt19937_64 random(5);
+  for (int n = 0; n < 200000; ++n) {
+    const auto v = static_cast<std::int32_t>(random() % 100000);
+    const double scale = n % 2 ? 260.0 / static_cast<double>(1 + random() % 100000) : 6.2;
+    ASSERT_EQ(TruncProduct(v, scale), Trunc(static_cast<long double>(v) * scale)) << v << " * " << scale;
+  }
+  // 322 * (260 / 322) falls just short of 260.
+  EXPECT_EQ(TruncProduct(322, 260.0L / 322), 259);
+  EXPECT_EQ(TruncProduct(0, 2.6), 0);
+  EXPECT_EQ(TruncProduct(-5, 2.5), -12);
+  EXPECT_EQ(TruncProduct(2147483647, 1.0), 2147483647);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// Runs the benchmarks under an offscreen application and ends with the speed
+// ratios, each from this one run: the period step over the bare random source,
+// the largest population over the reference one, and a whole Calculate over
+// the model's runs alone, all per mesh-step.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+// Remembers items per second of every benchmark (the median where runs repeat).
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> ItemsPerSecond;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const auto items = run.counters.find("items_per_second");
+      if (items == run.counters.end()) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      ItemsPerSecond[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
+          items->second.value;
+    }
+  }
+
+  // How many times longer a mesh-step takes in `slow` than in `fast`; 0 if either is missing.
+  double Ratio(const std::string& slow, const std::string& fast) const {
+    const auto s = ItemsPerSecond.find(slow);
+    const auto f = ItemsPerSecond.find(fast);
+    if (s == ItemsPerSecond.end() || f == ItemsPerSecond.end() || s->second <= 0) return 0;
+    return f->second / s->second;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("calculate/model ratio: %.2f\n", reporter.Ratio("BM_Calculate", "BM_PopulationStep/1"));
+  std::printf("10000x/reference ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/10000", "BM_PopulationStep/1"));
+  std::printf("step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/1", "BM_RandomChain"));
+  return 0;
+}
