@@ -165,11 +165,7 @@ void TMainForm::RunSimulations() {
 void TMainForm::ShowRates() {
   const std::string separator = QLocale().decimalPoint().toStdString();
   for (std::int32_t i = 0; i <= FStepCount; ++i) {
-    // The share is rounded to a double first, so a half tenth that a double
-    // cannot hold exactly may round down.
-    const double rate =
-        FRunCount > 0 ? static_cast<double>(static_cast<long double>(FExtinctCounts[i]) / FRunCount) : 0.0;
-    const std::int32_t tenths = Trunc(static_cast<long double>(rate) * 1000 + 0.5L);
+    const std::int32_t tenths = ExtinctTenthsOfPercent(FExtinctCounts[i], FRunCount);
     SetCaption(FRateLabels[i], FloatToFixed(static_cast<double>(tenths / 10.0L), 1, separator));
   }
   SetCaption(CumRunLbl, IntToStr(FRunCount));

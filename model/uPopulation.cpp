@@ -74,3 +74,8 @@ void TPopulation::Step(TTransition& transition) {
   FLiveMeshes = static_cast<std::int32_t>(living);
   FTotalPlants = static_cast<std::int32_t>(total);
 }
+
+std::int32_t ExtinctTenthsOfPercent(std::int32_t extinctRuns, std::int32_t runs) {
+  const double share = runs > 0 ? static_cast<double>(static_cast<long double>(extinctRuns) / runs) : 0.0;
+  return static_cast<std::int32_t>(static_cast<long double>(share) * 1000 + 0.5L);
+}

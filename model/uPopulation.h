@@ -17,6 +17,12 @@
 
 class TTransition;
 
+// The share of runs extinct, in tenths of a percent, as the window shows it:
+// the share is stored as a double first, then times 1000 plus 0.5 in extended
+// precision, truncated. So a share just below a half tenth, as 3 of 80, rounds
+// down. 0 when there are no runs.
+std::int32_t ExtinctTenthsOfPercent(std::int32_t extinctRuns, std::int32_t runs);
+
 // Plants placed in a mesh of each abundance class: up to 10, 100, 1000, more.
 inline constexpr std::array<std::int32_t, 4> ClassPlants{3, 31, 316, 3162};
 

@@ -1,0 +1,30 @@
+#pragma once
+// Exact extinction probabilities of a taxon under the change distribution.
+//
+// Meshes change independently in distribution, so the probability that no
+// plant is left at period s is the product over meshes of the probability that
+// the mesh is empty then. One mesh's plant count is a Markov chain on
+// 0 .. its starting count: each period it falls into a change class with that
+// class's share of the random draws, and within a class its ratio is uniform,
+// so the next count is round(p * ratio) where p * ratio^2 >= 1, else 0 (the
+// died-out class scales by its bound and keeps round(p / 1000) from 1000
+// plants on). The chain is walked ten periods once per distinct starting count.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+inline constexpr int Periods = 10;
+using TExtinctionCurve = std::array<double, Periods + 1>;  // probability at period index 0 .. 10
+
+// The class probabilities exactly as the model's draws realise them, for
+// change counts as the distribution receives them (the died-out one already
+// counted one higher). REQUIRES: a positive sum.
+std::array<double, 6> ClassShares(std::span<const std::int64_t, 6> weighedCounts);
+
+// P(a mesh of `plants` plants is empty at period s), s = 0 .. 10.
+TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>& shares);
+
+// P(no plant anywhere at period s) for classCounts[c] meshes of ClassPlants[c] plants.
+TExtinctionCurve ExactExtinction(std::span<const std::int32_t, 4> classCounts,
+                                 std::span<const std::int64_t, 6> weighedCounts);

@@ -1,0 +1,195 @@
+#include "batch/Taxon.h"
+
+#include <charconv>
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+
+#include "batch/Category.h"
+#include "chart/uGraph.h"
+#include "model/uPopulation.h"
+#include "model/uTransition.h"
+#include "platform/Bitmap.h"
+#include "platform/Convert.h"
+
+namespace {
+
+const std::array<const char*, 4> AbundanceNames{"a1", "a2", "a3", "a4"};
+const std::array<const char*, 6> ChangeNames{"c1", "c2", "c3", "c4", "c5", "c6"};
+
+int Find(const std::vector<std::string>& header, const std::string& name) {
+  for (std::size_t i = 0; i < header.size(); ++i)
+    if (header[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+int Require(const std::vector<std::string>& header, const std::string& name) {
+  const int at = Find(header, name);
+  if (at < 0) throw std::invalid_argument("the header has no column \"" + name + "\"");
+  return at;
+}
+
+std::string_view Trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+std::string_view Field(const TCsvRecord& record, int column) {
+  return column >= 0 && column < static_cast<int>(record.Fields.size()) ? Trimmed(record.Fields[column])
+                                                                           : std::string_view{};
+}
+
+std::int32_t Count(const TCsvRecord& record, int column, const char* name) {
+  const std::string_view text = Field(record, column);
+  if (text.empty()) throw TRowError(name, "missing count");
+  std::int32_t value = 0;
+  if (!TryStrToInt(text, value)) throw TRowError(name, "not a whole number: \"" + std::string(text) + "\"");
+  if (value < 0) throw TRowError(name, "negative count: " + std::string(text));
+  return value;
+}
+
+std::string Percent(double fraction, const char* format) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, fraction * 100);
+  return buffer;
+}
+
+}  // namespace
+
+TColumns TColumns::FromHeader(const std::vector<std::string>& rawHeader) {
+  std::vector<std::string> header;
+  for (const std::string& name : rawHeader) header.emplace_back(Trimmed(name));
+  TColumns columns;
+  columns.Taxon = Require(header, "taxon");
+  for (std::size_t i = 0; i < 4; ++i) columns.Abundance[i] = Require(header, AbundanceNames[i]);
+  for (std::size_t i = 0; i < 6; ++i) columns.Changes[i] = Require(header, ChangeNames[i]);
+  columns.Runs = Find(header, "runs");
+  columns.GenerationYears = Find(header, "generation_years");
+  return columns;
+}
+
+TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t defaultRuns) {
+  TTaxon taxon;
+  taxon.Line = record.Line;
+  taxon.Name = std::string(Field(record, columns.Taxon));
+  if (taxon.Name.empty()) throw TRowError("taxon", "missing name");
+  for (std::size_t i = 0; i < 4; ++i) taxon.Abundance[i] = Count(record, columns.Abundance[i], AbundanceNames[i]);
+  for (std::size_t i = 0; i < 6; ++i) taxon.Changes[i] = Count(record, columns.Changes[i], ChangeNames[i]);
+  if (taxon.Abundance == std::array<std::int32_t, 4>{}) throw TRowError("a1-a4", "no meshes");
+  if (taxon.Changes == std::array<std::int32_t, 6>{}) throw TRowError("c1-c6", "no change observed in any mesh");
+
+  taxon.Runs = defaultRuns;
+  if (!Field(record, columns.Runs).empty()) {
+    taxon.Runs = Count(record, columns.Runs, "runs");
+    if (taxon.Runs == 0) throw TRowError("runs", "at least one run is needed");
+  }
+  const std::string_view generation = Field(record, columns.GenerationYears);
+  if (!generation.empty()) {
+    double years = 0;
+    const auto [end, error] = std::from_chars(generation.data(), generation.data() + generation.size(), years);
+    if (error != std::errc{} || end != generation.data() + generation.size() || !(years > 0) || !std::isfinite(years))
+      throw TRowError("generation_years", "not a positive number of years: \"" + std::string(generation) + "\"");
+    taxon.GenerationYears = years;
+  }
+  return taxon;
+}
+
+TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitmap* chart) {
+  std::array<std::int64_t, 6> weighed{};
+  for (std::size_t i = 0; i < 6; ++i) weighed[i] = taxon.Changes[i];
+  weighed[0] += 1;  // the died-out class counts one mesh more than entered, as in the window
+
+  TTransition transition;
+  transition.SetRanges(ChangeBounds);
+  transition.SetCounts(weighed);
+  TPopulation population;
+  try {
+    population.Setup(ClassPlants, taxon.Abundance);
+  } catch (const std::length_error& e) {
+    throw TRowError("a1-a4", e.what());
+  }
+
+  TAssessment a;
+  a.InitialPlants = population.TotalPlants();
+  a.Runs = taxon.Runs;
+  // The window's raster after a fresh start: the empty chart drawn for the
+  // default maximum, then every run against the initial total.
+  TGraph graph;
+  if (chart != nullptr) {
+    chart->SetSize(720, 360);
+    graph.SetSize(chart->Width(), chart->Height());
+    graph.DrawAxes(chart->Canvas());
+    graph.SetYMax(a.InitialPlants);
+  }
+  std::array<std::int32_t, Periods + 1> trajectory{};
+  for (std::int32_t run = 0; run < taxon.Runs; ++run) {
+    population.Setup(ClassPlants, taxon.Abundance);
+    trajectory[0] = population.TotalPlants();
+    for (int s = 1; s <= Periods; ++s) {
+      population.Step(transition);
+      trajectory[s] = population.TotalPlants();
+      if (population.IsExtinct()) ++a.ExtinctRuns[s];
+    }
+    if (chart != nullptr) graph.DrawSeries(chart->Canvas(), trajectory);
+  }
+
+  a.Exact = ExactExtinction(taxon.Abundance, weighed);
+  TExtinctionCurve sampled{};
+  for (int s = 0; s <= Periods; ++s) sampled[s] = static_cast<double>(a.ExtinctRuns[s]) / a.Runs;
+  a.Category = CriterionECategory(categoryFromMonteCarlo ? sampled : a.Exact, taxon.GenerationYears);
+  return a;
+}
+
+std::string RateText(std::int32_t extinctRuns, std::int32_t runs) {
+  return FloatToFixed(static_cast<double>(ExtinctTenthsOfPercent(extinctRuns, runs) / 10.0L), 1, ".");
+}
+
+std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n) {
+  constexpr double z = 1.959963984540054;
+  const double p = static_cast<double>(k) / n;
+  const double z2n = z * z / n;
+  const double centre = (p + z2n / 2) / (1 + z2n);
+  const double half = z * std::sqrt(p * (1 - p) / n + z2n / (4.0 * n)) / (1 + z2n);
+  return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+std::string AssessmentHeader() {
+  const auto years = [](const char* prefix) {
+    std::string names;
+    for (int s = 0; s <= Periods; ++s) {
+      char name[16];
+      std::snprintf(name, sizeof name, ",%s_%03d", prefix, 10 * s);
+      names += name;
+    }
+    return names;
+  };
+  return "taxon,initial_plants,runs" + years("mc") + ",mc_100_wilson_low,mc_100_wilson_high" + years("exact") +
+         ",category";
+}
+
+std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
+  std::string row = CsvField(taxon.Name) + "," + std::to_string(a.InitialPlants) + "," + std::to_string(a.Runs);
+  for (int s = 0; s <= Periods; ++s) row += "," + RateText(a.ExtinctRuns[s], a.Runs);
+  const auto wilson = WilsonInterval(a.ExtinctRuns[Periods], a.Runs);
+  row += "," + Percent(wilson[0], "%.4f") + "," + Percent(wilson[1], "%.4f");
+  for (int s = 0; s <= Periods; ++s) row += "," + Percent(a.Exact[s], "%.6g");
+  return row + "," + a.Category;
+}
+
+std::string SafeFileName(const std::string& taxon) {
+  std::string name;
+  for (unsigned char c : taxon) {
+    const bool refused = c < 0x20 || c == 0x7F || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) !=
+                                                        std::string_view::npos;
+    name += refused ? '_' : static_cast<char>(c);
+  }
+  // No hidden files, no "." or "..", and room for the extension.
+  if (name.empty() || name[0] == '.') name.insert(0, "_");
+  if (name.size() > 200) {
+    std::size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    name.resize(cut);
+  }
+  return name;
+}
