@@ -169,12 +169,20 @@ std::string AssessmentHeader() {
 }
 
 std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
-  std::string row = CsvField(taxon.Name) + "," + std::to_string(a.InitialPlants) + "," + std::to_string(a.Runs);
-  for (int s = 0; s <= Periods; ++s) row += "," + RateText(a.ExtinctRuns[s], a.Runs);
+  std::string row = CsvField(taxon.Name);
+  const auto add = [&row](const std::string& field) {
+    row += ',';
+    row += field;
+  };
+  add(std::to_string(a.InitialPlants));
+  add(std::to_string(a.Runs));
+  for (int s = 0; s <= Periods; ++s) add(RateText(a.ExtinctRuns[s], a.Runs));
   const auto wilson = WilsonInterval(a.ExtinctRuns[Periods], a.Runs);
-  row += "," + Percent(wilson[0], "%.4f") + "," + Percent(wilson[1], "%.4f");
-  for (int s = 0; s <= Periods; ++s) row += "," + Percent(a.Exact[s], "%.6g");
-  return row + "," + a.Category;
+  add(Percent(wilson[0], "%.4f"));
+  add(Percent(wilson[1], "%.4f"));
+  for (int s = 0; s <= Periods; ++s) add(Percent(a.Exact[s], "%.6g"));
+  add(a.Category);
+  return row;
 }
 
 std::string SafeFileName(const std::string& taxon) {
@@ -185,7 +193,7 @@ std::string SafeFileName(const std::string& taxon) {
     name += refused ? '_' : static_cast<char>(c);
   }
   // No hidden files, no "." or "..", and room for the extension.
-  if (name.empty() || name[0] == '.') name.insert(0, "_");
+  if (name.empty() || name[0] == '.') name = std::string(1, '_').append(name);
   if (name.size() > 200) {
     std::size_t cut = 200;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters

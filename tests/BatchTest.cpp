@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/Category.h"
+#include "batch/Csv.h"
+#include "batch/ExactExtinction.h"
+#include "batch/Taxon.h"
+
+namespace {
+
+using Shares = std::array<double, 6>;
+
+std::vector<TCsvRecord> ReadAll(const std::string& text) {
+  std::istringstream in(text);
+  TCsvReader reader(in);
+  std::vector<TCsvRecord> records;
+  TCsvRecord record;
+  while (reader.Next(record)) records.push_back(record);
+  return records;
+}
+
+TEST(Csv, FieldsQuotesAndLineBreaks) {
+  const auto records = ReadAll("\xEF\xBB\xBFtaxon,a1\r\n\"Lilium, sp. \"\"A\"\"\",3\n\"two\nlines\",\nlast");
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].Fields, (std::vector<std::string>{"taxon", "a1"})) << "the byte-order mark is skipped";
+  EXPECT_EQ(records[1].Fields, (std::vector<std::string>{"Lilium, sp. \"A\"", "3"}));
+  EXPECT_EQ(records[1].Line, 2);
+  EXPECT_EQ(records[2].Fields, (std::vector<std::string>{"two\nlines", ""}));
+  EXPECT_EQ(records[2].Line, 3);
+  EXPECT_EQ(records[3].Fields, (std::vector<std::string>{"last"}));
+  EXPECT_EQ(records[3].Line, 5) << "a line break inside quotes counts as a line";
+}
+
+TEST(Csv, UnclosedQuoteIsAnError) { EXPECT_THROW(ReadAll("a\n\"open,1\n"), std::runtime_error); }
+
+TEST(Csv, FieldsAreQuotedOnlyWhereNeeded) {
+  EXPECT_EQ(CsvField("plain name"), "plain name");
+  EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(CsvField("two\nlines"), "\"two\nlines\"");
+}
+
+struct CategoryCase {
+  const char* name;
+  TExtinctionCurve probability;
+  std::optional<double> generation;
+  std::string expected;
+};
+
+void PrintTo(const CategoryCase& c, std::ostream* os) { *os << c.name; }
+
+class Categories : public ::testing::TestWithParam<CategoryCase> {};
+
+TEST_P(Categories, CriterionE) {
+  EXPECT_EQ(CriterionECategory(GetParam().probability, GetParam().generation), GetParam().expected);
+}
+
+// Curves as probabilities at years 0, 10, ... 100.
+INSTANTIATE_TEST_SUITE_P(
+    Thresholds, Categories,
+    ::testing::Values(
+        CategoryCase{"CrAtTenYears", {0, 0.5, 0.6, 1, 1, 1, 1, 1, 1, 1, 1}, std::nullopt, "CR"},
+        CategoryCase{"JustBelowCr", {0, 0.4999, 0.6, 1, 1, 1, 1, 1, 1, 1, 1}, std::nullopt, "EN"},
+        CategoryCase{"CrByThreeGenerations", {0, 0.1, 0.2, 0.3, 0.5, 1, 1, 1, 1, 1, 1}, 11.0, "CR"},  // 33 -> 40
+        CategoryCase{"ThreeGenerationsOnADecade", {0, 0.1, 0.2, 0.5, 0.6, 1, 1, 1, 1, 1, 1}, 10.0, "CR"},
+        CategoryCase{"ShortGenerationsUseTenYears", {0, 0.4, 0.6, 1, 1, 1, 1, 1, 1, 1, 1}, 2.0, "EN"},
+        CategoryCase{"LimitsStopAt100Years", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5}, 50.0, "CR"},
+        CategoryCase{"EnAtTwentyYears", {0, 0.1, 0.2, 0.3, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4}, std::nullopt, "EN"},
+        CategoryCase{"EnByFiveGenerations", {0, 0, 0.1, 0.1, 0.2, 0.2, 0.3, 0.3, 0.3, 0.3, 0.3}, 7.0, "EN"},  // 35 -> 40
+        CategoryCase{"Vu", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.1}, std::nullopt, "VU"},
+        CategoryCase{"Nt", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.001}, std::nullopt, "NT"},
+        CategoryCase{"BelowNt", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.000999}, std::nullopt, "-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Categories, LimitsBetweenDecadesUseTheNextOneUp) {
+  EXPECT_EQ(PeriodForYears(10), 1);
+  EXPECT_EQ(PeriodForYears(10.5), 2);
+  EXPECT_EQ(PeriodForYears(3 * 10.000000000000002), 3) << "no decade from a rounding error";
+  EXPECT_EQ(PeriodForYears(250), 10);
+}
+
+TEST(Wilson, KnownIntervals) {
+  const auto none = WilsonInterval(0, 1000);
+  EXPECT_NEAR(none[0], 0.0, 1e-15);
+  EXPECT_NEAR(none[1], 0.003827, 1e-6);
+  const auto half = WilsonInterval(50, 100);
+  EXPECT_NEAR(half[0], 0.40383, 1e-5);
+  EXPECT_NEAR(half[1], 0.59617, 1e-5);
+}
+
+TEST(SafeFileName, KeepsNamesAndRefusesPaths) {
+  EXPECT_EQ(SafeFileName("Erythronium japonicum"), "Erythronium japonicum");
+  EXPECT_EQ(SafeFileName("カタクリ"), "カタクリ");
+  EXPECT_EQ(SafeFileName("../../etc/passwd"), "_.._.._etc_passwd");
+  EXPECT_EQ(SafeFileName("a/b\\c:d*e?f\"g<h>i|j\nk"), "a_b_c_d_e_f_g_h_i_j_k");
+  EXPECT_EQ(SafeFileName(".hidden"), "_.hidden");
+  EXPECT_EQ(SafeFileName(""), "_");
+  const std::string longName = std::string(199, 'x') + "カ";
+  EXPECT_EQ(SafeFileName(longName), std::string(199, 'x')) << "cut between characters";
+}
+
+TEST(ClassShares, AreWhatTheDrawsRealise) {
+  const Shares even = ClassShares(std::array<std::int64_t, 6>{1, 1, 1, 1, 1, 1});
+  double total = 0;
+  for (double s : even) {
+    EXPECT_NEAR(s, 1.0 / 6, 1e-9);
+    total += s;
+  }
+  EXPECT_DOUBLE_EQ(total, 1.0);
+  // Cumulative 1, 0, 0, 0.5, 0.5, 1: every draw falls into the died-out class.
+  EXPECT_EQ(ClassShares(std::array<std::int64_t, 6>{2, -2, 0, 1, 0, 1}), (Shares{1, 0, 0, 0, 0, 0}));
+}
+
+TEST(MeshEmptyCurve, DiedOutAndKeptClasses) {
+  const Shares diedOut{1, 0, 0, 0, 0, 0};
+  EXPECT_EQ(MeshEmptyCurve(3, diedOut), (TExtinctionCurve{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(MeshEmptyCurve(3162, diedOut), (TExtinctionCurve{0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1})) << "3162 -> 3 -> 0";
+  EXPECT_EQ(MeshEmptyCurve(3162, Shares{0, 0, 0, 0, 0, 1}), TExtinctionCurve{});
+}
+
+TEST(MeshEmptyCurve, TwoPlantsFallingToBetweenHalfAndAll) {
+  // Two plants survive from ratio 1/sqrt(2) on and keep 1 plant below 0.75,
+  // 2 above; one plant never survives a ratio below 1.
+  const TExtinctionCurve curve = MeshEmptyCurve(2, Shares{0, 0, 0, 0, 1, 0});
+  const double gone = (1 / std::sqrt(2.0) - 0.5) / 0.5;
+  EXPECT_NEAR(curve[1], gone, 1e-12);
+  EXPECT_NEAR(curve[2], gone + (0.75 - 1 / std::sqrt(2.0)) / 0.5 + 0.5 * gone, 1e-12);
+  const double toOne = (0.75 - 1 / std::sqrt(2.0)) / 0.5;
+  EXPECT_NEAR(curve[10], 1 - std::pow(0.5, 10) - std::pow(0.5, 9) * toOne, 1e-12) << "two plants stay with 1/2";
+}
+
+struct Survey {
+  const char* name;
+  std::array<std::int32_t, 4> abundance;
+  std::array<std::int32_t, 6> changes;
+};
+
+void PrintTo(const Survey& s, std::ostream* os) { *os << s.name; }
+
+class ExactAgainstSampled : public ::testing::TestWithParam<Survey> {};
+
+// With n runs a sampled share has standard error sqrt(p (1 - p) / n); it lies
+// within 4.5 of them of the exact probability but with a chance below 1e-5 a
+// rate (normal approximation), so a failure points at the computation.
+TEST_P(ExactAgainstSampled, SampledRatesLieWithinFourAndAHalfStandardErrors) {
+  TTaxon taxon;
+  taxon.Abundance = GetParam().abundance;
+  taxon.Changes = GetParam().changes;
+  taxon.Runs = 20000;
+  const TAssessment a = AssessTaxon(taxon, false, nullptr);
+  for (int s = 0; s <= Periods; ++s) {
+    const double exact = a.Exact[s];
+    const double sampled = static_cast<double>(a.ExtinctRuns[s]) / a.Runs;
+    const double error = std::sqrt(exact * (1 - exact) / a.Runs);
+    EXPECT_LE(std::abs(sampled - exact), 4.5 * error + 1e-12)
+        << "year " << 10 * s << ": sampled " << sampled << ", exact " << exact;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Surveys, ExactAgainstSampled,
+    ::testing::Values(Survey{"SmallDeclining", {2, 1, 0, 0}, {3, 2, 2, 1, 1, 1}},
+                      Survey{"OneLargeMesh", {0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}},
+                      Survey{"Mixed", {5, 3, 1, 0}, {1, 1, 3, 3, 2, 2}},
+                      Survey{"MostlyHalving", {6, 2, 1, 1}, {0, 0, 1, 6, 2, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadRow {
+  const char* name;
+  std::string row;
+  std::string column;
+  std::string message;
+};
+
+void PrintTo(const BadRow& b, std::ostream* os) { *os << b.name; }
+
+class BadRows : public ::testing::TestWithParam<BadRow> {};
+
+TEST_P(BadRows, NameTheColumnAndTheFault) {
+  const auto records = ReadAll("taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_years\n" + GetParam().row + "\n");
+  const TColumns columns = TColumns::FromHeader(records[0].Fields);
+  try {
+    ReadTaxon(records[1], columns, 100);
+    FAIL() << "expected TRowError";
+  } catch (const TRowError& e) {
+    EXPECT_EQ(e.Column, GetParam().column);
+    EXPECT_EQ(e.what(), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadRows,
+    ::testing::Values(BadRow{"Missing", "x,1,,0,0,1,0,0,0,0,0,,", "a2", "missing count"},
+                      BadRow{"NotANumber", "x,1,2.5,0,0,1,0,0,0,0,0,,", "a2", "not a whole number: \"2.5\""},
+                      BadRow{"Negative", "x,1,0,0,0,0,0,-3,0,0,0,,", "c3", "negative count: -3"},
+                      BadRow{"NoMeshes", "x,0,0,0,0,1,0,0,0,0,0,,", "a1-a4", "no meshes"},
+                      BadRow{"NoChange", "x,1,0,0,0,0,0,0,0,0,0,,", "c1-c6", "no change observed in any mesh"},
+                      BadRow{"NoRuns", "x,1,0,0,0,1,0,0,0,0,0,0,", "runs", "at least one run is needed"},
+                      BadRow{"Generation", "x,1,0,0,0,1,0,0,0,0,0,,-2", "generation_years",
+                             "not a positive number of years: \"-2\""},
+                      BadRow{"ShortRow", "x,1,0", "a3", "missing count"},
+                      BadRow{"NoName", ",1,0,0,0,1,0,0,0,0,0,,", "taxon", "missing name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadRows, TotalsTooLargeAreARowError) {
+  TTaxon taxon;
+  taxon.Abundance = {0, 0, 0, 700000};
+  taxon.Changes = {1, 0, 0, 0, 0, 0};
+  taxon.Runs = 1;
+  EXPECT_THROW(AssessTaxon(taxon, false, nullptr), TRowError);
+}
+
+TEST(Columns, AreFoundByNameAndRequired) {
+  const TColumns columns = TColumns::FromHeader({"note", "c6", "c5", "c4", "c3", "c2", "c1", "a4", "a3", "a2", "a1", "taxon"});
+  EXPECT_EQ(columns.Taxon, 11);
+  EXPECT_EQ(columns.Abundance[0], 10);
+  EXPECT_EQ(columns.Runs, -1);
+  EXPECT_THROW(TColumns::FromHeader({"taxon", "a1", "a2", "a3", "a4", "c1", "c2", "c3", "c4", "c5"}), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// vanterra-batch reports what the window shows after a fresh start.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <array>
+#include <memory>
+
+#include "app/VanterraMain.h"
+#include "batch/Taxon.h"
+#include "platform/Bitmap.h"
+
+namespace {
+
+struct Survey {
+  const char* name;
+  std::array<std::int32_t, 4> abundance;
+  std::array<std::int32_t, 6> changes;
+  std::int32_t runs;
+};
+
+void PrintTo(const Survey& s, std::ostream* os) { *os << s.name; }
+
+class BatchAsWindow : public ::testing::TestWithParam<Survey> {};
+
+TEST_P(BatchAsWindow, SameRatesAndSameChartAsAFreshCalculate) {
+  const Survey& survey = GetParam();
+  auto form = std::make_unique<TMainForm>();
+  const std::array<QLineEdit*, 10> fields{form->AbundEdit1,  form->AbundEdit2,  form->AbundEdit3,  form->AbundEdit4,
+                                          form->ChangeEdit1, form->ChangeEdit2, form->ChangeEdit3, form->ChangeEdit4,
+                                          form->ChangeEdit5, form->ChangeEdit6};
+  for (std::size_t i = 0; i < 4; ++i) fields[i]->setText(QString::number(survey.abundance[i]));
+  for (std::size_t i = 0; i < 6; ++i) fields[4 + i]->setText(QString::number(survey.changes[i]));
+  form->RepEdit->setText(QString::number(survey.runs));
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+
+  TTaxon taxon;
+  taxon.Abundance = survey.abundance;
+  taxon.Changes = survey.changes;
+  taxon.Runs = survey.runs;
+  TBitmap chart;
+  const TAssessment a = AssessTaxon(taxon, false, &chart);
+  const std::array<QLabel*, 11> rates{form->ExtinctLbl000, form->ExtinctLbl010, form->ExtinctLbl020, form->ExtinctLbl030,
+                                      form->ExtinctLbl040, form->ExtinctLbl050, form->ExtinctLbl060, form->ExtinctLbl070,
+                                      form->ExtinctLbl080, form->ExtinctLbl090, form->ExtinctLbl100};
+  for (int s = 0; s <= Periods; ++s)
+    EXPECT_EQ(RateText(a.ExtinctRuns[s], a.Runs), rates[s]->text().toStdString()) << "year " << 10 * s;
+  EXPECT_EQ(std::to_string(a.InitialPlants), form->IniPlantsLbl->text().toStdString());
+  EXPECT_EQ(chart.Image(), form->ChartBitmap().Image());
+}
+
+INSTANTIATE_TEST_SUITE_P(Surveys, BatchAsWindow,
+                         ::testing::Values(Survey{"Reference", {100, 50, 30, 20}, {6, 10, 20, 30, 50, 100}, 300},
+                                           Survey{"OneLargeMesh", {0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}, 80},
+                                           Survey{"SmallDeclining", {3, 1, 0, 0}, {2, 1, 1, 1, 1, 1}, 500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
