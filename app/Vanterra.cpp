@@ -1,5 +1,6 @@
 // Vanterra: the program entry.
 #include <QApplication>
+#include <QIcon>
 
 #include "app/VanterraMain.h"
 #include "platform/Dialogs.h"
@@ -7,6 +8,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   LoadJapaneseTranslation(application);
+  application.setWindowIcon(QIcon(QStringLiteral(":/vanterra.svg")));
   TMainForm MainForm;
   MainForm.show();
   return application.exec();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts Vanterra in a real X window under Xvfb and saves a screenshot of the screen.
 # usage: tools/screenshot.sh PROGRAM OUT.png [--calculate]
-# With --calculate it first types the reference survey (abundance 100, 50, 30,
-# 20; change 6, 10, 20, 30, 50, 100; 1000 runs) and clicks 計算, as a user would.
+# With --calculate it first types a survey (abundance 30, 10, 3, 1; change 4,
+# 3, 5, 6, 8, 10; 1000 runs) and clicks 計算, as a user would.
 set -euo pipefail
 program=${1:?path of the Vanterra program}
 out=${2:?output PNG}
@@ -32,8 +32,8 @@ type_at() {  # x y text
   xdotool type --delay 5 "$3"
 }
 if [ "$calculate" = --calculate ]; then
-  abundance=(100 50 30 20) abundX=(24 102 180 254)
-  change=(6 10 20 30 50 100) changeX=(356 434 512 590 664 738)
+  abundance=(30 10 3 1) abundX=(24 102 180 254)
+  change=(4 3 5 6 8 10) changeX=(356 434 512 590 664 738)
   for i in 0 1 2 3; do type_at "${abundX[$i]}" 60 "${abundance[$i]}"; done
   for i in 0 1 2 3 4 5; do type_at "${changeX[$i]}" 60 "${change[$i]}"; done
   type_at 94 122 1000

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree and checks what it holds and
+# needs, without installing it; validates the desktop entry and checks that
+# the manual page covers every option of vanterra-batch --help.
+set -euo pipefail
+build=${1:?build tree}
+source=${2:?source tree}
+out="$build/package-check"
+rm -rf "$out"
+(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
+deb=$(ls "$out"/vanterra_*_amd64.deb)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+contents=$(dpkg-deb --contents "$deb")
+for f in usr/bin/Vanterra usr/bin/vanterra-batch usr/share/applications/vanterra.desktop \
+         usr/share/icons/hicolor/scalable/apps/vanterra.svg usr/share/man/man1/vanterra-batch.1.gz; do
+  grep -q " \./$f\$" <<<"$contents" || fail "the package lacks /$f"
+done
+if grep -v -E ' \./usr(/|$)' <<<"$contents" | grep -q .; then fail "files outside /usr"; fi
+
+depends=$(dpkg-deb --field "$deb" Depends)
+for d in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 fonts-ipafont-gothic qt6-translations-l10n libqt6svg6; do
+  tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -q -x -F "$d" || fail "Depends lacks $d: $depends"
+done
+[ "$(dpkg-deb --field "$deb" Package)" = vanterra ] || fail "package name"
+version=$(dpkg-deb --field "$deb" Version)
+[ "$("$build/batch/vanterra-batch" --version)" = "vanterra-batch $version" ] || fail "versions differ"
+
+desktop-file-validate "$source/packaging/vanterra.desktop" | grep -v ': hint: ' | grep . && fail "desktop entry" || true
+
+page=$(MANWIDTH=200 man -l "$build/packaging/vanterra-batch.1.gz" 2>/dev/null)
+for option in $("$build/batch/vanterra-batch" --help | grep -o -E '^  -[-a-z]+' ); do
+  grep -q -e "$option" <<<"$page" || fail "the manual page does not describe $option"
+done
+echo "package $(basename "$deb") holds what it should"
