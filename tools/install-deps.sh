@@ -5,13 +5,12 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build make git pkg-config
+  g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libqt6svg6
   fonts-ipafont-gothic
   xvfb xauth imagemagick xdotool x11-utils
   dpkg-dev desktop-file-utils man-db
-  clang libclang-rt-14-dev
 )
 
 missing=()
