@@ -32,9 +32,9 @@ public:
 
   // Rebuilds all meshes: classCounts[c] meshes of classPlants[c] plants each,
   // in class order. A negative count adds no meshes. Ready when the total is
-  // above 0. Throws std::length_error when the meshes or plants in all do not
-  // fit in a plant count, std::bad_alloc's message replaced by a clear one when
-  // the meshes cannot be held; on failure the population is left not ready.
+  // above 0. Throws std::length_error, with a message for the user, when the
+  // meshes or plants in all do not fit in a plant count or the meshes cannot
+  // be held in memory; the population then keeps its meshes, not ready.
   // REQUIRES: classPlants non-negative, one per class count.
   void Setup(std::span<const std::int32_t> classPlants,
              std::span<const std::int32_t> classCounts);
