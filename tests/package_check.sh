@@ -3,8 +3,8 @@
 # needs, without installing it; validates the desktop entry and checks that
 # the manual page covers every option of vanterra-batch --help.
 set -euo pipefail
-build=${1:?build tree}
-source=${2:?source tree}
+build=$(realpath "${1:?build tree}")
+source=$(realpath "${2:?source tree}")
 out="$build/package-check"
 rm -rf "$out"
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)

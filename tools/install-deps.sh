@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libqt6svg6
   fonts-ipafont-gothic
   xvfb xauth imagemagick xdotool x11-utils
-  dpkg-dev desktop-file-utils man-db
+  dpkg-dev file desktop-file-utils man-db
 )
 
 missing=()
