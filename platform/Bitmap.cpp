@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/Fonts.h"
@@ -97,8 +98,8 @@ private:
   static constexpr int CoordinateLimit = 1 << 12;
 
   // Whether the line from the pen position to (x, y) was drawn in the pen's
-  // colour since the last change; if not, notes it as drawn now. A slot holds
-  // the last line that hashed to it, so a miss only costs the drawing.
+  // colour since the last change; if not, notes it as drawn now. The slots
+  // hold the last lines that hashed to them, so a miss only costs the drawing.
   bool AlreadyDrawn(int x, int y) {
     if (FPen != FDrawnColor) {
       Changed();
@@ -109,9 +110,16 @@ private:
     const std::uint64_t ends = static_cast<std::uint64_t>(FPenX) << 36 | static_cast<std::uint64_t>(FPenY) << 24 |
                                static_cast<std::uint64_t>(x) << 12 | static_cast<std::uint64_t>(y);
     const std::uint64_t entry = std::uint64_t{FGeneration} << 48 | ends;
-    std::uint64_t& slot = FDrawnLines[(ends * 0x9E3779B97F4A7C15u) >> 40 & (DrawnLineSlots - 1)];
-    if (slot == entry) return true;
-    slot = entry;
+    // Two slots a line, so that lines drawn often are not pushed out by one
+    // drawn once: a new line takes the slot of the line seen longer ago.
+    std::uint64_t* const pair = &FDrawnLines[(ends * 0x9E3779B97F4A7C15u) >> 40 & (DrawnLineSlots - 2)];
+    if (pair[0] == entry) return true;
+    if (pair[1] == entry) {
+      std::swap(pair[0], pair[1]);
+      return true;
+    }
+    pair[1] = pair[0];
+    pair[0] = entry;
     return false;
   }
 
