@@ -17,10 +17,14 @@ constexpr std::uint64_t StateCount = std::uint64_t{1} << 32;
 constexpr std::uint32_t TwoDrawsMultiplier = TRandomSource::Multiplier * TRandomSource::Multiplier;
 constexpr std::uint32_t TwoDrawsIncrement = TRandomSource::Multiplier + 1u;
 
-// The double-precision shortcut for a mesh's new count differs from the
-// extended-precision rules by at most about 2^-50 of the scaled count (and of
-// the survival product); a result is taken from it only when every decision
-// it makes lies further than this from its boundary.
+// The double-precision shortcut for a mesh's new count follows the rules with
+// fewer roundings, and other ones: its ratio lies within 4 units of the last
+// place of the rules' ratio (a rounded width and two roundings against three),
+// the scaled count within 3 more, the survival product within 2 more; all in
+// under 2^-49 of the value. A result is taken from the shortcut only when the
+// survival product and the scaled count lie further than 2^-44 of themselves
+// from 1 and from the nearest rounding edge, where the rules must decide the
+// same; everything nearer is decided by the rules themselves.
 constexpr double DecisionGuard = 0x1p-44;
 
 // The smallest state whose draw is not below `cumulative`: a draw s / 2^32 is
