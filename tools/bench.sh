@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTERRA_BUILD_TESTS=OFF -DVANTERRA_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench
-exec build-bench/bench/vanterra_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"
+exec build-bench/bench/vanterra_bench --benchmark_repetitions=5 "$@"
