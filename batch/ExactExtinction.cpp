@@ -8,20 +8,12 @@
 #include "model/uTransition.h"
 
 std::array<double, 6> ClassShares(std::span<const std::int64_t, 6> weighedCounts) {
-  // The model picks the first class whose cumulative value lies above a draw
-  // s / 2^32; with cumulative values that may fall, a class's share is what its
-  // running maximum adds.
   TTransition transition;
   transition.SetRanges(ChangeBounds);
   transition.SetCounts(weighedCounts);
+  const std::vector<double> draws = transition.DrawShares();
   std::array<double, 6> shares{};
-  double covered = 0.0;
-  for (std::size_t i = 0; i < shares.size(); ++i) {
-    const double cumulative = std::clamp(transition.Cumulative()[i], 0.0, 1.0);
-    const double reach = i + 1 == shares.size() ? 1.0 : std::max(covered, std::ceil(cumulative * 0x1p32) * 0x1p-32);
-    shares[i] = std::max(reach - covered, 0.0);
-    covered = std::max(covered, reach);
-  }
+  std::copy(draws.begin(), draws.end(), shares.begin());
   return shares;
 }
 

@@ -178,6 +178,17 @@ std::int32_t TTransition::Outcome(std::int32_t plants, std::size_t cls, double v
   return 0;
 }
 
+std::vector<double> TTransition::DrawShares() const {
+  std::vector<double> shares(FCumulative.size());
+  std::uint64_t below = 0;  // states of the classes before
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    const std::uint64_t upTo = i + 1 == shares.size() ? StateCount : FThresholds[i];
+    shares[i] = static_cast<double>(upTo - below) * 0x1p-32;
+    below = upTo;
+  }
+  return shares;
+}
+
 unsigned TTransition::ClassOf(std::uint32_t classState) const {
   unsigned cls = 0;
   for (std::uint64_t threshold : FThresholds) cls += classState >= threshold;

@@ -69,6 +69,10 @@ public:
   bool IsReady() const { return FReady; }
   void ClearReady() { FReady = false; }
 
+  // The share of all 2^32 draws that falls into each class, as ChangeCount
+  // picks classes (negative counts included). REQUIRES: IsReady().
+  std::vector<double> DrawShares() const;
+
   TRandomSource& Random() { return FRandom; }
   std::span<const double> Cumulative() const { return FCumulative; }
 
