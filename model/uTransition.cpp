@@ -9,6 +9,10 @@
 #include <emmintrin.h>
 #define VANTERRA_SSE2 1
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VANTERRA_CLEARS_UPPER_HALVES 1
+#endif
 
 namespace {
 
@@ -34,6 +38,23 @@ std::uint64_t FirstStateNotBelow(double cumulative) {
   if (cumulative >= 1.0) return StateCount;
   return static_cast<std::uint64_t>(std::ceil(cumulative * 0x1p32));
 }
+
+#ifdef VANTERRA_CLEARS_UPPER_HALVES
+// Code elsewhere in the process may leave the upper halves of the 256-bit
+// vector registers in use: the window's drawing and text libraries do. Until
+// they are cleared, the processor merges every 128-bit instruction of this
+// file with them, and the period step runs up to a third slower, for as long
+// as nothing else clears them.
+const bool ProcessorHasAvx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+
+__attribute__((target("avx"))) void ClearUpperHalvesWithAvx() { _mm256_zeroupper(); }
+
+void ClearUpperVectorHalves() {
+  if (ProcessorHasAvx) ClearUpperHalvesWithAvx();
+}
+#else
+void ClearUpperVectorHalves() {}
+#endif
 
 }  // namespace
 
@@ -204,6 +225,7 @@ void TTransition::ChangeCounts(std::span<std::int32_t> meshes) {
   std::array<std::uint32_t, Block> classStates;
   std::array<std::uint32_t, Block> ratioStates;
 
+  ClearUpperVectorHalves();
   std::uint32_t state = FRandom.Seed;
   for (std::size_t base = 0; base < meshes.size(); base += Block) {
     const std::span<std::int32_t> block = meshes.subspan(base, std::min(Block, meshes.size() - base));
