@@ -23,12 +23,24 @@ void TGraph::SetSize(std::int32_t width, std::int32_t height) {
   FPlotHeight = height - (FMarginTop + FMarginBottom);
   FXScale = Quotient(FPlotWidth, FXMax);
   FYScale = Quotient(FPlotHeight, FYMax);
+  PlaceSeriesPoints();
 }
 
 void TGraph::SetYMax(std::int32_t value) {
   if (value <= 0) throw EZeroDivide();
   FYMax = value;
   FYScale = Quotient(FPlotHeight, FYMax);
+  PlaceSeriesPoints();
+}
+
+void TGraph::PlaceSeriesPoints() {
+  for (std::size_t i = 0; i < FSeriesColumns.size(); ++i)
+    FSeriesColumns[i] = XPos(static_cast<std::int32_t>(i) * 10);
+  FTopRow = YPos(FYMax);
+}
+
+std::int32_t TGraph::SeriesColumn(std::size_t i) const {
+  return i < FSeriesColumns.size() ? FSeriesColumns[i] : XPos(static_cast<std::int32_t>(i) * 10);
 }
 
 std::int32_t TGraph::XPos(std::int32_t v) const { return FMarginLeft + TruncProduct(v, FXScale); }
@@ -70,11 +82,11 @@ void TGraph::DrawSeries(TCanvas& canvas, std::span<const std::int32_t> values) c
   if (values.empty()) return;
   canvas.SetPenColor(values.back() > 0 ? Surviving : Extinct);
   // Each segment starts where the one before ended.
-  int x = XPos(0);
-  int y = YPos(values[0]);
+  int x = SeriesColumn(0);
+  int y = SeriesRow(values[0]);
   for (std::size_t i = 1; i < values.size(); ++i) {
-    const int nextX = XPos(static_cast<std::int32_t>(i) * 10);
-    const int nextY = YPos(values[i]);
+    const int nextX = SeriesColumn(i);
+    const int nextY = SeriesRow(values[i]);
     canvas.MoveTo(x, y);
     canvas.LineTo(nextX, nextY);
     x = nextX;

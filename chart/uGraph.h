@@ -8,6 +8,7 @@
 // REQUIRES: SetSize before anything is drawn; SetYMax with the initial plant
 // total before the runs of that total are drawn.
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -15,7 +16,7 @@
 
 class TGraph {
 public:
-  TGraph() = default;
+  TGraph() { PlaceSeriesPoints(); }
 
   void SetSize(std::int32_t width, std::int32_t height);
   // Throws EZeroDivide for a maximum of 0 or below and then keeps the former
@@ -36,6 +37,13 @@ public:
   static constexpr TColor Extinct{255, 68, 68};
 
 private:
+  // The points every run passes through are placed when a scale changes
+  // rather than twice a segment: the columns of the ten-year points, and the
+  // row of the initial total that every run starts from.
+  void PlaceSeriesPoints();
+  std::int32_t SeriesColumn(std::size_t i) const;
+  std::int32_t SeriesRow(std::int32_t v) const { return v == FYMax ? FTopRow : YPos(v); }
+
   std::int32_t FWidth = 0;
   std::int32_t FHeight = 0;
   std::int32_t FMarginLeft = 80;
@@ -49,4 +57,6 @@ private:
   std::int32_t FXMax = 100;
   std::int32_t FYMax = 100;
   std::int32_t FXStep = 10;
+  std::array<std::int32_t, 11> FSeriesColumns{};
+  std::int32_t FTopRow = 0;
 };

@@ -112,6 +112,35 @@ TEST(DrawSeries, TenSegmentsFromYearZeroToYearHundred) {
   EXPECT_EQ(canvas.Calls[20], "LineTo 700 287");
 }
 
+// The points of a run are placed ahead, when the size or the maximum changes;
+// they must still be where XPos and YPos put them after any such change, and
+// for series that go on past year 100.
+TEST(DrawSeries, PointsFollowEveryChangeOfSizeAndMaximum) {
+  struct Change {
+    std::int32_t width, height, yMax;  // a maximum of 0 keeps the one before
+  };
+  TGraph graph;
+  std::int32_t m = 100;
+  for (const Change& change : {Change{720, 360, 0}, Change{720, 360, 3}, Change{401, 293, 0},
+                               Change{401, 293, 2147483647}, Change{720, 360, 0}, Change{720, 360, 1000}}) {
+    graph.SetSize(change.width, change.height);
+    if (change.yMax != 0) graph.SetYMax(m = change.yMax);
+    const std::vector<std::int32_t> values{m, m, m / 2, m / 3, 1, 0, m, m / 7, m - 1, 2, 1, m};
+    TRecordingCanvas canvas;
+    graph.DrawSeries(canvas, values);
+    std::vector<std::string> expected{"Pen 0,0,255"};
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      const auto point = [&](std::size_t k) {
+        return std::to_string(graph.XPos(static_cast<std::int32_t>(k) * 10)) + " " +
+               std::to_string(graph.YPos(values[k]));
+      };
+      expected.push_back("MoveTo " + point(i - 1));
+      expected.push_back("LineTo " + point(i));
+    }
+    EXPECT_EQ(canvas.Calls, expected) << change.width << "x" << change.height << ", maximum " << m;
+  }
+}
+
 TEST(DrawSeries, NothingForNoValues) {
   TRecordingCanvas canvas;
   ChartOf(100).DrawSeries(canvas, {});
