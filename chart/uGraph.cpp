@@ -23,20 +23,18 @@ void TGraph::SetSize(std::int32_t width, std::int32_t height) {
   FPlotHeight = height - (FMarginTop + FMarginBottom);
   FXScale = Quotient(FPlotWidth, FXMax);
   FYScale = Quotient(FPlotHeight, FYMax);
-  PlaceSeriesPoints();
+  PlaceSeriesColumns();
 }
 
 void TGraph::SetYMax(std::int32_t value) {
   if (value <= 0) throw EZeroDivide();
   FYMax = value;
   FYScale = Quotient(FPlotHeight, FYMax);
-  PlaceSeriesPoints();
 }
 
-void TGraph::PlaceSeriesPoints() {
+void TGraph::PlaceSeriesColumns() {
   for (std::size_t i = 0; i < FSeriesColumns.size(); ++i)
     FSeriesColumns[i] = XPos(static_cast<std::int32_t>(i) * 10);
-  FTopRow = YPos(FYMax);
 }
 
 std::int32_t TGraph::SeriesColumn(std::size_t i) const {
@@ -83,10 +81,10 @@ void TGraph::DrawSeries(TCanvas& canvas, std::span<const std::int32_t> values) c
   canvas.SetPenColor(values.back() > 0 ? Surviving : Extinct);
   // Each segment starts where the one before ended.
   int x = SeriesColumn(0);
-  int y = SeriesRow(values[0]);
+  int y = YPos(values[0]);
   for (std::size_t i = 1; i < values.size(); ++i) {
     const int nextX = SeriesColumn(i);
-    const int nextY = SeriesRow(values[i]);
+    const int nextY = YPos(values[i]);
     canvas.MoveTo(x, y);
     canvas.LineTo(nextX, nextY);
     x = nextX;

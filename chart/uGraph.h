@@ -16,7 +16,7 @@
 
 class TGraph {
 public:
-  TGraph() { PlaceSeriesPoints(); }
+  TGraph() { PlaceSeriesColumns(); }
 
   void SetSize(std::int32_t width, std::int32_t height);
   // Throws EZeroDivide for a maximum of 0 or below and then keeps the former
@@ -37,12 +37,10 @@ public:
   static constexpr TColor Extinct{255, 68, 68};
 
 private:
-  // The points every run passes through are placed when a scale changes
-  // rather than twice a segment: the columns of the ten-year points, and the
-  // row of the initial total that every run starts from.
-  void PlaceSeriesPoints();
+  // The columns of the ten-year points, which every run passes through, are
+  // placed when the horizontal scale changes rather than for every segment.
+  void PlaceSeriesColumns();
   std::int32_t SeriesColumn(std::size_t i) const;
-  std::int32_t SeriesRow(std::int32_t v) const { return v == FYMax ? FTopRow : YPos(v); }
 
   std::int32_t FWidth = 0;
   std::int32_t FHeight = 0;
@@ -58,5 +56,4 @@ private:
   std::int32_t FYMax = 100;
   std::int32_t FXStep = 10;
   std::array<std::int32_t, 11> FSeriesColumns{};
-  std::int32_t FTopRow = 0;
 };

@@ -112,9 +112,9 @@ TEST(DrawSeries, TenSegmentsFromYearZeroToYearHundred) {
   EXPECT_EQ(canvas.Calls[20], "LineTo 700 287");
 }
 
-// The points of a run are placed ahead, when the size or the maximum changes;
-// they must still be where XPos and YPos put them after any such change, and
-// for series that go on past year 100.
+// The columns of a run's points are placed ahead, when the size changes; the
+// points must still be where XPos and YPos put them after any change of size
+// or maximum, and for series that go on past year 100.
 TEST(DrawSeries, PointsFollowEveryChangeOfSizeAndMaximum) {
   struct Change {
     std::int32_t width, height, yMax;  // a maximum of 0 keeps the one before
