@@ -23,7 +23,7 @@
 class TMainForm : public QWidget, public Ui::TMainForm {
   Q_OBJECT
 
-public:
+ public:
   explicit TMainForm(QWidget* parent = nullptr);
 
   // The steps of a Calculate and a Reset.
@@ -46,11 +46,11 @@ public:
   static constexpr int ChartTop = 180;
   const TBitmap& ChartBitmap() const { return FBitmap; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   std::int32_t ReadNumber(QLineEdit* edit);
   static void SetCaption(QLabel* label, const std::string& text);
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-int PeriodForYears(double years) {
-  return std::clamp(static_cast<int>(std::ceil(years / 10.0 - 1e-12)), 0, Periods);
-}
+int PeriodForYears(double years) { return std::clamp(static_cast<int>(std::ceil(years / 10.0 - 1e-12)), 0, Periods); }
 
 std::string CriterionECategory(const TExtinctionCurve& probability, std::optional<double> generationYears) {
   const double generation = generationYears.value_or(0.0);

@@ -14,14 +14,14 @@ struct TCsvRecord {
 };
 
 class TCsvReader {
-public:
+ public:
   explicit TCsvReader(std::istream& in) : FIn(in) {}
 
   // The next record; false at the end of the input. Throws std::runtime_error
   // for a quoted field that never ends.
   bool Next(TCsvRecord& record);
 
-private:
+ private:
   std::istream& FIn;
   int FLine = 1;
   bool FStarted = false;

@@ -23,7 +23,7 @@ namespace {
 // for the ranges of counts that a uniform ratio reaches evenly, a difference
 // array, so that a whole range costs two additions.
 class TNextDistribution {
-public:
+ public:
   explicit TNextDistribution(std::size_t size) : FPoints(size, 0.0), FSteps(size + 1, 0.0) {}
 
   void AddPoint(std::int32_t count, double mass) { FPoints[count] += mass; }
@@ -42,7 +42,7 @@ public:
     std::fill(FSteps.begin(), FSteps.end(), 0.0);
   }
 
-private:
+ private:
   std::vector<double> FPoints;
   std::vector<double> FSteps;
 };

@@ -1,8 +1,8 @@
 #include "batch/Taxon.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstdio>
 
 #include "batch/Category.h"
@@ -37,7 +37,7 @@ std::string_view Trimmed(std::string_view s) {
 
 std::string_view Field(const TCsvRecord& record, int column) {
   return column >= 0 && column < static_cast<int>(record.Fields.size()) ? Trimmed(record.Fields[column])
-                                                                           : std::string_view{};
+                                                                        : std::string_view{};
 }
 
 std::int32_t Count(const TCsvRecord& record, int column, const char* name) {
@@ -188,8 +188,8 @@ std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
 std::string SafeFileName(const std::string& taxon) {
   std::string name;
   for (unsigned char c : taxon) {
-    const bool refused = c < 0x20 || c == 0x7F || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) !=
-                                                        std::string_view::npos;
+    const bool refused =
+        c < 0x20 || c == 0x7F || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
     name += refused ? '_' : static_cast<char>(c);
   }
   // No hidden files, no "." or "..", and room for the extension.

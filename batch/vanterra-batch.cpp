@@ -1,4 +1,6 @@
 // vanterra-batch: assesses a whole red list from a CSV file, one taxon a row.
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <atomic>
 #include <charconv>
@@ -16,7 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <unistd.h>
 
 #include "batch/Csv.h"
 #include "batch/Taxon.h"
@@ -139,7 +140,7 @@ TOptions ParseOptions(int argc, char** argv) {
 
 // A bar on standard error while the work takes more than a moment.
 class TProgress {
-public:
+ public:
   TProgress(std::size_t total, bool shown) : FTotal(total) {
     if (shown && total > 0) FThread = std::thread([this] { Show(); });
   }
@@ -149,7 +150,7 @@ public:
   }
   void Advance() { ++FCount; }
 
-private:
+ private:
   void Show() {
     using namespace std::chrono_literals;
     const auto start = std::chrono::steady_clock::now();
@@ -235,9 +236,11 @@ int Run(const TOptions& options) {
     static char* argv[] = {name, nullptr};
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt's remarks about the desktop session are no business of a command-line tool.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-      if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg) std::fprintf(stderr, "%s\n", qPrintable(m));
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+          if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(m));
+        });
     application = std::make_unique<QGuiApplication>(argc, argv);
     qInstallMessageHandler(previous);
     std::error_code error;

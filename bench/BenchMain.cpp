@@ -16,7 +16,7 @@ namespace {
 // Remembers items per second of every benchmark: the best of its repetitions,
 // since other load on the machine only ever slows a repetition down.
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   std::map<std::string, double> ItemsPerSecond;
 
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -24,8 +24,8 @@ public:
     for (const Run& run : runs) {
       const auto items = run.counters.find("items_per_second");
       if (items == run.counters.end() || run.run_type != Run::RT_Iteration) continue;
-      double& best = ItemsPerSecond[run.run_name.function_name +
-                                    (run.run_name.args.empty() ? "" : "/" + run.run_name.args)];
+      double& best =
+          ItemsPerSecond[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)];
       best = std::max(best, items->second.value);
     }
   }

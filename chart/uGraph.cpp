@@ -11,7 +11,6 @@ double Quotient(std::int64_t numerator, std::int64_t denominator) {
   return static_cast<double>(static_cast<long double>(numerator) / denominator);
 }
 
-
 constexpr int AxisTextPoints = 18;
 
 }  // namespace
@@ -33,8 +32,7 @@ void TGraph::SetYMax(std::int32_t value) {
 }
 
 void TGraph::PlaceSeriesColumns() {
-  for (std::size_t i = 0; i < FSeriesColumns.size(); ++i)
-    FSeriesColumns[i] = XPos(static_cast<std::int32_t>(i) * 10);
+  for (std::size_t i = 0; i < FSeriesColumns.size(); ++i) FSeriesColumns[i] = XPos(static_cast<std::int32_t>(i) * 10);
 }
 
 std::int32_t TGraph::SeriesColumn(std::size_t i) const {
@@ -43,9 +41,7 @@ std::int32_t TGraph::SeriesColumn(std::size_t i) const {
 
 std::int32_t TGraph::XPos(std::int32_t v) const { return FMarginLeft + TruncProduct(v, FXScale); }
 
-std::int32_t TGraph::YPos(std::int32_t v) const {
-  return FPlotHeight + FMarginTop - TruncProduct(v, FYScale);
-}
+std::int32_t TGraph::YPos(std::int32_t v) const { return FPlotHeight + FMarginTop - TruncProduct(v, FYScale); }
 
 void TGraph::DrawAxes(TCanvas& canvas) const {
   canvas.SetBrushColor(Background);

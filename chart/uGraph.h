@@ -15,7 +15,7 @@
 #include "platform/Canvas.h"
 
 class TGraph {
-public:
+ public:
   TGraph() { PlaceSeriesColumns(); }
 
   void SetSize(std::int32_t width, std::int32_t height);
@@ -36,7 +36,7 @@ public:
   static constexpr TColor Surviving{0, 0, 255};
   static constexpr TColor Extinct{255, 68, 68};
 
-private:
+ private:
   // The columns of the ten-year points, which every run passes through, are
   // placed when the horizontal scale changes rather than for every segment.
   void PlaceSeriesColumns();

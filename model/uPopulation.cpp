@@ -13,8 +13,7 @@ constexpr std::int64_t PlantCountMax = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
 
-void TPopulation::Setup(std::span<const std::int32_t> classPlants,
-                        std::span<const std::int32_t> classCounts) {
+void TPopulation::Setup(std::span<const std::int32_t> classPlants, std::span<const std::int32_t> classCounts) {
   FReady = false;
   if (classPlants.size() != classCounts.size())
     throw std::invalid_argument("TPopulation::Setup: one plant count per abundance class");

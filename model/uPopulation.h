@@ -27,7 +27,7 @@ std::int32_t ExtinctTenthsOfPercent(std::int32_t extinctRuns, std::int32_t runs)
 inline constexpr std::array<std::int32_t, 4> ClassPlants{3, 31, 316, 3162};
 
 class TPopulation {
-public:
+ public:
   TPopulation() = default;
 
   // Rebuilds all meshes: classCounts[c] meshes of classPlants[c] plants each,
@@ -36,8 +36,7 @@ public:
   // meshes or plants in all do not fit in a plant count or the meshes cannot
   // be held in memory; the population then keeps its meshes, not ready.
   // REQUIRES: classPlants non-negative, one per class count.
-  void Setup(std::span<const std::int32_t> classPlants,
-             std::span<const std::int32_t> classCounts);
+  void Setup(std::span<const std::int32_t> classPlants, std::span<const std::int32_t> classCounts);
 
   void Step(TTransition& transition);
 
@@ -51,7 +50,7 @@ public:
 
   std::span<const std::int32_t> Meshes() const { return FMeshes; }
 
-private:
+ private:
   std::int32_t FMeshCount = 0;
   std::vector<std::int32_t> FMeshes;
   bool FReady = false;

@@ -61,8 +61,7 @@ void ClearUpperVectorHalves() {}
 // The steps of Outcome in double precision, without a branch on the class (it
 // is random, so a branch on it mispredicts); -1 where a decision lies too
 // close to its boundary for that precision to settle it.
-inline std::int32_t TTransition::ShortcutOutcome(const TClassRatio& r, std::int32_t plants,
-                                                 std::uint32_t ratioState) {
+inline std::int32_t TTransition::ShortcutOutcome(const TClassRatio& r, std::int32_t plants, std::uint32_t ratioState) {
   const double ratio = r.Lower + static_cast<double>(ratioState) * r.StateWidth;
   const double scaled = static_cast<double>(plants) * ratio;
   const double survival = scaled * (r.TestByOne + r.TestByRatio * ratio);
@@ -94,12 +93,12 @@ inline bool TTransition::ShortcutPair(const TClassRatio& a, const TClassRatio& b
   const __m128d half = _mm_add_pd(scaled, _mm_set1_pd(0.5));
   const __m128i rounded = _mm_cvttpd_epi32(half);
   const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  const __m128d fromEdge = _mm_sub_pd(
-      _mm_set1_pd(0.5), _mm_and_pd(magnitude, _mm_sub_pd(_mm_sub_pd(half, _mm_cvtepi32_pd(rounded)), _mm_set1_pd(0.5))));
+  const __m128d fromEdge =
+      _mm_sub_pd(_mm_set1_pd(0.5),
+                 _mm_and_pd(magnitude, _mm_sub_pd(_mm_sub_pd(half, _mm_cvtepi32_pd(rounded)), _mm_set1_pd(0.5))));
   const __m128d guard = _mm_set1_pd(DecisionGuard);
-  const __m128d certain =
-      _mm_and_pd(_mm_cmpgt_pd(_mm_and_pd(magnitude, _mm_sub_pd(survival, _mm_set1_pd(1.0))), guard),
-                 _mm_cmpgt_pd(fromEdge, _mm_mul_pd(scaled, guard)));
+  const __m128d certain = _mm_and_pd(_mm_cmpgt_pd(_mm_and_pd(magnitude, _mm_sub_pd(survival, _mm_set1_pd(1.0))), guard),
+                                     _mm_cmpgt_pd(fromEdge, _mm_mul_pd(scaled, guard)));
   if (_mm_movemask_pd(certain) != 3) [[unlikely]]
     return false;
   // The survival mask's 64-bit lanes, narrowed to the two 32-bit results.
@@ -158,8 +157,7 @@ void TTransition::SetCounts(std::span<const std::int64_t> counts) {
   }
   // Classes that keep a mesh as it is come last, since the bounds rise to at most 1.
   FKeepingThreshold = std::numeric_limits<std::uint64_t>::max();
-  for (std::size_t j = FBounds.size() - 1; j > 0 && FClassRatios[j].Keeps; --j)
-    FKeepingThreshold = FThresholds[j - 1];
+  for (std::size_t j = FBounds.size() - 1; j > 0 && FClassRatios[j].Keeps; --j) FKeepingThreshold = FThresholds[j - 1];
   FReady = true;
 }
 

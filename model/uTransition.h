@@ -24,7 +24,7 @@ static_assert(sizeof(long double) > sizeof(double),
 // Seed / 2^32, which a double holds exactly. Starts at 0 and is never reseeded,
 // so every program start yields the same sequence; the first draw is 1 / 2^32.
 class TRandomSource {
-public:
+ public:
   static constexpr std::uint32_t Multiplier = 134775813u;
   static constexpr double Scale = 0x1p-32;
 
@@ -41,7 +41,7 @@ public:
 inline constexpr std::array<double, 6> ChangeBounds{0.001, 0.01, 0.1, 0.5, 1.0, 1.0};
 
 class TTransition {
-public:
+ public:
   static constexpr std::size_t MaxClasses = 6;
 
   TTransition() = default;
@@ -76,7 +76,7 @@ public:
   TRandomSource& Random() { return FRandom; }
   std::span<const double> Cumulative() const { return FCumulative; }
 
-private:
+ private:
   // How a class turns its raw 32-bit ratio draw into a ratio, in double
   // precision: Lower + state * StateWidth; which factor its survival test
   // multiplies by (TestByRatio * ratio + TestByOne); and whether it always

@@ -21,7 +21,7 @@ QRgb ToRgb(TColor c) { return qRgb(c.Red, c.Green, c.Blue); }
 // other way, all in the same colour, is skipped: every point it would colour
 // has that colour still. Charts of many similar runs repeat most of their lines.
 class TRasterCanvas final : public TCanvas {
-public:
+ public:
   explicit TRasterCanvas(QImage& image) : FImage(image), FDrawnLines(DrawnLineSlots) {}
 
   // Forgets the lines drawn: the pixels have changed otherwise.
@@ -91,7 +91,7 @@ public:
     }
   }
 
-private:
+ private:
   // A slot holds one line's ends, 12 bits a coordinate, under the generation
   // it was drawn in, in the top 16 bits.
   static constexpr std::size_t DrawnLineSlots = std::size_t{1} << 15;

@@ -12,7 +12,7 @@
 #include "platform/Canvas.h"
 
 class TBitmap {
-public:
+ public:
   TBitmap();
   ~TBitmap();
   TBitmap(const TBitmap&) = delete;
@@ -27,7 +27,7 @@ public:
   const QImage& Image() const { return FImage; }
   TColor Pixel(int x, int y) const;
 
-private:
+ private:
   QImage FImage;
   std::unique_ptr<TCanvas> FCanvas;
 };

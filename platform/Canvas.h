@@ -20,7 +20,7 @@ struct TColor {
 class TBitmap;
 
 class TCanvas {
-public:
+ public:
   virtual ~TCanvas() = default;
 
   // A solid brush of this colour, for FillRect and the boxes behind texts.

@@ -86,7 +86,6 @@ std::string FloatToFixed(double value, int decimals, std::string_view decimalSep
   char buffer[400];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   std::string text(buffer, result.ptr);
-  if (const std::size_t point = text.find('.'); point != std::string::npos)
-    text.replace(point, 1, decimalSeparator);
+  if (const std::size_t point = text.find('.'); point != std::string::npos) text.replace(point, 1, decimalSeparator);
   return text;
 }

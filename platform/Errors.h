@@ -5,6 +5,6 @@
 
 // A real division whose divisor is zero: a failure, never an infinity.
 class EZeroDivide : public std::domain_error {
-public:
+ public:
   EZeroDivide() : std::domain_error("0 による浮動小数点数除算") {}
 };

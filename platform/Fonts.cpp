@@ -4,8 +4,8 @@
 
 QFont InterfaceFont(int pixelSize) {
   QFont font;
-  font.setFamilies(QStringList{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-                               QStringLiteral("IPA Pゴシック")});
+  font.setFamilies(
+      QStringList{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelSize);
   return font;

@@ -1,6 +1,5 @@
 // vanterra-batch as a user runs it: files, options, exit status, messages.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -21,12 +20,13 @@ struct TResult {
 };
 
 class BatchProgram : public ::testing::Test {
-protected:
+ protected:
   fs::path dir;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vanterra-batch-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("vanterra-batch-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -54,8 +54,9 @@ protected:
 };
 
 const std::string Header = "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs\n";
-const std::string List = Header + "Alpha,3,1,0,0,2,1,1,1,1,1,200\n\"Beta, var. b\",0,0,0,1,1,0,0,0,0,1,100\n"
-                                  "Gamma,10,0,0,0,0,0,0,0,0,5,50\n";
+const std::string List = Header +
+                         "Alpha,3,1,0,0,2,1,1,1,1,1,200\n\"Beta, var. b\",0,0,0,1,1,0,0,0,0,1,100\n"
+                         "Gamma,10,0,0,0,0,0,0,0,0,5,50\n";
 
 std::size_t Lines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 
@@ -80,8 +81,9 @@ TEST_F(BatchProgram, EachRowDependsOnlyOnItself) {
 }
 
 TEST_F(BatchProgram, BadRowsAreNamedAndLeftOut) {
-  const fs::path list = Write("bad.csv", Header + "Alpha,3,1,0,0,2,1,1,1,1,1,20\nBad,1,x,0,0,1,0,0,0,0,0,\n"
-                                                  "Huge,0,0,0,700000,1,0,0,0,0,0,1\nOmega,1,0,0,0,1,0,0,0,0,0,5\n");
+  const fs::path list = Write("bad.csv", Header +
+                                             "Alpha,3,1,0,0,2,1,1,1,1,1,20\nBad,1,x,0,0,1,0,0,0,0,0,\n"
+                                             "Huge,0,0,0,700000,1,0,0,0,0,0,1\nOmega,1,0,0,0,1,0,0,0,0,0,5\n");
   const TResult r = Run("--quiet " + Quoted(list));
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find(list.string() + ":3: column a2: not a whole number: \"x\""), std::string::npos) << r.Err;
@@ -92,8 +94,9 @@ TEST_F(BatchProgram, BadRowsAreNamedAndLeftOut) {
 TEST_F(BatchProgram, UsageErrorsExitWithTwoAndWriteNothing) {
   const fs::path list = Write("list.csv", List);
   const fs::path out = dir / "table.csv";
-  for (const std::string& args : {"--frobnicate " + Quoted(list), "-j 0 " + Quoted(list), "--from guess " + Quoted(list),
-                                  Quoted(dir / "missing.csv"), std::string(""), Quoted(Write("short.csv", "taxon,a1\nx,1\n"))}) {
+  for (const std::string& args :
+       {"--frobnicate " + Quoted(list), "-j 0 " + Quoted(list), "--from guess " + Quoted(list),
+        Quoted(dir / "missing.csv"), std::string(""), Quoted(Write("short.csv", "taxon,a1\nx,1\n"))}) {
     const TResult r = Run("-o " + Quoted(out) + " " + args);
     EXPECT_EQ(r.Status, 2) << args;
     EXPECT_NE(r.Err.find("vanterra-batch: "), std::string::npos) << args;
@@ -114,8 +117,9 @@ TEST_F(BatchProgram, OutputFileIsReplacedWhole) {
 }
 
 TEST_F(BatchProgram, ChartsGoIntoTheirFolderUnderSafeNames) {
-  const fs::path list = Write("list.csv", Header + "../escape,3,1,0,0,2,1,1,1,1,1,20\nカタクリ,3,0,0,0,1,0,0,0,0,1,20\n"
-                                                   "カタクリ,1,0,0,0,1,0,0,0,0,1,20\n");
+  const fs::path list = Write("list.csv", Header +
+                                              "../escape,3,1,0,0,2,1,1,1,1,1,20\nカタクリ,3,0,0,0,1,0,0,0,0,1,20\n"
+                                              "カタクリ,1,0,0,0,1,0,0,0,0,1,20\n");
   const fs::path charts = dir / "charts";
   const TResult r = Run("--quiet --chart " + Quoted(charts) + " " + Quoted(list));
   EXPECT_EQ(r.Status, 0) << r.Err;

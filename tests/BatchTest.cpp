@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         CategoryCase{"ShortGenerationsUseTenYears", {0, 0.4, 0.6, 1, 1, 1, 1, 1, 1, 1, 1}, 2.0, "EN"},
         CategoryCase{"LimitsStopAt100Years", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5}, 50.0, "CR"},
         CategoryCase{"EnAtTwentyYears", {0, 0.1, 0.2, 0.3, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4}, std::nullopt, "EN"},
-        CategoryCase{"EnByFiveGenerations", {0, 0, 0.1, 0.1, 0.2, 0.2, 0.3, 0.3, 0.3, 0.3, 0.3}, 7.0, "EN"},  // 35 -> 40
+        CategoryCase{
+            "EnByFiveGenerations", {0, 0, 0.1, 0.1, 0.2, 0.2, 0.3, 0.3, 0.3, 0.3, 0.3}, 7.0, "EN"},  // 35 -> 40
         CategoryCase{"Vu", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.1}, std::nullopt, "VU"},
         CategoryCase{"Nt", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.001}, std::nullopt, "NT"},
         CategoryCase{"BelowNt", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.000999}, std::nullopt, "-"}),
@@ -164,13 +165,12 @@ TEST_P(ExactAgainstSampled, SampledRatesLieWithinFourAndAHalfStandardErrors) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Surveys, ExactAgainstSampled,
-    ::testing::Values(Survey{"SmallDeclining", {2, 1, 0, 0}, {3, 2, 2, 1, 1, 1}},
-                      Survey{"OneLargeMesh", {0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}},
-                      Survey{"Mixed", {5, 3, 1, 0}, {1, 1, 3, 3, 2, 2}},
-                      Survey{"MostlyHalving", {6, 2, 1, 1}, {0, 0, 1, 6, 2, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Surveys, ExactAgainstSampled,
+                         ::testing::Values(Survey{"SmallDeclining", {2, 1, 0, 0}, {3, 2, 2, 1, 1, 1}},
+                                           Survey{"OneLargeMesh", {0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}},
+                                           Survey{"Mixed", {5, 3, 1, 0}, {1, 1, 3, 3, 2, 2}},
+                                           Survey{"MostlyHalving", {6, 2, 1, 1}, {0, 0, 1, 6, 2, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BadRow {
   const char* name;
@@ -218,11 +218,13 @@ TEST(BadRows, TotalsTooLargeAreARowError) {
 }
 
 TEST(Columns, AreFoundByNameAndRequired) {
-  const TColumns columns = TColumns::FromHeader({"note", "c6", "c5", "c4", "c3", "c2", "c1", "a4", "a3", "a2", "a1", "taxon"});
+  const TColumns columns =
+      TColumns::FromHeader({"note", "c6", "c5", "c4", "c3", "c2", "c1", "a4", "a3", "a2", "a1", "taxon"});
   EXPECT_EQ(columns.Taxon, 11);
   EXPECT_EQ(columns.Abundance[0], 10);
   EXPECT_EQ(columns.Runs, -1);
-  EXPECT_THROW(TColumns::FromHeader({"taxon", "a1", "a2", "a3", "a4", "c1", "c2", "c3", "c4", "c5"}), std::invalid_argument);
+  EXPECT_THROW(TColumns::FromHeader({"taxon", "a1", "a2", "a3", "a4", "c1", "c2", "c3", "c4", "c5"}),
+               std::invalid_argument);
 }
 
 }  // namespace

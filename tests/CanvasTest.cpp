@@ -28,7 +28,7 @@ Points PixelsOf(const TBitmap& bitmap, TColor color) {
 }
 
 class RasterCanvas : public ::testing::Test {
-protected:
+ protected:
   TBitmap bitmap;
   void SetUp() override {
     bitmap.SetSize(8, 6);
@@ -68,16 +68,15 @@ TEST_P(Lines, ColourTheStartPointButNotTheEndPoint) {
   EXPECT_EQ(Line(c.x0, c.y0, c.x1, c.y1), c.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walks, Lines,
-    ::testing::Values(LineCase{1, 1, 5, 1, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
-                      LineCase{5, 1, 1, 1, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}},
-                      LineCase{2, 4, 2, 1, {{2, 2}, {2, 3}, {2, 4}}},
-                      LineCase{0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},  // ties step diagonally
-                      LineCase{0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
-                      LineCase{3, 3, 3, 3, {}},
-                      // Clipped, not wrapped onto the next row.
-                      LineCase{6, 5, 10, 5, {{6, 5}, {7, 5}}}));
+INSTANTIATE_TEST_SUITE_P(Walks, Lines,
+                         ::testing::Values(LineCase{1, 1, 5, 1, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+                                           LineCase{5, 1, 1, 1, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}},
+                                           LineCase{2, 4, 2, 1, {{2, 2}, {2, 3}, {2, 4}}},
+                                           LineCase{
+                                               0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},  // ties step diagonally
+                                           LineCase{0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}}, LineCase{3, 3, 3, 3, {}},
+                                           // Clipped, not wrapped onto the next row.
+                                           LineCase{6, 5, 10, 5, {{6, 5}, {7, 5}}}));
 
 TEST_F(RasterCanvas, JoinedSegmentsColourEveryPointOnce) {
   bitmap.Canvas().MoveTo(0, 5);
@@ -151,7 +150,8 @@ Points PlainWalk(int x0, int y0, int x1, int y1, int width, int height) {
     if (e2 >= dy) err += dy, x0 += sx;
     if (e2 <= dx) err += dx, y0 += sy;
   }
-  std::sort(points.begin(), points.end(), [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+  std::sort(points.begin(), points.end(),
+            [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
   return points;
 }
 
@@ -169,8 +169,7 @@ TEST(RasterLines, EveryLineColoursThePointsOfThePlainWalk) {
     const int x0 = coordinate(40), y0 = coordinate(30), x1 = coordinate(40), y1 = coordinate(30);
     bitmap.Canvas().MoveTo(x0, y0);
     bitmap.Canvas().LineTo(x1, y1);
-    ASSERT_EQ(PixelsOf(bitmap, Red), PlainWalk(x0, y0, x1, y1, 40, 30))
-        << x0 << "," << y0 << " to " << x1 << "," << y1;
+    ASSERT_EQ(PixelsOf(bitmap, Red), PlainWalk(x0, y0, x1, y1, 40, 30)) << x0 << "," << y0 << " to " << x1 << "," << y1;
   }
 }
 
@@ -182,7 +181,7 @@ constexpr TColor Blue{0, 0, 255};
 
 // A line repeated after the raster changed must be drawn again.
 class RepeatedLine : public RasterCanvas {
-protected:
+ protected:
   void RedLine() {
     bitmap.Canvas().SetPenColor(Red);
     bitmap.Canvas().MoveTo(0, 0);

@@ -1,11 +1,10 @@
-#include "chart/uGraph.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "chart/uGraph.h"
 #include "platform/Bitmap.h"
 #include "platform/Errors.h"
 #include "tests/RecordingCanvas.h"
@@ -48,9 +47,9 @@ TEST_P(VerticalPositions, BottomMiddleAndTop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Maxima, VerticalPositions,
-                         ::testing::Values(Vertical{100, 170, 40}, Vertical{322, 171, 41},
-                                           Vertical{3162, 170, 40}, Vertical{74570, 171, 41},
-                                           Vertical{15, 179, 41}, Vertical{2147483647, 171, 41}));
+                         ::testing::Values(Vertical{100, 170, 40}, Vertical{322, 171, 41}, Vertical{3162, 170, 40},
+                                           Vertical{74570, 171, 41}, Vertical{15, 179, 41},
+                                           Vertical{2147483647, 171, 41}));
 
 TEST(SetYMax, ZeroFailsAsDivisionByZeroAndKeepsTheLastGoodMaximum) {
   TGraph graph = ChartOf(322);
@@ -149,7 +148,7 @@ TEST(DrawSeries, NothingForNoValues) {
 
 // Pixels of the real 720 x 360 raster.
 class ChartRaster : public ::testing::Test {
-protected:
+ protected:
   TBitmap bitmap;
   TGraph graph = ChartOf(100);
   void SetUp() override {
@@ -201,7 +200,7 @@ TEST_F(ChartRaster, RunColourIsDecidedByTheLastValue) {
   const std::array<std::int32_t, 11> diesAtTheEnd{100, 95, 90, 85, 80, 75, 70, 65, 60, 55, 0};
   const std::array<std::int32_t, 11> survives{100, 50, 40, 30, 20, 10, 9, 8, 7, 6, 1};
   graph.DrawSeries(bitmap.Canvas(), diesAtTheEnd);
-  EXPECT_EQ(At(80, 40), TGraph::Extinct);   // start of the first segment
+  EXPECT_EQ(At(80, 40), TGraph::Extinct);    // start of the first segment
   EXPECT_EQ(At(638, 157), TGraph::Extinct);  // start of the last
   graph.DrawSeries(bitmap.Canvas(), survives);
   EXPECT_EQ(At(80, 40), TGraph::Surviving) << "the later run is drawn over the earlier";

@@ -1,13 +1,12 @@
-#include "platform/Convert.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <random>
-
 #include <regex>
 #include <string>
+
+#include "platform/Convert.h"
 
 namespace {
 
@@ -29,22 +28,21 @@ TEST_P(StrToInt, ReadsWholeNumbersAndRefusesEverythingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StrToInt,
-    ::testing::Values(
-        Reading{"0", 0}, Reading{"42", 42}, Reading{"007", 7}, Reading{"   42", 42}, Reading{"+42", 42},
-        Reading{"-42", -42}, Reading{"-0", 0}, Reading{"2147483647", 2147483647},
-        Reading{"-2147483648", -2147483647 - 1}, Reading{"00000000002147483647", 2147483647},
-        Reading{"$1F", 31}, Reading{"x1f", 31}, Reading{"X1F", 31}, Reading{"0x1F", 31}, Reading{"0XaB", 171},
-        Reading{"$7FFFFFFF", 2147483647}, Reading{"$80000000", -2147483647 - 1}, Reading{"$FFFFFFFF", -1},
-        Reading{"-$10", 16}, Reading{"+0x10", 16}, Reading{"  $0000000A", 10},
-        // Refused:
-        Reading{"", std::nullopt}, Reading{"   ", std::nullopt}, Reading{"42 ", std::nullopt},
-        Reading{"4 2", std::nullopt}, Reading{"+", std::nullopt}, Reading{"-", std::nullopt},
-        Reading{"+-1", std::nullopt}, Reading{"- 1", std::nullopt}, Reading{"2147483648", std::nullopt},
-        Reading{"-2147483649", std::nullopt}, Reading{"99999999999999999999", std::nullopt},
-        Reading{"$", std::nullopt}, Reading{"0x", std::nullopt}, Reading{"$123456789", std::nullopt},
-        Reading{"$1G", std::nullopt}, Reading{"$-1", std::nullopt}, Reading{"1.5", std::nullopt},
-        Reading{"1e3", std::nullopt}, Reading{"abc", std::nullopt}, Reading{"\t1", std::nullopt},
-        Reading{"１２", std::nullopt}, Reading{"00x1", std::nullopt}, Reading{"0x 1", std::nullopt}));
+    ::testing::Values(Reading{"0", 0}, Reading{"42", 42}, Reading{"007", 7}, Reading{"   42", 42}, Reading{"+42", 42},
+                      Reading{"-42", -42}, Reading{"-0", 0}, Reading{"2147483647", 2147483647},
+                      Reading{"-2147483648", -2147483647 - 1}, Reading{"00000000002147483647", 2147483647},
+                      Reading{"$1F", 31}, Reading{"x1f", 31}, Reading{"X1F", 31}, Reading{"0x1F", 31},
+                      Reading{"0XaB", 171}, Reading{"$7FFFFFFF", 2147483647}, Reading{"$80000000", -2147483647 - 1},
+                      Reading{"$FFFFFFFF", -1}, Reading{"-$10", 16}, Reading{"+0x10", 16}, Reading{"  $0000000A", 10},
+                      // Refused:
+                      Reading{"", std::nullopt}, Reading{"   ", std::nullopt}, Reading{"42 ", std::nullopt},
+                      Reading{"4 2", std::nullopt}, Reading{"+", std::nullopt}, Reading{"-", std::nullopt},
+                      Reading{"+-1", std::nullopt}, Reading{"- 1", std::nullopt}, Reading{"2147483648", std::nullopt},
+                      Reading{"-2147483649", std::nullopt}, Reading{"99999999999999999999", std::nullopt},
+                      Reading{"$", std::nullopt}, Reading{"0x", std::nullopt}, Reading{"$123456789", std::nullopt},
+                      Reading{"$1G", std::nullopt}, Reading{"$-1", std::nullopt}, Reading{"1.5", std::nullopt},
+                      Reading{"1e3", std::nullopt}, Reading{"abc", std::nullopt}, Reading{"\t1", std::nullopt},
+                      Reading{"１２", std::nullopt}, Reading{"00x1", std::nullopt}, Reading{"0x 1", std::nullopt}));
 
 // A plain statement of the rules, to compare against on random texts.
 std::optional<std::int32_t> PlainReading(const std::string& text) {

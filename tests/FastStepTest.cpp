@@ -80,9 +80,7 @@ void ScanRatioDraws(int cls, std::int32_t plants, double v, int spread) {
 }
 
 // The ratio draw at which a class's ratio reaches r.
-double DrawFor(int cls, double r) {
-  return (r - ChangeBounds[cls - 1]) / (ChangeBounds[cls] - ChangeBounds[cls - 1]);
-}
+double DrawFor(int cls, double r) { return (r - ChangeBounds[cls - 1]) / (ChangeBounds[cls] - ChangeBounds[cls - 1]); }
 
 TEST(ChangeCounts, SurvivalTestAtItsBoundary) {
   // p * ratio^2 = 1 at ratio = 1 / sqrt(p).
@@ -103,8 +101,7 @@ TEST(ChangeCounts, RoundingAtAHalf) {
 
 TEST(ChangeCounts, DiedOutClassAtItsThresholds) {
   Meshes meshes;
-  for (std::int32_t p : {1, 999, 1000, 1001, 1499, 1500, 1501, 2499, 2500, 2501, 3162, 2147483647})
-    meshes.push_back(p);
+  for (std::int32_t p : {1, 999, 1000, 1001, 1499, 1500, 1501, 2499, 2500, 2501, 3162, 2147483647}) meshes.push_back(p);
   ASSERT_TRUE(SameAsReference(OnlyClass(0), 0, meshes));
 }
 
@@ -129,8 +126,8 @@ TEST(ChangeCounts, LargestAndSmallestPlantCountsInEveryClass) {
 
 TEST(ChangeCounts, NonMonotonicCumulativeValues) {
   std::mt19937 random(11);
-  for (const Counts& counts : {Counts{3, -2, 1, 0, 2, 1}, Counts{-1, 2, 0, 0, 0, 1}, Counts{2, -2, 0, 1, 0, 1},
-                               Counts{0, 5, -3, 4, -1, 1}})
+  for (const Counts& counts :
+       {Counts{3, -2, 1, 0, 2, 1}, Counts{-1, 2, 0, 0, 0, 1}, Counts{2, -2, 0, 1, 0, 1}, Counts{0, 5, -3, 4, -1, 1}})
     for (int trial = 0; trial < 200; ++trial) {
       Meshes meshes(50);
       for (std::int32_t& p : meshes) p = static_cast<std::int32_t>(1 + random() % 3162);

@@ -1,5 +1,3 @@
-#include "app/VanterraMain.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/VanterraMain.h"
 #include "chart/uGraph.h"
 #include "model/uPopulation.h"
 #include "model/uTransition.h"
@@ -29,7 +28,7 @@ struct TBoxSeen {
 
 // Answers every message box that opens while an action runs, recording it.
 class TBoxAnswerer {
-public:
+ public:
   explicit TBoxAnswerer(QMessageBox::StandardButton answer) : FAnswer(answer) {
     FTimer.setInterval(5);
     QObject::connect(&FTimer, &QTimer::timeout, [this] { AnswerOpenBoxes(); });
@@ -37,7 +36,7 @@ public:
   }
   std::vector<TBoxSeen> Seen;
 
-private:
+ private:
   void AnswerOpenBoxes() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QMessageBox*>(w);
@@ -52,7 +51,7 @@ private:
 };
 
 class MainWindow : public ::testing::Test {
-protected:
+ protected:
   std::unique_ptr<TMainForm> form = std::make_unique<TMainForm>();
 
   void SetUp() override {
@@ -284,14 +283,13 @@ TEST_P(AbundanceField, ReadsTheNumberAndRewritesWhatCountsAsZero) {
   EXPECT_EQ(form->IniPlantsLbl->text(), GetParam().initialPlants);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, AbundanceField,
-    ::testing::Values(FieldCase{"5", "5", "3177"}, FieldCase{"  7", "  7", "3183"},
-                      FieldCase{"+2", "+2", "3168"}, FieldCase{"$A", "$A", "3192"},
-                      FieldCase{"0x10", "0x10", "3210"}, FieldCase{"-0x10", "-0x10", "3210"},
-                      FieldCase{"5 ", "0", "3162"}, FieldCase{"abc", "0", "3162"},
-                      FieldCase{"2147483648", "0", "3162"}, FieldCase{"-4", "0", "3162"},
-                      FieldCase{"$FFFFFFFF", "0", "3162"}, FieldCase{"１", "0", "3162"}));
+INSTANTIATE_TEST_SUITE_P(Texts, AbundanceField,
+                         ::testing::Values(FieldCase{"5", "5", "3177"}, FieldCase{"  7", "  7", "3183"},
+                                           FieldCase{"+2", "+2", "3168"}, FieldCase{"$A", "$A", "3192"},
+                                           FieldCase{"0x10", "0x10", "3210"}, FieldCase{"-0x10", "-0x10", "3210"},
+                                           FieldCase{"5 ", "0", "3162"}, FieldCase{"abc", "0", "3162"},
+                                           FieldCase{"2147483648", "0", "3162"}, FieldCase{"-4", "0", "3162"},
+                                           FieldCase{"$FFFFFFFF", "0", "3162"}, FieldCase{"１", "0", "3162"}));
 
 TEST_F(MainWindow, TotalsTooLargeAreShownAndNothingRuns) {
   Surviving(2);

@@ -1,5 +1,3 @@
-#include "model/uPopulation.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/uPopulation.h"
 #include "model/uTransition.h"
 #include "tests/RandomStates.h"
 
@@ -102,12 +101,11 @@ TEST_P(SetupTooLarge, FailsClearlyInsteadOfWrapping) {
 
 INSTANTIATE_TEST_SUITE_P(
     Totals, SetupTooLarge,
-    ::testing::Values(
-        TooLarge{"Meshes", {1073741824, 1073741824, 0, 0}, "メッシュ数の合計が大きすぎます"},
-        TooLarge{"MeshesAtTheLimitPlusOne", {2147483647, 1, 0, 0}, "メッシュ数の合計が大きすぎます"},
-        // 700,000 meshes of 3162 plants: 2,213,400,000 plants.
-        TooLarge{"Plants", {0, 0, 0, 700000}, "個体数の合計が大きすぎます"},
-        TooLarge{"PlantsJustOver", {715827883, 0, 0, 0}, "個体数の合計が大きすぎます"}),
+    ::testing::Values(TooLarge{"Meshes", {1073741824, 1073741824, 0, 0}, "メッシュ数の合計が大きすぎます"},
+                      TooLarge{"MeshesAtTheLimitPlusOne", {2147483647, 1, 0, 0}, "メッシュ数の合計が大きすぎます"},
+                      // 700,000 meshes of 3162 plants: 2,213,400,000 plants.
+                      TooLarge{"Plants", {0, 0, 0, 700000}, "個体数の合計が大きすぎます"},
+                      TooLarge{"PlantsJustOver", {715827883, 0, 0, 0}, "個体数の合計が大きすぎます"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Setup, LargestPlantTotalIsAccepted) {
@@ -160,32 +158,30 @@ TEST_P(Trajectories, RepeatExactlyAfterAFreshStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     FreshStart, Trajectories,
-    ::testing::Values(
-        Golden{"Reference",
-               {100, 50, 30, 20},
-               {7, 10, 20, 30, 50, 100},
-               {{74570, 53623, 41793, 25712, 20029, 11508, 5052, 4643, 1184, 816, 264},
-                {74570, 48046, 38041, 25052, 19082, 11828, 4600, 3083, 2625, 1472, 1296},
-                {74570, 53318, 37328, 25758, 21819, 14599, 6898, 5317, 1483, 729, 433}},
-               225189678u},
-        Golden{"OneLargeMeshEmptyFields",
-               {0, 0, 0, 1},
-               {1, 0, 0, 0, 0, 0},
-               {{3162, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {3162, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-               870078620u},
-        Golden{"SmallMixed",
-               {2, 0, 1, 0},
-               {4, 1, 4, 1, 5, 9},
-               {{322, 316, 22, 0, 0, 0, 0, 0, 0, 0, 0}, {322, 169, 169, 16, 0, 0, 0, 0, 0, 0, 0}},
-               3327160399u}),
+    ::testing::Values(Golden{"Reference",
+                             {100, 50, 30, 20},
+                             {7, 10, 20, 30, 50, 100},
+                             {{74570, 53623, 41793, 25712, 20029, 11508, 5052, 4643, 1184, 816, 264},
+                              {74570, 48046, 38041, 25052, 19082, 11828, 4600, 3083, 2625, 1472, 1296},
+                              {74570, 53318, 37328, 25758, 21819, 14599, 6898, 5317, 1483, 729, 433}},
+                             225189678u},
+                      Golden{"OneLargeMeshEmptyFields",
+                             {0, 0, 0, 1},
+                             {1, 0, 0, 0, 0, 0},
+                             {{3162, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {3162, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                             870078620u},
+                      Golden{"SmallMixed",
+                             {2, 0, 1, 0},
+                             {4, 1, 4, 1, 5, 9},
+                             {{322, 316, 22, 0, 0, 0, 0, 0, 0, 0, 0}, {322, 169, 169, 16, 0, 0, 0, 0, 0, 0, 0}},
+                             3327160399u}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Step, TotalNeverRises) {
   Simulation simulation({100, 50, 30, 20}, {7, 10, 20, 30, 50, 100});
   for (int run = 0; run < 200; ++run) {
     const Trajectory t = simulation.Run();
-    for (std::size_t s = 1; s < t.size(); ++s)
-      ASSERT_LE(t[s], t[s - 1]) << "run " << run << ", period " << s;
+    for (std::size_t s = 1; s < t.size(); ++s) ASSERT_LE(t[s], t[s - 1]) << "run " << run << ", period " << s;
   }
 }
 

@@ -10,7 +10,7 @@
 #include "platform/Canvas.h"
 
 class TRecordingCanvas final : public TCanvas {
-public:
+ public:
   std::vector<std::string> Calls;
 
   void SetBrushColor(TColor c) override { Add("Brush", c); }
@@ -31,10 +31,8 @@ public:
     return out;
   }
 
-private:
-  static void Put(std::ostream& os, TColor c) {
-    os << int{c.Red} << ',' << int{c.Green} << ',' << int{c.Blue};
-  }
+ private:
+  static void Put(std::ostream& os, TColor c) { os << int{c.Red} << ',' << int{c.Green} << ',' << int{c.Blue}; }
   template <typename T>
   static void Put(std::ostream& os, const T& v) {
     os << v;

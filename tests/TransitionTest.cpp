@@ -1,11 +1,10 @@
-#include "model/uTransition.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 
+#include "model/uTransition.h"
 #include "tests/RandomStates.h"
 
 namespace {
@@ -91,9 +90,7 @@ struct ClassDraws {
   unsigned draws;
 };
 
-void PrintTo(const ClassDraws& c, std::ostream* os) {
-  *os << "class " << c.cls << ", " << c.plants << " plants";
-}
+void PrintTo(const ClassDraws& c, std::ostream* os) { *os << "class " << c.cls << ", " << c.plants << " plants"; }
 
 class DrawsPerClass : public ::testing::TestWithParam<ClassDraws> {};
 
@@ -106,18 +103,16 @@ TEST_P(DrawsPerClass, ConsumesOneDrawInTheDiedOutClassAndTwoElsewhere) {
 
 // After a fresh start the ratio draw is 134775814 / 2^32, about 0.0314 of the way
 // through the class's range.
-INSTANTIATE_TEST_SUITE_P(
-    Classes, DrawsPerClass,
-    ::testing::Values(ClassDraws{0, 999, 0, 1},      // 0.999 plants: gone
-                      ClassDraws{0, 3162, 3, 1},     // 3.162 survives the factor 1.0
-                      ClassDraws{1, 3162, 0, 2},     // 3162 * 0.00128^2 < 1
-                      ClassDraws{2, 3162, 0, 2},     // ratio 0.0128: 40.6 * 0.0128 < 1
-                      ClassDraws{3, 3162, 356, 2},   // ratio 0.1126
-                      ClassDraws{4, 3162, 1631, 2},  // ratio 0.5157
-                      ClassDraws{5, 3162, 3162, 2},  // kept, yet two draws
-                      ClassDraws{5, 1, 1, 2},
-                      ClassDraws{4, 0, 0, 0},  // empty meshes take no draw
-                      ClassDraws{4, -5, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Classes, DrawsPerClass,
+                         ::testing::Values(ClassDraws{0, 999, 0, 1},      // 0.999 plants: gone
+                                           ClassDraws{0, 3162, 3, 1},     // 3.162 survives the factor 1.0
+                                           ClassDraws{1, 3162, 0, 2},     // 3162 * 0.00128^2 < 1
+                                           ClassDraws{2, 3162, 0, 2},     // ratio 0.0128: 40.6 * 0.0128 < 1
+                                           ClassDraws{3, 3162, 356, 2},   // ratio 0.1126
+                                           ClassDraws{4, 3162, 1631, 2},  // ratio 0.5157
+                                           ClassDraws{5, 3162, 3162, 2},  // kept, yet two draws
+                                           ClassDraws{5, 1, 1, 2}, ClassDraws{4, 0, 0, 0},  // empty meshes take no draw
+                                           ClassDraws{4, -5, 0, 0}));
 
 struct DiedOutCase {
   std::int32_t plants;
@@ -135,9 +130,8 @@ TEST_P(DiedOutClass, KeepsARoundedThousandthOfLargeMeshes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, DiedOutClass,
-                         ::testing::Values(DiedOutCase{3, 0}, DiedOutCase{999, 0},
-                                           DiedOutCase{1000, 1}, DiedOutCase{1499, 1},
-                                           DiedOutCase{1500, 2}, DiedOutCase{3162, 3},
+                         ::testing::Values(DiedOutCase{3, 0}, DiedOutCase{999, 0}, DiedOutCase{1000, 1},
+                                           DiedOutCase{1499, 1}, DiedOutCase{1500, 2}, DiedOutCase{3162, 3},
                                            DiedOutCase{2147483647, 2147484}));
 
 struct RatioCase {
@@ -157,13 +151,12 @@ TEST_P(SurvivalTest, ThreePlantsInTheClassDownToOne) {
   EXPECT_EQ(transition.ChangeCount(3), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratios, SurvivalTest,
-    ::testing::Values(RatioCase{858993459, 2},   // ratio 0.6: 1.8 * 0.6 >= 1, keeps 2
-                      RatioCase{429496730, 0},   // ratio 0.55: 1.65 * 0.55 < 1
-                      RatioCase{0, 0},           // ratio 0.5: 1.5 * 0.5 < 1
-                      RatioCase{0xFFFFFFFFu, 3}  // ratio just below 1
-                      ));
+INSTANTIATE_TEST_SUITE_P(Ratios, SurvivalTest,
+                         ::testing::Values(RatioCase{858993459, 2},   // ratio 0.6: 1.8 * 0.6 >= 1, keeps 2
+                                           RatioCase{429496730, 0},   // ratio 0.55: 1.65 * 0.55 < 1
+                                           RatioCase{0, 0},           // ratio 0.5: 1.5 * 0.5 < 1
+                                           RatioCase{0xFFFFFFFFu, 3}  // ratio just below 1
+                                           ));
 
 TEST(ChangeCount, FirstDrawFallsIntoTheLowestClassWithPositiveProbability) {
   // A negative died-out count makes the first cumulative value negative.
