@@ -3,14 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
-int PeriodForYears(double years) { return std::clamp(static_cast<int>(std::ceil(years / 10.0 - 1e-12)), 0, Periods); }
+namespace {
+constexpr double LongestLimitYears = 10.0 * Periods;
+}
+
+THorizons THorizons::ForGeneration(std::optional<double> generationYears) {
+  const double generation = generationYears.value_or(0.0);
+  return {std::min(LongestLimitYears, std::max(10.0, 3 * generation)),
+          std::min(LongestLimitYears, std::max(20.0, 5 * generation))};
+}
+
+int PeriodForYears(double years) {
+  // Capped before the conversion: a limit of thousands of years is read at 100.
+  const double capped = std::clamp(years, 0.0, LongestLimitYears);
+  return std::clamp(static_cast<int>(std::ceil(capped / 10.0 - 1e-12)), 0, Periods);
+}
 
 std::string CriterionECategory(const TExtinctionCurve& probability, std::optional<double> generationYears) {
-  const double generation = generationYears.value_or(0.0);
+  const THorizons horizons = THorizons::ForGeneration(generationYears);
   const auto within = [&](double years) { return probability[PeriodForYears(years)]; };
-  if (within(std::max(10.0, 3 * generation)) >= 0.5) return "CR";
-  if (within(std::max(20.0, 5 * generation)) >= 0.2) return "EN";
-  if (within(100) >= 0.1) return "VU";
-  if (within(100) >= 0.001) return "NT";
+  if (within(horizons.CrYears) >= 0.5) return "CR";
+  if (within(horizons.EnYears) >= 0.2) return "EN";
+  if (within(LongestLimitYears) >= 0.1) return "VU";
+  if (within(LongestLimitYears) >= 0.001) return "NT";
   return "-";
 }

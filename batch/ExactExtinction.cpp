@@ -102,7 +102,8 @@ TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>
       }
     }
     next.TakeInto(distribution);
-    curve[period] = distribution[0];
+    // The masses are sums of many rounded products: keep the result a probability.
+    curve[period] = std::clamp(distribution[0], 0.0, 1.0);
   }
   return curve;
 }

@@ -55,6 +55,13 @@ std::string Percent(double fraction, const char* format) {
   return buffer;
 }
 
+// The shortest decimal text that reads back as the same double.
+std::string ShortestText(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
 }  // namespace
 
 TColumns TColumns::FromHeader(const std::vector<std::string>& rawHeader) {
@@ -164,8 +171,12 @@ std::string AssessmentHeader() {
     }
     return names;
   };
+  std::string audit = ",line";
+  for (const char* name : AbundanceNames) audit.append(",").append(name);
+  for (const char* name : ChangeNames) audit.append(",").append(name);
+  audit += ",generation_years,cr_horizon_years,en_horizon_years";
   return "taxon,initial_plants,runs" + years("mc") + ",mc_100_wilson_low,mc_100_wilson_high" + years("exact") +
-         ",category";
+         ",category" + audit;
 }
 
 std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
@@ -182,6 +193,14 @@ std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
   add(Percent(wilson[1], "%.4f"));
   for (int s = 0; s <= Periods; ++s) add(Percent(a.Exact[s], "%.6g"));
   add(a.Category);
+  // What the row was read as, for the record.
+  add(std::to_string(taxon.Line));
+  for (std::int32_t count : taxon.Abundance) add(std::to_string(count));
+  for (std::int32_t count : taxon.Changes) add(std::to_string(count));
+  add(taxon.GenerationYears ? ShortestText(*taxon.GenerationYears) : "");
+  const THorizons horizons = THorizons::ForGeneration(taxon.GenerationYears);
+  add(ShortestText(horizons.CrYears));
+  add(ShortestText(horizons.EnYears));
   return row;
 }
 

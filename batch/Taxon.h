@@ -59,6 +59,9 @@ struct TAssessment {
 // Calculate. Throws TRowError when its totals are too large.
 TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitmap* chart);
 
+// The table's header and one taxon's row: the figures, the category, then the
+// row as read (its line, counts and generation length) and the CR and EN
+// limits in years that the category used.
 std::string AssessmentHeader();
 std::string AssessmentRow(const TTaxon& taxon, const TAssessment& assessment);
 

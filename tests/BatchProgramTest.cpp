@@ -76,8 +76,11 @@ TEST_F(BatchProgram, EachRowDependsOnlyOnItself) {
   const std::string gamma = "Gamma,10,0,0,0,0,0,0,0,0,5,50\n";
   const TResult alone = Run("--quiet -", Header + gamma);
   const TResult inList = Run("--quiet -", List);
-  const std::string row = alone.Out.substr(alone.Out.find('\n') + 1);
-  EXPECT_NE(inList.Out.find(row), std::string::npos);
+  std::string row = alone.Out.substr(alone.Out.find('\n') + 1);
+  const std::string lineAlone = ",2,10,0,0,0,";
+  ASSERT_NE(row.find(lineAlone), std::string::npos) << row;
+  row.replace(row.find(lineAlone), 2, ",4");  // the row's line in the list
+  EXPECT_NE(inList.Out.find(row), std::string::npos) << row;
 }
 
 TEST_F(BatchProgram, BadRowsAreNamedAndLeftOut) {

@@ -77,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
             "EnByFiveGenerations", {0, 0, 0.1, 0.1, 0.2, 0.2, 0.3, 0.3, 0.3, 0.3, 0.3}, 7.0, "EN"},  // 35 -> 40
         CategoryCase{"Vu", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.1}, std::nullopt, "VU"},
         CategoryCase{"Nt", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.001}, std::nullopt, "NT"},
-        CategoryCase{"BelowNt", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.000999}, std::nullopt, "-"}),
+        CategoryCase{"BelowNt", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.000999}, std::nullopt, "-"},
+        // Generation lengths whose limits do not fit an int are read at 100 years.
+        CategoryCase{"SevenBillionYearGenerations", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5}, 7e9, "CR"},
+        CategoryCase{"EightBillionYearGenerations", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5}, 8e9, "CR"},
+        CategoryCase{"HugeGenerationsEn", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.3}, 2e14, "EN"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Categories, LimitsBetweenDecadesUseTheNextOneUp) {
@@ -85,6 +89,20 @@ TEST(Categories, LimitsBetweenDecadesUseTheNextOneUp) {
   EXPECT_EQ(PeriodForYears(10.5), 2);
   EXPECT_EQ(PeriodForYears(3 * 10.000000000000002), 3) << "no decade from a rounding error";
   EXPECT_EQ(PeriodForYears(250), 10);
+  EXPECT_EQ(PeriodForYears(6e14), 10);
+}
+
+TEST(Categories, HorizonsAreTheLongerLimitAtMost100Years) {
+  struct Case {
+    std::optional<double> generation;
+    double cr, en;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, 10, 20}, Case{2.0, 10, 20}, Case{11.0, 33, 55}, Case{25.0, 75, 100}, Case{2e14, 100, 100}}) {
+    const THorizons h = THorizons::ForGeneration(c.generation);
+    EXPECT_EQ(h.CrYears, c.cr) << c.generation.value_or(0);
+    EXPECT_EQ(h.EnYears, c.en) << c.generation.value_or(0);
+  }
 }
 
 TEST(Wilson, KnownIntervals) {
@@ -124,6 +142,15 @@ TEST(MeshEmptyCurve, DiedOutAndKeptClasses) {
   EXPECT_EQ(MeshEmptyCurve(3, diedOut), (TExtinctionCurve{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(MeshEmptyCurve(3162, diedOut), (TExtinctionCurve{0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1})) << "3162 -> 3 -> 0";
   EXPECT_EQ(MeshEmptyCurve(3162, Shares{0, 0, 0, 0, 0, 1}), TExtinctionCurve{});
+}
+
+TEST(MeshEmptyCurve, StaysAProbability) {
+  // Sums of rounded masses once came to 1 + 7e-15 here.
+  const TExtinctionCurve curve = MeshEmptyCurve(3162, ClassShares(std::array<std::int64_t, 6>{1, 0, 10, 0, 0, 0}));
+  for (int s = 0; s <= Periods; ++s) {
+    EXPECT_GE(curve[s], 0.0) << s;
+    EXPECT_LE(curve[s], 1.0) << s;
+  }
 }
 
 TEST(MeshEmptyCurve, TwoPlantsFallingToBetweenHalfAndAll) {
@@ -215,6 +242,30 @@ TEST(BadRows, TotalsTooLargeAreARowError) {
   taxon.Changes = {1, 0, 0, 0, 0, 0};
   taxon.Runs = 1;
   EXPECT_THROW(AssessTaxon(taxon, false, nullptr), TRowError);
+}
+
+TEST(AssessmentTable, TodaysColumnsThenTheRowAsReadAndItsHorizons) {
+  EXPECT_EQ(AssessmentHeader(),
+            "taxon,initial_plants,runs,mc_000,mc_010,mc_020,mc_030,mc_040,mc_050,mc_060,mc_070,mc_080,mc_090,mc_100,"
+            "mc_100_wilson_low,mc_100_wilson_high,exact_000,exact_010,exact_020,exact_030,exact_040,exact_050,"
+            "exact_060,exact_070,exact_080,exact_090,exact_100,category,"
+            "line,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,generation_years,cr_horizon_years,en_horizon_years");
+  TTaxon taxon;
+  taxon.Name = "Alpha";
+  taxon.Line = 7;
+  taxon.Abundance = {3, 1, 0, 0};
+  taxon.Changes = {2, 1, 1, 1, 1, 1};
+  taxon.Runs = 20;
+  const TAssessment a = AssessTaxon(taxon, false, nullptr);
+  const auto tail = [&](std::optional<double> generation) {
+    taxon.GenerationYears = generation;
+    const std::string row = AssessmentRow(taxon, a);
+    return row.substr(row.find(",7,"));
+  };
+  EXPECT_EQ(tail(std::nullopt), ",7,3,1,0,0,2,1,1,1,1,1,,10,20");
+  EXPECT_EQ(tail(11.0), ",7,3,1,0,0,2,1,1,1,1,1,11,33,55");
+  EXPECT_EQ(tail(0.1), ",7,3,1,0,0,2,1,1,1,1,1,0.1,10,20");
+  EXPECT_EQ(tail(7e9), ",7,3,1,0,0,2,1,1,1,1,1,7e+09,100,100");
 }
 
 TEST(Columns, AreFoundByNameAndRequired) {
