@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int WindowFontPixels = 19;
-constexpr int ChartWidth = 720;
-constexpr int ChartHeight = 360;
 // The rate panel keeps these distances to the client area's edges.
 constexpr int RatePanelLeft = 8;
 constexpr int RatePanelRight = 39;
@@ -34,10 +32,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 void TMainForm::FormCreate() {
   try {
     FTransition.SetRanges(ChangeBounds);
-    FStepCount = 10;
-    FExtinctCounts.assign(FStepCount + 1, 0);
-    FRunCount = 0;
-    FTrajectory.assign(FStepCount + 1, 0);
+    FTally = {};
     FRateLabels = {ExtinctLbl000, ExtinctLbl010, ExtinctLbl020, ExtinctLbl030, ExtinctLbl040, ExtinctLbl050,
                    ExtinctLbl060, ExtinctLbl070, ExtinctLbl080, ExtinctLbl090, ExtinctLbl100};
     FAbundEdits = {AbundEdit1, AbundEdit2, AbundEdit3, AbundEdit4};
@@ -115,66 +110,43 @@ void TMainForm::ReadRepetitions() { FRepetitions = ReadNumber(RepEdit); }
 
 void TMainForm::ReadChanges() {
   FTransition.ClearReady();
-  std::array<std::int64_t, 6> counts{};
-  for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = ReadNumber(FChangeEdits[i]);
-  // The died-out class always counts one mesh more than entered; the field
-  // keeps what was entered.
-  counts[0] += 1;
-  FTransition.SetCounts(counts);
+  std::array<std::int32_t, 6> entered{};
+  for (std::size_t i = 0; i < entered.size(); ++i) entered[i] = ReadNumber(FChangeEdits[i]);
+  FTransition.SetCounts(WeighedChanges(entered));
 }
 
 void TMainForm::ReadAbundances() {
   FPopulation.ClearReady();
-  std::array<std::int32_t, 4> counts{};
-  for (std::size_t i = 0; i < counts.size(); ++i) {
-    counts[i] = ReadNumber(FAbundEdits[i]);
+  for (std::size_t i = 0; i < FAbundance.size(); ++i) {
+    FAbundance[i] = ReadNumber(FAbundEdits[i]);
     // A negative number of meshes counts as none, and the field says so.
-    if (counts[i] < 0) {
-      counts[i] = 0;
+    if (FAbundance[i] < 0) {
+      FAbundance[i] = 0;
       FAbundEdits[i]->setText(QStringLiteral("0"));
     }
   }
-  FPopulation.Setup(ClassPlants, counts);
+  FPopulation.Setup(ClassPlants, FAbundance);
 }
 
 void TMainForm::RunSimulations() {
-  if (!FTransition.IsReady()) return;
-  ReadAbundances();
-  if (!FPopulation.IsReady()) return;
+  if (!FTransition.IsReady() || !FPopulation.IsReady()) return;
   SetCaption(IniPlantsLbl, IntToStr(FPopulation.TotalPlants()));
-  FGraph.SetYMax(FPopulation.TotalPlants());
-  for (std::int32_t run = 0; run < FRepetitions; ++run) {
-    // Every run starts again from the fields' initial state.
-    ReadAbundances();
-    FTrajectory[0] = FPopulation.TotalPlants();
-    FExtinctCounts[0] = 0;
-    for (std::int32_t s = 1; s <= FStepCount; ++s) {
-      FPopulation.Step(FTransition);
-      FTrajectory[s] = FPopulation.TotalPlants();
-      // A run goes on after dying out, so every later period counts as well.
-      if (FPopulation.IsExtinct()) ++FExtinctCounts[s];
-    }
-    ++FRunCount;
-    FGraph.DrawSeries(FBitmap.Canvas(), FTrajectory);
-  }
-  // Nothing repaints during the batch, so the run count is written once, when
-  // it is final; writing a label costs more than a run.
-  SetCaption(CumRunLbl, IntToStr(FRunCount));
+  // Every run starts again from the counts the fields held at this Calculate.
+  SimulateRuns(FPopulation, FTransition, FAbundance, FRepetitions, FTally,
+               [this](const TTrajectory& trajectory) { FGraph.DrawSeries(FBitmap.Canvas(), trajectory); });
 }
 
 void TMainForm::ShowRates() {
   const std::string separator = QLocale().decimalPoint().toStdString();
-  for (std::int32_t i = 0; i <= FStepCount; ++i) {
-    const std::int32_t tenths = ExtinctTenthsOfPercent(FExtinctCounts[i], FRunCount);
-    SetCaption(FRateLabels[i], FloatToFixed(static_cast<double>(tenths / 10.0L), 1, separator));
-  }
-  SetCaption(CumRunLbl, IntToStr(FRunCount));
+  for (std::size_t i = 0; i < FRateLabels.size(); ++i)
+    SetCaption(FRateLabels[i], FTally.RateText(static_cast<int>(i), separator));
+  // Nothing repaints during a batch, so the run count is written here, once
+  // it is final; writing a label costs more than a run.
+  SetCaption(CumRunLbl, IntToStr(FTally.RunCount));
 }
 
 void TMainForm::ResetCounts() {
-  FRunCount = 0;
-  std::fill(FExtinctCounts.begin(), FExtinctCounts.end(), 0);
+  FTally = {};
   ShowRates();
-  SetCaption(CumRunLbl, "0");
   SetCaption(IniPlantsLbl, "0");
 }

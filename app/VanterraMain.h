@@ -12,10 +12,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "chart/uGraph.h"
 #include "model/uPopulation.h"
+#include "model/uSimulation.h"
 #include "model/uTransition.h"
 #include "platform/Bitmap.h"
 #include "ui_VanterraMain.h"
@@ -58,12 +58,12 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   TTransition FTransition;
   TGraph FGraph;
   TBitmap FBitmap;
-  std::int32_t FRunCount = 0;
+  // The runs since start or the last Reset, whatever the inputs were.
+  TRunTally FTally;
   std::int32_t FRepetitions = 0;
-  std::int32_t FStepCount = 0;
-  std::vector<std::int32_t> FExtinctCounts;
-  std::array<QLabel*, 11> FRateLabels{};
+  // The meshes per abundance class read at this Calculate.
+  std::array<std::int32_t, 4> FAbundance{};
+  std::array<QLabel*, Periods + 1> FRateLabels{};
   std::array<QLineEdit*, 4> FAbundEdits{};
   std::array<QLineEdit*, 6> FChangeEdits{};
-  std::vector<std::int32_t> FTrajectory;
 };

@@ -14,7 +14,8 @@
 #include <cstdint>
 #include <span>
 
-inline constexpr int Periods = 10;
+#include "model/Periods.h"
+
 using TExtinctionCurve = std::array<double, Periods + 1>;  // probability at period index 0 .. 10
 
 // The class probabilities exactly as the model's draws realise them, for

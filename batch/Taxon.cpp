@@ -7,8 +7,7 @@
 
 #include "batch/Category.h"
 #include "chart/uGraph.h"
-#include "model/uPopulation.h"
-#include "model/uTransition.h"
+#include "model/uSimulation.h"
 #include "platform/Bitmap.h"
 #include "platform/Convert.h"
 
@@ -103,10 +102,7 @@ TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t
 }
 
 TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitmap* chart) {
-  std::array<std::int64_t, 6> weighed{};
-  for (std::size_t i = 0; i < 6; ++i) weighed[i] = taxon.Changes[i];
-  weighed[0] += 1;  // the died-out class counts one mesh more than entered, as in the window
-
+  const std::array<std::int64_t, 6> weighed = WeighedChanges(taxon.Changes);
   TTransition transition;
   transition.SetRanges(ChangeBounds);
   transition.SetCounts(weighed);
@@ -119,37 +115,25 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitma
 
   TAssessment a;
   a.InitialPlants = population.TotalPlants();
-  a.Runs = taxon.Runs;
   // The window's raster after a fresh start: the empty chart drawn for the
   // default maximum, then every run against the initial total.
   TGraph graph;
   if (chart != nullptr) {
-    chart->SetSize(720, 360);
+    chart->SetSize(ChartWidth, ChartHeight);
     graph.SetSize(chart->Width(), chart->Height());
     graph.DrawAxes(chart->Canvas());
     graph.SetYMax(a.InitialPlants);
   }
-  std::array<std::int32_t, Periods + 1> trajectory{};
-  for (std::int32_t run = 0; run < taxon.Runs; ++run) {
-    population.Setup(ClassPlants, taxon.Abundance);
-    trajectory[0] = population.TotalPlants();
-    for (int s = 1; s <= Periods; ++s) {
-      population.Step(transition);
-      trajectory[s] = population.TotalPlants();
-      if (population.IsExtinct()) ++a.ExtinctRuns[s];
-    }
+  SimulateRuns(population, transition, taxon.Abundance, taxon.Runs, a.Tally, [&](const TTrajectory& trajectory) {
     if (chart != nullptr) graph.DrawSeries(chart->Canvas(), trajectory);
-  }
+  });
 
   a.Exact = ExactExtinction(taxon.Abundance, weighed);
   TExtinctionCurve sampled{};
-  for (int s = 0; s <= Periods; ++s) sampled[s] = static_cast<double>(a.ExtinctRuns[s]) / a.Runs;
+  for (std::size_t s = 0; s <= Periods; ++s)
+    sampled[s] = static_cast<double>(a.Tally.ExtinctCounts[s]) / a.Tally.RunCount;
   a.Category = CriterionECategory(categoryFromMonteCarlo ? sampled : a.Exact, taxon.GenerationYears);
   return a;
-}
-
-std::string RateText(std::int32_t extinctRuns, std::int32_t runs) {
-  return FloatToFixed(static_cast<double>(ExtinctTenthsOfPercent(extinctRuns, runs) / 10.0L), 1, ".");
 }
 
 std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n) {
@@ -186,9 +170,9 @@ std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
     row += field;
   };
   add(std::to_string(a.InitialPlants));
-  add(std::to_string(a.Runs));
-  for (int s = 0; s <= Periods; ++s) add(RateText(a.ExtinctRuns[s], a.Runs));
-  const auto wilson = WilsonInterval(a.ExtinctRuns[Periods], a.Runs);
+  add(std::to_string(a.Tally.RunCount));
+  for (int s = 0; s <= Periods; ++s) add(a.Tally.RateText(s));
+  const auto wilson = WilsonInterval(a.Tally.ExtinctCounts[Periods], a.Tally.RunCount);
   add(Percent(wilson[0], "%.4f"));
   add(Percent(wilson[1], "%.4f"));
   for (int s = 0; s <= Periods; ++s) add(Percent(a.Exact[s], "%.6g"));

@@ -12,6 +12,7 @@
 
 #include "batch/Csv.h"
 #include "batch/ExactExtinction.h"
+#include "model/uSimulation.h"
 
 class TBitmap;
 
@@ -48,8 +49,7 @@ TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t
 
 struct TAssessment {
   std::int32_t InitialPlants = 0;
-  std::int32_t Runs = 0;
-  std::array<std::int32_t, Periods + 1> ExtinctRuns{};
+  TRunTally Tally;
   TExtinctionCurve Exact{};
   std::string Category;
 };
@@ -64,9 +64,6 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitma
 // limits in years that the category used.
 std::string AssessmentHeader();
 std::string AssessmentRow(const TTaxon& taxon, const TAssessment& assessment);
-
-// The window's rate text for a number of extinct runs: percent with one decimal.
-std::string RateText(std::int32_t extinctRuns, std::int32_t runs);
 
 // The 95 % Wilson score interval for k successes in n trials, as fractions.
 std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n);

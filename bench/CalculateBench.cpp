@@ -7,8 +7,7 @@
 
 #include "app/VanterraMain.h"
 #include "bench/BenchInputs.h"
-#include "model/uPopulation.h"
-#include "model/uTransition.h"
+#include "model/uSimulation.h"
 
 namespace {
 
@@ -21,15 +20,9 @@ std::int64_t MeshStepsOfFreshRuns(int runs) {
   transition.SetRanges(ChangeBounds);
   transition.SetCounts(ReferenceChanges);
   TPopulation population;
-  std::int64_t meshSteps = 0;
-  for (int run = 0; run < runs; ++run) {
-    population.Setup(ClassPlants, ReferenceAbundance);
-    for (int period = 0; period < 10; ++period) {
-      meshSteps += population.LiveMeshes();
-      population.Step(transition);
-    }
-  }
-  return meshSteps;
+  TRunTally tally;
+  SimulateRuns(population, transition, ReferenceAbundance, runs, tally, [](const TTrajectory&) {});
+  return tally.MeshSteps;
 }
 
 void BM_Calculate(benchmark::State& state) {

@@ -1,15 +1,14 @@
-// Speed of the simulation: the bare random source, whole runs of the model,
-// and a whole Calculate through the window. Every benchmark counts mesh-steps
-// (changes of a mesh with plants) as its items, so items_per_second compares
-// directly.
+// Speed of the model: the bare random source and whole runs of the run loop
+// (CalculateBench.cpp times a whole Calculate through the window). Every
+// benchmark counts mesh-steps (changes of a mesh with plants) as its items, so
+// items_per_second compares directly.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 
 #include "bench/BenchInputs.h"
-#include "model/uPopulation.h"
-#include "model/uTransition.h"
+#include "model/uSimulation.h"
 
 namespace {
 
@@ -34,18 +33,11 @@ void BM_PopulationStep(benchmark::State& state) {
   transition.SetRanges(ChangeBounds);
   transition.SetCounts(ReferenceChanges);
   TPopulation population;
-  std::int64_t meshSteps = 0;
-  for (auto _ : state) {
-    population.Setup(ClassPlants, abundance);
-    for (int period = 0; period < 10; ++period) {
-      meshSteps += population.LiveMeshes();
-      population.Step(transition);
-    }
-    benchmark::DoNotOptimize(population.TotalPlants());
-  }
-  state.SetItemsProcessed(meshSteps);
+  TRunTally tally;
+  for (auto _ : state) benchmark::DoNotOptimize(SimulateRun(population, transition, abundance, tally));
+  state.SetItemsProcessed(tally.MeshSteps);
   state.counters["mesh_steps_per_run"] =
-      benchmark::Counter(static_cast<double>(meshSteps) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(tally.MeshSteps) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PopulationStep)->Arg(1)->Arg(100)->Arg(10000);
 

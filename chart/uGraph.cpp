@@ -32,11 +32,12 @@ void TGraph::SetYMax(std::int32_t value) {
 }
 
 void TGraph::PlaceSeriesColumns() {
-  for (std::size_t i = 0; i < FSeriesColumns.size(); ++i) FSeriesColumns[i] = XPos(static_cast<std::int32_t>(i) * 10);
+  for (std::size_t i = 0; i < FSeriesColumns.size(); ++i)
+    FSeriesColumns[i] = XPos(static_cast<std::int32_t>(i) * YearsPerPeriod);
 }
 
 std::int32_t TGraph::SeriesColumn(std::size_t i) const {
-  return i < FSeriesColumns.size() ? FSeriesColumns[i] : XPos(static_cast<std::int32_t>(i) * 10);
+  return i < FSeriesColumns.size() ? FSeriesColumns[i] : XPos(static_cast<std::int32_t>(i) * YearsPerPeriod);
 }
 
 std::int32_t TGraph::XPos(std::int32_t v) const { return FMarginLeft + TruncProduct(v, FXScale); }
@@ -51,12 +52,12 @@ void TGraph::DrawAxes(TCanvas& canvas) const {
   // The lines sit every ten years; FXStep only says how many there are.
   const std::int32_t verticals = FXMax / FXStep;
   for (std::int32_t a = 0; a <= verticals; ++a) {
-    canvas.MoveTo(XPos(a * 10), YPos(0));
-    canvas.LineTo(XPos(a * 10), YPos(FYMax));
+    canvas.MoveTo(XPos(a * YearsPerPeriod), YPos(0));
+    canvas.LineTo(XPos(a * YearsPerPeriod), YPos(FYMax));
   }
-  for (std::int32_t i = 0; i <= 10; ++i) {
+  for (std::int32_t i = 0; i <= YDivisions; ++i) {
     // The product is formed in 64 bits: a large maximum times ten still fits.
-    const std::int32_t value = Trunc(static_cast<long double>(std::int64_t{i} * FYMax) / 10);
+    const std::int32_t value = Trunc(static_cast<long double>(std::int64_t{i} * FYMax) / YDivisions);
     const std::int32_t y = YPos(value);
     canvas.MoveTo(XPos(0), y);
     canvas.LineTo(XPos(FXMax), y);

@@ -12,7 +12,12 @@
 #include <cstdint>
 #include <span>
 
+#include "model/Periods.h"
 #include "platform/Canvas.h"
+
+// The raster every front end draws the chart on.
+inline constexpr std::int32_t ChartWidth = 720;
+inline constexpr std::int32_t ChartHeight = 360;
 
 class TGraph {
  public:
@@ -27,7 +32,8 @@ class TGraph {
   std::int32_t YPos(std::int32_t v) const;  // plants to a row; 0 is the bottom of the plot
 
   void DrawAxes(TCanvas& canvas) const;
-  // values[i] is the plant total at year 10 * i; the last one picks the colour.
+  // values[i] is the plant total at period index i (year 10 * i); the last
+  // one picks the colour.
   void DrawSeries(TCanvas& canvas, std::span<const std::int32_t> values) const;
 
   static constexpr TColor Background{240, 240, 255};
@@ -42,18 +48,22 @@ class TGraph {
   void PlaceSeriesColumns();
   std::int32_t SeriesColumn(std::size_t i) const;
 
+  static constexpr std::int32_t FMarginLeft = 80;
+  static constexpr std::int32_t FMarginRight = 20;
+  static constexpr std::int32_t FMarginTop = 40;
+  static constexpr std::int32_t FMarginBottom = 60;
+  // Years across, and the spacing of the vertical grid lines.
+  static constexpr std::int32_t FXMax = Periods * YearsPerPeriod;
+  static constexpr std::int32_t FXStep = YearsPerPeriod;
+  // The horizontal grid lines divide the plants in tenths of the maximum.
+  static constexpr std::int32_t YDivisions = 10;
+
   std::int32_t FWidth = 0;
   std::int32_t FHeight = 0;
-  std::int32_t FMarginLeft = 80;
-  std::int32_t FMarginRight = 20;
   std::int32_t FPlotWidth = 0;
-  std::int32_t FMarginTop = 40;
-  std::int32_t FMarginBottom = 60;
   std::int32_t FPlotHeight = 0;
   double FXScale = 0.0;
   double FYScale = 0.0;
-  std::int32_t FXMax = 100;
   std::int32_t FYMax = 100;
-  std::int32_t FXStep = 10;
-  std::array<std::int32_t, 11> FSeriesColumns{};
+  std::array<std::int32_t, Periods + 1> FSeriesColumns{};
 };

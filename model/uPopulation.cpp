@@ -37,7 +37,6 @@ void TPopulation::Setup(std::span<const std::int32_t> classPlants, std::span<con
   } catch (const std::bad_alloc&) {
     throw std::length_error("メッシュ数が多すぎてメモリが足りません");
   }
-  FMeshCount = static_cast<std::int32_t>(meshes);
 
   // Meshes with plants first, in class order; those of a class without plants
   // after them, as a Step would leave them.

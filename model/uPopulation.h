@@ -51,7 +51,6 @@ class TPopulation {
   std::span<const std::int32_t> Meshes() const { return FMeshes; }
 
  private:
-  std::int32_t FMeshCount = 0;
   std::vector<std::int32_t> FMeshes;
   bool FReady = false;
   std::int32_t FTotalPlants = 0;

@@ -1,6 +1,5 @@
 #include "platform/Convert.h"
 
-#include <charconv>
 #include <limits>
 
 namespace {
@@ -81,11 +80,3 @@ std::int32_t Trunc(long double value) {
 }
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
-
-std::string FloatToFixed(double value, int decimals, std::string_view decimalSeparator) {
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string text(buffer, result.ptr);
-  if (const std::size_t point = text.find('.'); point != std::string::npos) text.replace(point, 1, decimalSeparator);
-  return text;
-}

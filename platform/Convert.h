@@ -24,7 +24,3 @@ std::int32_t TruncProduct(std::int32_t v, double scale);
 
 // Plain decimal digits, a minus sign for negatives, no grouping.
 std::string IntToStr(std::int64_t value);
-
-// Fixed notation with `decimals` digits after the separator, no grouping.
-// REQUIRES: a finite value.
-std::string FloatToFixed(double value, int decimals, std::string_view decimalSeparator);

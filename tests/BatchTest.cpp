@@ -185,8 +185,8 @@ TEST_P(ExactAgainstSampled, SampledRatesLieWithinFourAndAHalfStandardErrors) {
   const TAssessment a = AssessTaxon(taxon, false, nullptr);
   for (int s = 0; s <= Periods; ++s) {
     const double exact = a.Exact[s];
-    const double sampled = static_cast<double>(a.ExtinctRuns[s]) / a.Runs;
-    const double error = std::sqrt(exact * (1 - exact) / a.Runs);
+    const double sampled = static_cast<double>(a.Tally.ExtinctCounts[s]) / a.Tally.RunCount;
+    const double error = std::sqrt(exact * (1 - exact) / a.Tally.RunCount);
     EXPECT_LE(std::abs(sampled - exact), 4.5 * error + 1e-12)
         << "year " << 10 * s << ": sampled " << sampled << ", exact " << exact;
   }

@@ -39,12 +39,12 @@ TEST_P(BatchAsWindow, SameRatesAndSameChartAsAFreshCalculate) {
   taxon.Runs = survey.runs;
   TBitmap chart;
   const TAssessment a = AssessTaxon(taxon, false, &chart);
-  const std::array<QLabel*, 11> rates{form->ExtinctLbl000, form->ExtinctLbl010, form->ExtinctLbl020,
-                                      form->ExtinctLbl030, form->ExtinctLbl040, form->ExtinctLbl050,
-                                      form->ExtinctLbl060, form->ExtinctLbl070, form->ExtinctLbl080,
-                                      form->ExtinctLbl090, form->ExtinctLbl100};
+  const std::array<QLabel*, Periods + 1> rates{form->ExtinctLbl000, form->ExtinctLbl010, form->ExtinctLbl020,
+                                               form->ExtinctLbl030, form->ExtinctLbl040, form->ExtinctLbl050,
+                                               form->ExtinctLbl060, form->ExtinctLbl070, form->ExtinctLbl080,
+                                               form->ExtinctLbl090, form->ExtinctLbl100};
   for (int s = 0; s <= Periods; ++s)
-    EXPECT_EQ(RateText(a.ExtinctRuns[s], a.Runs), rates[s]->text().toStdString()) << "year " << 10 * s;
+    EXPECT_EQ(a.Tally.RateText(s), rates[s]->text().toStdString()) << "year " << YearsPerPeriod * s;
   EXPECT_EQ(std::to_string(a.InitialPlants), form->IniPlantsLbl->text().toStdString());
   EXPECT_EQ(chart.Image(), form->ChartBitmap().Image());
 }

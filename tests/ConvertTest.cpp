@@ -81,14 +81,6 @@ TEST(IntToStr, PlainDigits) {
   EXPECT_EQ(IntToStr(-2147483648LL), "-2147483648");
 }
 
-TEST(FloatToFixed, OneDecimalWithTheGivenSeparator) {
-  EXPECT_EQ(FloatToFixed(0.0, 1, "."), "0.0");
-  EXPECT_EQ(FloatToFixed(33.3, 1, "."), "33.3");
-  EXPECT_EQ(FloatToFixed(100.0, 1, "."), "100.0");
-  EXPECT_EQ(FloatToFixed(6.3, 1, ","), "6,3");
-  EXPECT_EQ(FloatToFixed(1234567.0, 1, "."), "1234567.0") << "no grouping";
-}
-
 }  // namespace
 
 namespace {

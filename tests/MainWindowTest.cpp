@@ -12,8 +12,7 @@
 
 #include "app/VanterraMain.h"
 #include "chart/uGraph.h"
-#include "model/uPopulation.h"
-#include "model/uTransition.h"
+#include "model/uSimulation.h"
 #include "platform/Bitmap.h"
 
 namespace {
@@ -112,9 +111,9 @@ class MainWindow : public ::testing::Test {
 // An empty chart as the window's raster shows it, for a vertical maximum.
 QImage EmptyChart(std::int32_t yMax) {
   TBitmap bitmap;
-  bitmap.SetSize(720, 360);
+  bitmap.SetSize(ChartWidth, ChartHeight);
   TGraph graph;
-  graph.SetSize(720, 360);
+  graph.SetSize(ChartWidth, ChartHeight);
   if (yMax != 100) graph.SetYMax(yMax);
   graph.DrawAxes(bitmap.Canvas());
   return bitmap.Image();
@@ -142,7 +141,8 @@ TEST_F(MainWindow, StartsWithEmptyFieldsZeroLabelsAndTheEmptyChart) {
 
 TEST_F(MainWindow, PaintsTheChartRasterAt10And180) {
   const QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(window.copy(10, 180, 720, 360), form->ChartBitmap().Image());
+  EXPECT_EQ(window.copy(TMainForm::ChartLeft, TMainForm::ChartTop, ChartWidth, ChartHeight),
+            form->ChartBitmap().Image());
 }
 
 TEST_F(MainWindow, ResultLabelsAreBlueAndBoldOthersUseTheWindowFont) {
@@ -325,21 +325,17 @@ TEST_F(MainWindow, ResetClearsTalliesAndChartAndTheRandomSequenceRunsOn) {
   transition.SetRanges(ChangeBounds);
   transition.SetCounts(std::array<std::int64_t, 6>{7, 10, 20, 30, 50, 100});
   TPopulation population;
+  TRunTally tally;
   TBitmap expected;
-  expected.SetSize(720, 360);
+  expected.SetSize(ChartWidth, ChartHeight);
   TGraph graph;
-  graph.SetSize(720, 360);
+  graph.SetSize(ChartWidth, ChartHeight);
   graph.SetYMax(74570);
   graph.DrawAxes(expected.Canvas());
-  for (int run = 0; run < 6; ++run) {
-    population.Setup(ClassPlants, std::array<std::int32_t, 4>{100, 50, 30, 20});
-    std::array<std::int32_t, 11> t{population.TotalPlants()};
-    for (int s = 1; s <= 10; ++s) {
-      population.Step(transition);
-      t[s] = population.TotalPlants();
-    }
-    if (run >= 3) graph.DrawSeries(expected.Canvas(), t);
-  }
+  SimulateRuns(population, transition, std::array<std::int32_t, 4>{100, 50, 30, 20}, 6, tally,
+               [&](const TTrajectory& t) {
+                 if (tally.RunCount > 3) graph.DrawSeries(expected.Canvas(), t);
+               });
   EXPECT_EQ(form->ChartBitmap().Image(), expected.Image());
   EXPECT_EQ(form->CumRunLbl->text(), "3");
 }

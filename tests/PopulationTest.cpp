@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/uPopulation.h"
+#include "model/uSimulation.h"
 #include "model/uTransition.h"
 #include "tests/RandomStates.h"
 
@@ -13,13 +14,14 @@ namespace {
 
 using Abundance = std::array<std::int32_t, 4>;
 using Counts = std::array<std::int64_t, 6>;
-using Trajectory = std::vector<std::int32_t>;
+using Trajectory = TTrajectory;
 
-// A reusable simulation: one transition (and so one random sequence from its
-// start) and one population rebuilt before every run, as the window does it.
+// One transition (and so one random sequence from its start) and one
+// population rebuilt before every run, as every front end runs them.
 struct Simulation {
   TTransition transition;
   TPopulation population;
+  TRunTally tally;
   Abundance abundance;
 
   Simulation(const Abundance& a, const Counts& changes) : abundance(a) {
@@ -27,15 +29,7 @@ struct Simulation {
     transition.SetCounts(changes);
   }
 
-  Trajectory Run() {
-    population.Setup(ClassPlants, abundance);
-    Trajectory t{population.TotalPlants()};
-    for (int period = 0; period < 10; ++period) {
-      population.Step(transition);
-      t.push_back(population.TotalPlants());
-    }
-    return t;
-  }
+  Trajectory Run() { return SimulateRun(population, transition, abundance, tally); }
 };
 
 std::vector<std::int32_t> MeshesOf(const TPopulation& population) {
