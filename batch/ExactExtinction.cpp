@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "model/uPopulation.h"
@@ -19,6 +20,67 @@ std::array<double, 6> ClassShares(std::span<const std::int64_t, 6> weighedCounts
 
 namespace {
 
+// The largest count a mesh can hold: counts never grow.
+constexpr std::int32_t MaxPlants = ClassPlants.back();
+
+// Where one change class sends a mesh of p plants in one period, as
+// probabilities given that class: ToZero to no plants, AtFirst to First,
+// AtLast to Last, EachBetween to every count strictly between them. Within a
+// class the ratio r is uniform, the count becomes round(p * r), and it survives
+// from r = 1 / sqrt(p) on; the died-out class scales by its bound and keeps
+// round(p / 1000) from 1000 plants on, and a class whose bounds are equal
+// (kept) has one ratio. Either First < Last, or AtLast and EachBetween are 0.
+struct TClassOutcome {
+  double ToZero = 0;
+  std::int32_t First = 0;
+  double AtFirst = 0;
+  std::int32_t Last = 0;
+  double AtLast = 0;
+  double EachBetween = 0;
+};
+
+std::int32_t RoundedCount(double scaled) { return static_cast<std::int32_t>(std::floor(scaled + 0.5)); }
+
+TClassOutcome ClassOutcome(std::int32_t p, std::size_t cls) {
+  TClassOutcome o;
+  const auto pointAt = [&o](std::int32_t count) {
+    o.First = o.Last = count;
+    o.AtFirst = 1.0;
+  };
+  if (cls == 0) {
+    const double diedOut = p * ChangeBounds[0];
+    pointAt(diedOut >= 1.0 ? RoundedCount(diedOut) : 0);
+    return o;
+  }
+  const double lower = ChangeBounds[cls - 1];
+  const double upper = ChangeBounds[cls];
+  const double survivesFrom = 1.0 / std::sqrt(static_cast<double>(p));
+  if (lower == upper) {
+    pointAt(lower >= survivesFrom ? RoundedCount(p * lower) : 0);
+    return o;
+  }
+  const double density = 1.0 / (upper - lower);
+  const double from = std::clamp(survivesFrom, lower, upper);
+  o.ToZero = (from - lower) * density;
+  if (from == upper) return o;
+  // The counts round(p * r) for r in [from, upper): the first and the last
+  // take the part of the range that rounds to them, those between 1 / p each.
+  // The last is the count just below upper: round(p * upper) unless p * upper
+  // lies exactly on a half.
+  o.First = RoundedCount(p * from);
+  o.Last = RoundedCount(p * upper);
+  if (p * upper + 0.5 == std::floor(p * upper + 0.5)) --o.Last;
+  o.Last = std::max(o.Last, o.First);
+  if (o.First == o.Last) {
+    o.AtFirst = (upper - from) * density;
+    return o;
+  }
+  o.AtFirst = ((o.First + 0.5) / p - from) * density;
+  o.AtLast = (upper - (o.Last - 0.5) / p) * density;
+  if (o.Last - o.First > 1) o.EachBetween = density / p;
+  return o;
+}
+
 // Adds the next-period distribution of one count's mass: point masses and,
 // for the ranges of counts that a uniform ratio reaches evenly, a difference
 // array, so that a whole range costs two additions.
@@ -26,10 +88,14 @@ class TNextDistribution {
  public:
   explicit TNextDistribution(std::size_t size) : FPoints(size, 0.0), FSteps(size + 1, 0.0) {}
 
-  void AddPoint(std::int32_t count, double mass) { FPoints[count] += mass; }
-  void AddRange(std::int32_t first, std::int32_t last, double massEach) {
-    FSteps[first] += massEach;
-    FSteps[last + 1] -= massEach;
+  void Add(const TClassOutcome& o, double mass) {
+    FPoints[0] += mass * o.ToZero;
+    FPoints[o.First] += mass * o.AtFirst;
+    FPoints[o.Last] += mass * o.AtLast;
+    if (o.EachBetween > 0) {
+      FSteps[o.First + 1] += mass * o.EachBetween;
+      FSteps[o.Last] -= mass * o.EachBetween;
+    }
   }
 
   void TakeInto(std::vector<double>& distribution) {
@@ -47,23 +113,156 @@ class TNextDistribution {
   std::vector<double> FSteps;
 };
 
-// The counts round(p * r) for r in [from, to), each with its share of the
-// ratio range, times `density` (mass per unit of ratio).
-void SpreadOverRatios(TNextDistribution& next, std::int32_t p, double from, double to, double density) {
-  const auto roundedAt = [p](double r) { return static_cast<std::int32_t>(std::floor(p * r + 0.5)); };
-  const std::int32_t first = roundedAt(from);
-  // The count just below `to`: round(p * to) unless p * to lies exactly on a half.
-  std::int32_t last = roundedAt(to);
-  if (p * to + 0.5 == std::floor(p * to + 0.5)) --last;
-  last = std::max(last, first);
-  if (first == last) {
-    next.AddPoint(first, (to - from) * density);
-    return;
+// The backward walk: empty[p] = P(a mesh of p plants is empty after the
+// periods walked so far). A range class with bounds [lower, upper) gives p
+// plants the count round(p * r) for r uniform, so with
+//   Integral(x) = the integral of empty[round(y)] dy from y = -1/2 to x
+//               = below[k] + empty[k] * (x - k + 1/2),  k = round(x),
+// where below[k] = empty[0] + ... + empty[k - 1], the class empties the mesh
+// with probability (Integral(p * upper) - Integral(p * from)) / (p * (upper -
+// lower)) where it survives (r >= from = 1 / sqrt(p)), and surely below that.
+// The points p * bound and their k depend on the bounds alone, so they are
+// worked out once for every count; only the weights depend on the shares.
+
+// Classes 1 .. LastRange draw their ratio from a range; the last one keeps.
+constexpr std::size_t LastRange = ChangeBounds.size() - 2;
+static_assert(ChangeBounds[LastRange] == 1.0 && ChangeBounds.back() == 1.0, "the last class keeps a mesh as it is");
+
+// One point x at which a count's Integral is read: k = round(x), and x - k + 1/2.
+struct TIntegralPoint {
+  std::int32_t K = 0;
+  double Offset = 0;
+};
+
+struct TCountGeometry {
+  double InverseP = 0;
+  // The first range class whose upper bound lies above 1 / sqrt(p): the
+  // classes before it always empty the mesh.
+  std::size_t FirstLiving = LastRange + 1;
+  // How much of that class's ratio range lies below 1 / sqrt(p).
+  double DyingLength = 0;
+  std::int32_t DiedOutTo = 0;
+  // p * max(1 / sqrt(p), lower bound of FirstLiving), then p times each upper
+  // bound from FirstLiving on.
+  std::array<TIntegralPoint, LastRange + 1> Points{};
+};
+
+class TGeometryTable {
+ public:
+  TGeometryTable() : FCounts(MaxPlants + 1) {
+    for (std::int32_t p = 1; p <= MaxPlants; ++p) {
+      TCountGeometry& g = FCounts[p];
+      g.InverseP = 1.0 / p;
+      const double survivesFrom = 1.0 / std::sqrt(static_cast<double>(p));
+      for (std::size_t cls = LastRange; cls >= 1 && ChangeBounds[cls] > survivesFrom; --cls) g.FirstLiving = cls;
+      const double diedOut = p * ChangeBounds[0];
+      g.DiedOutTo = diedOut >= 1.0 ? RoundedCount(diedOut) : 0;
+      if (g.FirstLiving > LastRange) continue;
+      const double lower = ChangeBounds[g.FirstLiving - 1];
+      const double from = std::max(lower, survivesFrom);
+      g.DyingLength = from - lower;
+      const auto point = [p](double ratio) {
+        const double x = p * ratio;
+        const std::int32_t k = RoundedCount(x);
+        return TIntegralPoint{k, x - k + 0.5};
+      };
+      g.Points[0] = point(from);
+      for (std::size_t cls = g.FirstLiving; cls <= LastRange; ++cls)
+        g.Points[cls - g.FirstLiving + 1] = point(ChangeBounds[cls]);
+    }
+    // The first living class falls as counts grow: a few runs of counts share one.
+    for (std::int32_t p = 1; p <= MaxPlants; ++p) {
+      if (FRuns.empty() || FRuns.back().FirstLiving != FCounts[p].FirstLiving)
+        FRuns.push_back(TRun{p, p, FCounts[p].FirstLiving});
+      FRuns.back().Last = p;
+    }
   }
-  next.AddPoint(first, ((first + 0.5) / p - from) * density);
-  next.AddPoint(last, (to - (last - 0.5) / p) * density);
-  if (last - first > 1) next.AddRange(first + 1, last - 1, density / p);
+  const TCountGeometry& operator[](std::int32_t p) const { return FCounts[p]; }
+
+  // Calls walk.template operator()<FirstLiving>(first, last) for each run of
+  // counts within 1 .. MaxPlants that share a first living class, from the
+  // lowest counts up.
+  template <typename TWalk>
+  void ForEachRun(TWalk&& walk) const {
+    static_assert(LastRange == 4, "one case per first living class");
+    for (const TRun& run : FRuns) {
+      switch (run.FirstLiving) {
+        case 1:
+          walk.template operator()<1>(run.First, run.Last);
+          break;
+        case 2:
+          walk.template operator()<2>(run.First, run.Last);
+          break;
+        case 3:
+          walk.template operator()<3>(run.First, run.Last);
+          break;
+        case 4:
+          walk.template operator()<4>(run.First, run.Last);
+          break;
+        default:
+          walk.template operator()<5>(run.First, run.Last);
+          break;
+      }
+    }
+  }
+
+ private:
+  struct TRun {
+    std::int32_t First;
+    std::int32_t Last;
+    std::size_t FirstLiving;
+  };
+  std::vector<TCountGeometry> FCounts;
+  std::vector<TRun> FRuns;
+};
+
+const TGeometryTable& Geometry() {
+  static const TGeometryTable table;
+  return table;
 }
+
+// One period of the backward walk for given shares.
+class TBackwardPeriod {
+ public:
+  explicit TBackwardPeriod(const std::array<double, 6>& shares) : FShares(shares) {
+    std::array<double, LastRange + 2> density{};  // share per unit of ratio
+    for (std::size_t cls = 1; cls <= LastRange; ++cls)
+      density[cls] = shares[cls] / (ChangeBounds[cls] - ChangeBounds[cls - 1]);
+    for (std::size_t first = 1; first <= LastRange + 1; ++first) {
+      for (std::size_t cls = 1; cls < first; ++cls) FAlwaysEmptied[first] += shares[cls];
+      FDyingDensity[first] = density[first];
+      if (first > LastRange) continue;
+      // Each Integral point ends one class and starts the next.
+      FPointWeights[first][0] = -density[first];
+      for (std::size_t cls = first; cls <= LastRange; ++cls)
+        FPointWeights[first][cls - first + 1] = density[cls] - density[cls + 1];
+    }
+  }
+
+  // P(a mesh of p plants is empty after one period more), from the old values
+  // and their running sums. REQUIRES: FirstLiving == geometry[p].FirstLiving.
+  template <std::size_t FirstLiving>
+  double EmptyNext(std::int32_t p, const TCountGeometry& g, const double* old, const double* oldBelow) const {
+    double sum = FShares[0] * old[g.DiedOutTo] + FShares.back() * old[p] + FAlwaysEmptied[FirstLiving] +
+                 FDyingDensity[FirstLiving] * g.DyingLength;
+    if constexpr (FirstLiving <= LastRange) {
+      double reached = 0.0;
+#pragma GCC unroll 8
+      for (std::size_t i = 0; i <= LastRange + 1 - FirstLiving; ++i) {
+        const TIntegralPoint& x = g.Points[i];
+        reached += FPointWeights[FirstLiving][i] * (oldBelow[x.K] + old[x.K] * x.Offset);
+      }
+      sum += reached * g.InverseP;
+    }
+    return sum;
+  }
+
+ private:
+  std::array<double, 6> FShares;
+  std::array<double, LastRange + 2> FAlwaysEmptied{};
+  std::array<double, LastRange + 2> FDyingDensity{};
+  std::array<std::array<double, LastRange + 1>, LastRange + 1> FPointWeights{};
+};
 
 }  // namespace
 
@@ -77,29 +276,12 @@ TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>
   distribution[plants] = 1.0;
   TNextDistribution next(distribution.size());
   for (int period = 1; period <= Periods; ++period) {
-    next.AddPoint(0, distribution[0]);
+    next.Add(TClassOutcome{1.0}, distribution[0]);
     for (std::int32_t p = 1; p <= plants; ++p) {
       const double mass = distribution[p];
       if (mass == 0.0) continue;
-      // The died-out class: a thousandth, kept from one plant on.
-      const double diedOut = p * ChangeBounds[0];
-      next.AddPoint(diedOut >= 1.0 ? static_cast<std::int32_t>(std::floor(diedOut + 0.5)) : 0, mass * shares[0]);
-      for (std::size_t j = 1; j < shares.size(); ++j) {
-        const double share = mass * shares[j];
-        if (share == 0.0) continue;
-        const double lower = ChangeBounds[j - 1];
-        const double upper = ChangeBounds[j];
-        // The count survives from ratio 1 / sqrt(p) on.
-        const double survivesFrom = 1.0 / std::sqrt(static_cast<double>(p));
-        if (lower == upper) {
-          next.AddPoint(lower >= survivesFrom ? static_cast<std::int32_t>(std::floor(p * lower + 0.5)) : 0, share);
-          continue;
-        }
-        const double density = share / (upper - lower);
-        const double from = std::clamp(survivesFrom, lower, upper);
-        next.AddPoint(0, (from - lower) * density);
-        if (from < upper) SpreadOverRatios(next, p, from, upper, density);
-      }
+      for (std::size_t cls = 0; cls < shares.size(); ++cls)
+        if (shares[cls] != 0.0) next.Add(ClassOutcome(p, cls), mass * shares[cls]);
     }
     next.TakeInto(distribution);
     // The masses are sums of many rounded products: keep the result a probability.
@@ -108,16 +290,67 @@ TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>
   return curve;
 }
 
-TExtinctionCurve ExactExtinction(std::span<const std::int32_t, 4> classCounts,
-                                 std::span<const std::int64_t, 6> weighedCounts) {
-  const std::array<double, 6> shares = ClassShares(weighedCounts);
+TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares) {
+  const TGeometryTable& geometry = Geometry();
+  const TBackwardPeriod step(shares);
+
+  // Two generations of the empty probabilities and their running sums, the
+  // new sum built as the new values come, so its chain of additions overlaps
+  // the work on the next count.
+  constexpr std::size_t Size = MaxPlants + 2;
+  const auto buffers = std::make_unique_for_overwrite<double[]>(4 * Size);
+  double* old = buffers.get();
+  double* oldBelow = old + Size;
+  double* next = oldBelow + Size;
+  double* nextBelow = next + Size;
+  std::fill(old, old + Size, 0.0);
+  old[0] = next[0] = 1.0;
+  oldBelow[0] = nextBelow[0] = 0.0;
+  std::fill(oldBelow + 1, oldBelow + Size, 1.0);
+  nextBelow[1] = 1.0;
+
+  TClassCurves curves{};
+  for (int period = 1; period <= Periods; ++period) {
+    if (period < Periods) {
+      geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) {
+        for (std::int32_t p = first; p <= last; ++p) {
+          next[p] = step.EmptyNext<FirstLiving>(p, geometry[p], old, oldBelow);
+          nextBelow[p + 1] = nextBelow[p] + next[p];
+        }
+      });
+    } else {
+      // The last period is needed only at the starting counts.
+      for (std::int32_t p : ClassPlants) {
+        geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) {
+          if (first <= p && p <= last) next[p] = step.EmptyNext<FirstLiving>(p, geometry[p], old, oldBelow);
+        });
+      }
+    }
+    // The values are sums of many rounded products: keep each a probability.
+    for (std::size_t c = 0; c < ClassPlants.size(); ++c) curves[c][period] = std::clamp(next[ClassPlants[c]], 0.0, 1.0);
+    std::swap(old, next);
+    std::swap(oldBelow, nextBelow);
+  }
+  return curves;
+}
+
+TExtinctionCurve TaxonExtinction(const TClassCurves& empty, std::span<const std::int32_t, 4> classCounts,
+                                 std::int32_t unknown, const std::array<double, 4>& unknownMix) {
   TExtinctionCurve extinct{};
   extinct.fill(1.0);
   extinct[0] = 0.0;
-  for (std::size_t c = 0; c < classCounts.size(); ++c) {
-    if (classCounts[c] <= 0) continue;
-    const TExtinctionCurve mesh = MeshEmptyCurve(ClassPlants[c], shares);
-    for (int s = 1; s <= Periods; ++s) extinct[s] *= std::pow(mesh[s], classCounts[c]);
+  for (int s = 1; s <= Periods; ++s) {
+    double unknownEmpty = 0.0;
+    for (std::size_t c = 0; c < classCounts.size(); ++c) {
+      if (classCounts[c] > 0) extinct[s] *= std::pow(empty[c][s], classCounts[c]);
+      unknownEmpty += unknownMix[c] * empty[c][s];
+    }
+    if (unknown > 0) extinct[s] *= std::pow(unknownEmpty, unknown);
   }
   return extinct;
+}
+
+TExtinctionCurve ExactExtinction(std::span<const std::int32_t, 4> classCounts,
+                                 std::span<const std::int64_t, 6> weighedCounts) {
+  return TaxonExtinction(ClassEmptyCurves(ClassShares(weighedCounts)), classCounts);
 }

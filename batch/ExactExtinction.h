@@ -8,7 +8,12 @@
 // class's share of the random draws, and within a class its ratio is uniform,
 // so the next count is round(p * ratio) where p * ratio^2 >= 1, else 0 (the
 // died-out class scales by its bound and keeps round(p / 1000) from 1000
-// plants on). The chain is walked ten periods once per distinct starting count.
+// plants on).
+//
+// ClassEmptyCurves walks the chain backwards: the probability that a mesh of p
+// plants is empty after s periods, for every p at once, from the one after
+// s - 1 periods, so one curve costs the same whatever the starting counts.
+// MeshEmptyCurve walks it forwards from one starting count; each checks the other.
 
 #include <array>
 #include <cstdint>
@@ -23,8 +28,18 @@ using TExtinctionCurve = std::array<double, Periods + 1>;  // probability at per
 // counted one higher). REQUIRES: a positive sum.
 std::array<double, 6> ClassShares(std::span<const std::int64_t, 6> weighedCounts);
 
-// P(a mesh of `plants` plants is empty at period s), s = 0 .. 10.
+// P(a mesh of `plants` plants is empty at period s), s = 0 .. 10, forwards.
 TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>& shares);
+
+// The empty curve of a mesh of each abundance class's plants (ClassPlants),
+// backwards. REQUIRES: shares that sum to 1, none negative.
+using TClassCurves = std::array<TExtinctionCurve, 4>;
+TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares);
+
+// P(no plant anywhere at period s) for classCounts[c] meshes of class c, and
+// `unknown` meshes more whose class is c with probability unknownMix[c].
+TExtinctionCurve TaxonExtinction(const TClassCurves& empty, std::span<const std::int32_t, 4> classCounts,
+                                 std::int32_t unknown = 0, const std::array<double, 4>& unknownMix = {});
 
 // P(no plant anywhere at period s) for classCounts[c] meshes of ClassPlants[c] plants.
 TExtinctionCurve ExactExtinction(std::span<const std::int32_t, 4> classCounts,

@@ -4,13 +4,31 @@
 
 #include "batch/ExactExtinction.h"
 #include "bench/BenchInputs.h"
+#include "model/uPopulation.h"
 
 namespace {
 
-void BM_ExactTaxon(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(ExactExtinction(ReferenceAbundance, ReferenceChanges));
+// One exact curve from given shares: the inner loop of an uncertain assessment.
+void BM_ExactCurve(benchmark::State& state) {
+  const std::array<double, 6> shares = ClassShares(ReferenceChanges);
+  for (auto _ : state) benchmark::DoNotOptimize(TaxonExtinction(ClassEmptyCurves(shares), ReferenceAbundance));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ExactTaxon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactCurve)->Unit(benchmark::kMicrosecond);
+
+// The same curve walked forwards from each starting count.
+void BM_ForwardCurve(benchmark::State& state) {
+  const std::array<double, 6> shares = ClassShares(ReferenceChanges);
+  for (auto _ : state) {
+    TExtinctionCurve extinct{};
+    for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
+      const TExtinctionCurve mesh = MeshEmptyCurve(ClassPlants[c], shares);
+      for (int s = 0; s <= Periods; ++s) extinct[s] += mesh[s];
+    }
+    benchmark::DoNotOptimize(extinct);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ForwardCurve)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

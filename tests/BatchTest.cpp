@@ -12,6 +12,7 @@
 #include "batch/Csv.h"
 #include "batch/ExactExtinction.h"
 #include "batch/Taxon.h"
+#include "model/uPopulation.h"
 
 namespace {
 
@@ -162,6 +163,44 @@ TEST(MeshEmptyCurve, TwoPlantsFallingToBetweenHalfAndAll) {
   EXPECT_NEAR(curve[2], gone + (0.75 - 1 / std::sqrt(2.0)) / 0.5 + 0.5 * gone, 1e-12);
   const double toOne = (0.75 - 1 / std::sqrt(2.0)) / 0.5;
   EXPECT_NEAR(curve[10], 1 - std::pow(0.5, 10) - std::pow(0.5, 9) * toOne, 1e-12) << "two plants stay with 1/2";
+}
+
+// The forward walk from each starting count, against the backward walk over
+// all counts at once: the same chain summed in different orders.
+TEST(ClassEmptyCurves, EqualTheForwardWalkOfEachStartingCount) {
+  const std::array<std::array<std::int64_t, 6>, 6> surveys{{{1, 0, 0, 0, 0, 0},
+                                                            {7, 10, 20, 30, 50, 100},
+                                                            {1, 0, 0, 0, 0, 5},
+                                                            {2, 1, 1, 1, 1, 1},
+                                                            {1, 0, 1, 6, 2, 1},
+                                                            {1, 3, 0, 0, 40, 0}}};
+  for (const auto& counts : surveys) {
+    const Shares shares = ClassShares(counts);
+    const TClassCurves backward = ClassEmptyCurves(shares);
+    for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
+      const TExtinctionCurve forward = MeshEmptyCurve(ClassPlants[c], shares);
+      for (int s = 0; s <= Periods; ++s)
+        EXPECT_NEAR(backward[c][s], forward[s], 1e-12)
+            << "counts " << ::testing::PrintToString(counts) << ", " << ClassPlants[c] << " plants, period " << s;
+    }
+  }
+}
+
+TEST(TaxonExtinction, UnknownMeshesAreAMixtureOfTheClasses) {
+  const TClassCurves empty = ClassEmptyCurves(ClassShares(std::array<std::int64_t, 6>{3, 1, 2, 3, 4, 5}));
+  const std::array<std::int32_t, 4> known{4, 2, 1, 1};
+  const TExtinctionCurve alone = TaxonExtinction(empty, known);
+  EXPECT_EQ(TaxonExtinction(empty, known, 0, {0.5, 0.25, 0.125, 0.125}), alone) << "no unknown mesh changes nothing";
+  // One unknown mesh that is surely of the first class is one known mesh more.
+  const std::array<std::int32_t, 4> oneMore{5, 2, 1, 1};
+  const TExtinctionCurve more = TaxonExtinction(empty, oneMore);
+  const TExtinctionCurve mixed = TaxonExtinction(empty, known, 1, {1, 0, 0, 0});
+  for (int s = 0; s <= Periods; ++s) EXPECT_NEAR(mixed[s], more[s], 1e-15);
+  // Half a chance of the first class, half of the last: the mean of the two.
+  const std::array<std::int32_t, 4> oneLarge{4, 2, 1, 2};
+  const TExtinctionCurve large = TaxonExtinction(empty, oneLarge);
+  const TExtinctionCurve half = TaxonExtinction(empty, known, 1, {0.5, 0, 0, 0.5});
+  for (int s = 0; s <= Periods; ++s) EXPECT_NEAR(half[s], (more[s] + large[s]) / 2, 1e-15);
 }
 
 struct Survey {
