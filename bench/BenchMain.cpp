@@ -1,7 +1,9 @@
 // Runs the benchmarks under an offscreen application and ends with the speed
-// ratios, each from this one run (the best repetition of each benchmark): the period step over the bare random source,
-// the largest population over the reference one, and a whole Calculate over
-// the model's runs alone, all per mesh-step.
+// ratios, each from this one run (the best repetition of each benchmark), all
+// per mesh-step: a whole Calculate over the model's runs alone, the largest
+// population over the reference one, then over the bare random source: the
+// block path, the wide step on 256-bit vectors, a whole Calculate, the period
+// step at 10,000 and 100 times the meshes, and last at the reference size.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -49,8 +51,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
+  // The targets' ratios come last, the reference one at the very end.
   std::printf("calculate/model ratio: %.2f\n", reporter.Ratio("BM_Calculate", "BM_PopulationStep/1"));
   std::printf("10000x/reference ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/10000", "BM_PopulationStep/1"));
+  std::printf("block path step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStepInBlocks", "BM_RandomChain"));
+  std::printf("AVX2 step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStepOnAvx2", "BM_RandomChain"));
+  std::printf("calculate/chain ratio: %.2f\n", reporter.Ratio("BM_Calculate", "BM_RandomChain"));
+  std::printf("10000x step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/10000", "BM_RandomChain"));
+  std::printf("100x step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/100", "BM_RandomChain"));
   std::printf("step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/1", "BM_RandomChain"));
   return 0;
 }

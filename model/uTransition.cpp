@@ -1,5 +1,9 @@
 #include "model/uTransition.h"
 
+#ifdef VANTERRA_VECTOR_STEP
+#include "model/uTransitionVector.h"
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -215,6 +219,16 @@ unsigned TTransition::ClassOf(std::uint32_t classState) const {
 }
 
 void TTransition::ChangeCounts(std::span<std::int32_t> meshes) {
+#ifdef VANTERRA_VECTOR_STEP
+  if (WideStepPreferred()) {
+    ChangeCountsInWideVectors(*this, meshes);
+    return;
+  }
+#endif
+  ChangeCountsInBlocks(meshes);
+}
+
+void TTransition::ChangeCountsInBlocks(std::span<std::int32_t> meshes) {
   // Meshes go in blocks: first the serial walk of the random state takes each
   // mesh's draws and notes the meshes whose class changes them, then the
   // arithmetic, which no longer depends on the walk, runs over those.
@@ -254,10 +268,14 @@ void TTransition::ChangeCounts(std::span<std::int32_t> meshes) {
 #endif
     for (; k < changingCount; ++k) {
       std::int32_t& plants = block[changing[k]];
-      const unsigned cls = ClassOf(classStates[k]);
-      const std::int32_t outcome = ShortcutOutcome(FClassRatios[cls], plants, ratioStates[k]);
-      plants = outcome >= 0 ? outcome : Outcome(plants, cls, ratioStates[k] * 0x1p-32);
+      plants = ChangedCount(plants, classStates[k], ratioStates[k]);
     }
   }
   FRandom.Seed = state;
+}
+
+std::int32_t TTransition::ChangedCount(std::int32_t plants, std::uint32_t classState, std::uint32_t ratioState) const {
+  const unsigned cls = ClassOf(classState);
+  const std::int32_t outcome = ShortcutOutcome(FClassRatios[cls], plants, ratioState);
+  return outcome >= 0 ? outcome : Outcome(plants, cls, ratioState * 0x1p-32);
 }

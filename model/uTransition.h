@@ -64,6 +64,8 @@ class TTransition {
 
   // Every mesh, in order, becomes what ChangeCount would make of it, drawing
   // exactly the same numbers. REQUIRES: IsReady(), and plants in every mesh.
+  // Runs in wide vectors where the processor has them (uTransitionVector.h),
+  // else block by block with the walk of the random state kept serial.
   void ChangeCounts(std::span<std::int32_t> meshes);
 
   bool IsReady() const { return FReady; }
@@ -96,6 +98,11 @@ class TTransition {
   unsigned ClassOf(std::uint32_t classState) const;
   // The same result in double precision, or -1 where that cannot settle it.
   static std::int32_t ShortcutOutcome(const TClassRatio& r, std::int32_t plants, std::uint32_t ratioState);
+  // A changing mesh's new count from its two draws' states: the shortcut
+  // where it settles the result, else Outcome. REQUIRES: the class changes it.
+  std::int32_t ChangedCount(std::int32_t plants, std::uint32_t classState, std::uint32_t ratioState) const;
+  // ChangeCounts with the serial walk of the random state.
+  void ChangeCountsInBlocks(std::span<std::int32_t> meshes);
   // Two of them at once; false where either needs Outcome.
   static bool ShortcutPair(const TClassRatio& a, const TClassRatio& b, const std::int32_t plants[2],
                            const std::uint32_t ratioStates[2], std::int32_t outcomes[2]);
@@ -111,4 +118,7 @@ class TTransition {
   std::array<TClassRatio, MaxClasses> FClassRatios{};
   // Draws of states from here up fall into classes that keep a mesh as it is.
   std::uint64_t FKeepingThreshold = 0;
+
+  // The wide-vector step reads the tables above and falls back on ChangedCount.
+  friend struct TWideStep;
 };

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libqt6svg6
   fonts-ipafont-gothic
   xvfb xauth imagemagick xdotool x11-utils

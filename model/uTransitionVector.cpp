@@ -1,0 +1,349 @@
+// The period step in wide vectors (see uTransitionVector.h). This file is
+// compiled once for every instruction set the dispatch can choose.
+#ifdef VANTERRA_VECTOR_STEP
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "model/uTransitionVector.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#ifndef VANTERRA_WIDE_STEP_SHARED
+#define VANTERRA_WIDE_STEP_SHARED
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "model/uTransition.h"
+#include "model/uTransitionVector.h"
+
+// What the wide step needs of a transition: its class tables, in the form the
+// vectors use them, its random state, and the rules for the rare mesh the
+// double-precision shortcut cannot settle.
+struct TWideStep {
+  // Thresholds as doubles: every one up to 2^32 is exact, so a state compares
+  // with them exactly as with the integers; those beyond are never reached.
+  struct TTables {
+    std::uint64_t DiedOutThreshold;
+    std::uint64_t KeepingThreshold;
+    double KeepingAt;
+    std::array<double, TTransition::MaxClasses - 1> ClassAt;
+    std::array<double, TTransition::MaxClasses> Lower;
+    std::array<double, TTransition::MaxClasses> StateWidth;
+  };
+
+  static TTables Tables(const TTransition& t) {
+    TTables tables{};
+    tables.DiedOutThreshold = t.FThresholds[0];
+    tables.KeepingThreshold = t.FKeepingThreshold;
+    tables.KeepingAt = static_cast<double>(t.FKeepingThreshold);
+    for (std::size_t i = 0; i < tables.ClassAt.size(); ++i) tables.ClassAt[i] = static_cast<double>(t.FThresholds[i]);
+    for (std::size_t i = 0; i < TTransition::MaxClasses; ++i) {
+      tables.Lower[i] = t.FClassRatios[i].Lower;
+      tables.StateWidth[i] = t.FClassRatios[i].StateWidth;
+    }
+    return tables;
+  }
+
+  static std::uint32_t& Seed(TTransition& t) { return t.FRandom.Seed; }
+
+  static std::int32_t ChangedCount(const TTransition& t, std::int32_t plants, std::uint32_t classState,
+                                   std::uint32_t ratioState) {
+    return t.ChangedCount(plants, classState, ratioState);
+  }
+};
+
+namespace {
+
+// Draw positions are resolved this many at a time, one bit each.
+constexpr std::size_t PositionBlock = 64;
+// Meshes whose class draws are gathered before their counts are formed: few
+// enough that the draws stay in the first-level cache.
+constexpr std::size_t ChunkMeshes = 1024;
+
+// The state k draws after s is Multiplier[k-1] * s + Increment[k-1].
+struct TJumps {
+  std::array<std::uint32_t, PositionBlock> Multiplier{};
+  std::array<std::uint32_t, PositionBlock> Increment{};
+};
+
+constexpr TJumps MakeJumps() {
+  TJumps jumps;
+  std::uint32_t multiplier = 1;
+  std::uint32_t increment = 0;
+  for (std::size_t k = 0; k < PositionBlock; ++k) {
+    multiplier *= TRandomSource::Multiplier;
+    increment = increment * TRandomSource::Multiplier + 1u;
+    jumps.Multiplier[k] = multiplier;
+    jumps.Increment[k] = increment;
+  }
+  return jumps;
+}
+
+alignas(64) constexpr TJumps Jumps = MakeJumps();
+
+// Which of 64 positions begin a mesh's draws, given which draws stay out of
+// the died-out class (`livesOn`, bit n for position n) and whether position 0
+// begins one. A mesh begins right after a died-out draw (its only draw, or
+// the ratio draw of a mesh begun before it, which did not need the flag) and,
+// in the run of other draws that follows, at every second position: the
+// class draw, then the ratio draw. So each region from such an anchor up to
+// and including the next died-out draw holds beginnings at the positions of
+// the anchor's parity. Adding a region's anchor bit to `livesOn` carries
+// through the region's run and stops at its died-out draw, so the sum differs
+// from `livesOn` in exactly that region; anchors of even and of odd positions
+// are added apart, and no carry crosses into another region.
+inline std::uint64_t MeshBeginnings(std::uint64_t livesOn, bool beginsAtZero) {
+  constexpr std::uint64_t Even = 0x5555555555555555u;
+  const std::uint64_t anchors = ~livesOn << 1;
+  // When position 0 is the ratio draw of a mesh begun at -1, the region of
+  // that odd anchor reaches into this block from its first position.
+  const std::uint64_t evenAnchors = (anchors & Even) | std::uint64_t{beginsAtZero};
+  const std::uint64_t oddAnchors = (anchors & ~Even) | std::uint64_t{!beginsAtZero};
+  const std::uint64_t evenRegions = (livesOn + evenAnchors) ^ livesOn;
+  const std::uint64_t oddRegions = (livesOn + oddAnchors) ^ livesOn;
+  return (evenRegions & Even) | (oddRegions & ~Even);
+}
+
+// The lowest `count` set bits of `bits`; REQUIRES: 0 < count < popcount(bits).
+inline std::uint64_t LowestBits(std::uint64_t bits, std::size_t count) {
+  // Halves the range that holds the count-th bit six times.
+  std::uint64_t rest = bits;
+  unsigned below = 0;  // positions known to lie below that bit
+  auto left = static_cast<unsigned>(count);
+  for (unsigned width = 32; width != 0; width /= 2) {
+    const auto inLow = static_cast<unsigned>(std::popcount(rest & ((std::uint64_t{1} << width) - 1)));
+    const bool beyond = left > inLow;
+    left -= beyond ? inLow : 0;
+    rest >>= beyond ? width : 0;
+    below += beyond ? width : 0;
+  }
+  return bits & ((std::uint64_t{2} << below) - 1);
+}
+
+}  // namespace
+
+#endif  // VANTERRA_WIDE_STEP_SHARED
+
+HWY_BEFORE_NAMESPACE();
+namespace wide_step {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Lanes of 32-bit states, and the double lanes the counts are formed in with
+// as many 32-bit lanes beside them.
+using DU32 = hn::ScalableTag<std::uint32_t>;
+using DF64 = hn::ScalableTag<double>;
+using DU64 = hn::Rebind<std::uint64_t, DF64>;
+using DU32Half = hn::Rebind<std::uint32_t, DF64>;
+using DI32Half = hn::Rebind<std::int32_t, DF64>;
+
+// Exact doubles of 32-bit states: placed in the significand of 2^52.
+HWY_INLINE hn::Vec<DF64> StatesAsDoubles(hn::Vec<DU32Half> states) {
+  const DU64 du64;
+  const DF64 df;
+  const auto twoTo52 = hn::Set(du64, 0x4330000000000000u);
+  return hn::Sub(hn::BitCast(df, hn::Or(hn::PromoteTo(du64, states), twoTo52)), hn::Set(df, 0x1p52));
+}
+
+// Stores the lanes of `states` that the low bits of `bits` select (lane i by
+// bit i), in order, at `to`, which has room for a whole vector; returns how many.
+HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, std::uint64_t bits, std::uint32_t* to) {
+  const DU32 du;
+#if HWY_TARGET == HWY_AVX2
+  // The library's own table for eight lanes is rebuilt on the stack at every
+  // call; this one is built once. Each entry holds the lanes to keep, four bits a lane.
+  static constexpr std::array<std::uint32_t, 256> Kept = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (unsigned m = 0; m < 256; ++m) {
+      unsigned k = 0;
+      for (unsigned lane = 0; lane < 8; ++lane)
+        if (m >> lane & 1) table[m] |= lane << (4 * k++);
+    }
+    return table;
+  }();
+  const unsigned selected = static_cast<unsigned>(bits & 0xFF);
+  const auto packed = hn::Set(du, Kept[selected]);
+  const auto lanes = hn::And(packed >> hn::ShiftLeft<2>(hn::Iota(du, 0)), hn::Set(du, 0xFu));
+  hn::StoreU(hn::TableLookupLanes(states, hn::IndicesFromVec(du, lanes)), du, to);
+  return static_cast<std::size_t>(std::popcount(selected));
+#else
+  std::uint8_t bytes[8];
+  std::memcpy(bytes, &bits, sizeof bytes);  // little-endian: lane i from bit i
+  const auto selected = hn::LoadMaskBits(du, bytes);
+  // Compressed in a register, then stored: compressing straight to memory is
+  // many times slower on some processors.
+  hn::StoreU(hn::Compress(states, selected), du, to);
+  return hn::CountTrue(du, selected);
+#endif
+}
+
+// Bits of the lanes `mask` selects, lane i as bit i.
+HWY_INLINE std::uint64_t BitsOf(hn::Mask<DU32> mask) {
+  const DU32 du;
+  std::uint8_t bytes[8] = {};
+  hn::StoreMaskBits(du, mask, bytes);
+  std::uint64_t bits;
+  std::memcpy(&bits, bytes, sizeof bits);
+  const std::size_t lanes = hn::Lanes(du);
+  return lanes >= 64 ? bits : bits & ((std::uint64_t{1} << lanes) - 1);
+}
+
+// Finds the class draw of each of meshes.size() meshes, from `seed` on, in
+// mesh order; returns the state after the last mesh's draws.
+HWY_INLINE std::uint32_t FindClassDraws(const TWideStep::TTables& tables, std::uint32_t seed, std::size_t meshes,
+                                        std::uint32_t* classStates) {
+  const DU32 du;
+  const std::size_t lanes = hn::Lanes(du);
+  // Lane i holds the state i + 1 draws on; a vector moves all lanes on by `lanes` draws.
+  const auto firstMultiplier = hn::LoadU(du, Jumps.Multiplier.data());
+  const auto firstIncrement = hn::LoadU(du, Jumps.Increment.data());
+  const auto nextMultiplier = hn::Set(du, Jumps.Multiplier[lanes - 1]);
+  const auto nextIncrement = hn::Set(du, Jumps.Increment[lanes - 1]);
+  // A draw stays out of the died-out class when its state is above this (or always).
+  const bool noneDieOut = tables.DiedOutThreshold == 0;
+  const auto diedOutAtMost =
+      hn::Set(du, static_cast<std::uint32_t>(std::min<std::uint64_t>(tables.DiedOutThreshold, 0x100000000u) - 1));
+
+  HWY_ALIGN std::uint32_t states[PositionBlock];
+  std::size_t found = 0;
+  bool beginsAtZero = true;
+  while (found < meshes) {
+    auto state = hn::Add(hn::Mul(firstMultiplier, hn::Set(du, seed)), firstIncrement);
+    std::uint64_t livesOn = 0;
+    for (std::size_t i = 0; i < PositionBlock; i += lanes) {
+      hn::Store(state, du, states + i);
+      livesOn |= BitsOf(state > diedOutAtMost) << i;
+      state = hn::Add(hn::Mul(state, nextMultiplier), nextIncrement);
+    }
+    if (noneDieOut) livesOn = ~std::uint64_t{0};
+    seed = states[PositionBlock - 1];
+
+    std::uint64_t beginnings = MeshBeginnings(livesOn, beginsAtZero);
+    beginsAtZero = (beginnings >> 63 == 0) || (livesOn >> 63 == 0);
+    const std::size_t wanted = meshes - found;
+    if (static_cast<std::size_t>(std::popcount(beginnings)) > wanted) beginnings = LowestBits(beginnings, wanted);
+    for (std::size_t i = 0; i < PositionBlock && (beginnings >> i) != 0; i += lanes)
+      found += CompressStates(hn::Load(du, states + i), beginnings >> i, classStates + found);
+  }
+  // The last mesh took its ratio draw too unless its class draw died out.
+  const std::uint32_t last = classStates[meshes - 1];
+  return last < tables.DiedOutThreshold ? last : last * TRandomSource::Multiplier + 1u;
+}
+
+// Every mesh's new count from its class draw; the ratio draw is the next state.
+// REQUIRES: classStates readable for a whole vector past the last mesh.
+HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTables& tables,
+                           const std::uint32_t* classStates, std::span<std::int32_t> meshes) {
+  const DF64 df;
+  const DU32Half du;
+  const DI32Half di;
+  const std::size_t lanes = hn::Lanes(df);
+  const auto keepingAt = hn::Set(df, tables.KeepingAt);
+  const auto diedOutBelow = hn::Set(df, tables.ClassAt[0]);
+  const auto guard = hn::Set(df, 0x1p-44);
+  const auto one = hn::Set(df, 1.0);
+  const auto half = hn::Set(df, 0.5);
+
+  HWY_ALIGN std::int32_t tail[hn::MaxLanes(di)];
+  for (std::size_t k = 0; k < meshes.size(); k += lanes) {
+    const std::size_t count = std::min(lanes, meshes.size() - k);
+    // The last few meshes go through a whole vector of their own.
+    std::int32_t* plantsAt = meshes.data() + k;
+    if (count < lanes) {
+      std::fill_n(tail, lanes, 1);
+      std::copy_n(plantsAt, count, tail);
+      plantsAt = tail;
+    }
+    const auto classState = hn::LoadU(du, classStates + k);
+    const auto classDraw = StatesAsDoubles(classState);
+    const auto kept = classDraw >= keepingAt;
+    if (hn::AllTrue(df, kept)) continue;
+
+    const auto plants32 = hn::LoadU(di, plantsAt);
+    const auto ratioState = hn::Add(hn::Mul(classState, hn::Set(du, TRandomSource::Multiplier)), hn::Set(du, 1u));
+    // Class by class, as the thresholds rise: where the draw reaches a
+    // class, its ratio's lower bound and width per state.
+    auto lower = hn::Set(df, tables.Lower[0]);
+    auto width = hn::Set(df, tables.StateWidth[0]);
+    for (std::size_t c = 1; c < TTransition::MaxClasses; ++c) {
+      const auto inClass = classDraw >= hn::Set(df, tables.ClassAt[c - 1]);
+      lower = hn::IfThenElse(inClass, hn::Set(df, tables.Lower[c]), lower);
+      width = hn::IfThenElse(inClass, hn::Set(df, tables.StateWidth[c]), width);
+    }
+    // The same operations, in the same order, as the block path's shortcut;
+    // the died-out class tests survival by 1.0, every other by its ratio.
+    const auto plants = hn::PromoteTo(df, plants32);
+    const auto ratio = hn::Add(lower, hn::Mul(StatesAsDoubles(ratioState), width));
+    const auto scaled = hn::Mul(plants, ratio);
+    const auto survival = hn::Mul(scaled, hn::IfThenElse(classDraw < diedOutBelow, one, ratio));
+    const auto plusHalf = hn::Add(scaled, half);
+    const auto rounded = hn::Trunc(plusHalf);
+    const auto fromRoundingEdge = hn::Sub(half, hn::Abs(hn::Sub(hn::Sub(plusHalf, rounded), half)));
+    const auto certain = hn::And(hn::Abs(hn::Sub(survival, one)) > guard, fromRoundingEdge > hn::Mul(scaled, guard));
+    if (!hn::AllTrue(df, hn::Or(certain, kept))) [[unlikely]] {
+      // The whole vector by the rules' own steps.
+      for (std::size_t j = 0; j < count; ++j) {
+        const std::uint32_t state = classStates[k + j];
+        if (state < tables.KeepingThreshold)
+          plantsAt[j] = TWideStep::ChangedCount(transition, plantsAt[j], state, state * TRandomSource::Multiplier + 1u);
+      }
+    } else {
+      const auto changed = hn::IfThenElse(kept, plants, hn::IfThenElseZero(survival >= one, rounded));
+      hn::StoreU(hn::DemoteTo(di, changed), di, plantsAt);
+    }
+    if (count < lanes) std::copy_n(tail, count, meshes.data() + k);
+  }
+}
+
+void ChangeCounts(TTransition& transition, std::span<std::int32_t> meshes) {
+  const TWideStep::TTables tables = TWideStep::Tables(transition);
+  std::uint32_t& seed = TWideStep::Seed(transition);
+  // Room for the last compressed vector and a whole vector past the last mesh.
+  HWY_ALIGN std::uint32_t classStates[ChunkMeshes + 2 * hn::MaxLanes(DU32())];
+  for (std::size_t base = 0; base < meshes.size(); base += ChunkMeshes) {
+    const std::span<std::int32_t> chunk = meshes.subspan(base, std::min(ChunkMeshes, meshes.size() - base));
+    seed = FindClassDraws(tables, seed, chunk.size(), classStates);
+    std::fill_n(classStates + chunk.size(), hn::MaxLanes(DU32()), 0u);
+    FormCounts(transition, tables, classStates, chunk);
+  }
+}
+
+// The wide step pays where vectors have 256 bits or more, or the processor
+// has no other vector path; 128-bit x86 vectors lose to the block path.
+bool Preferred() {
+#if HWY_ARCH_X86
+  return HWY_TARGET <= HWY_AVX2;
+#else
+  return HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128;
+#endif
+}
+
+const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
+
+}  // namespace HWY_NAMESPACE
+}  // namespace wide_step
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace wide_step {
+HWY_EXPORT(ChangeCounts);
+HWY_EXPORT(Preferred);
+HWY_EXPORT(TargetName);
+}  // namespace wide_step
+
+void ChangeCountsInWideVectors(TTransition& transition, std::span<std::int32_t> meshes) {
+  HWY_DYNAMIC_DISPATCH(wide_step::ChangeCounts)(transition, meshes);
+}
+
+bool WideStepPreferred() { return HWY_DYNAMIC_DISPATCH(wide_step::Preferred)(); }
+
+const char* WideStepTargetName() { return HWY_DYNAMIC_DISPATCH(wide_step::TargetName)(); }
+
+std::vector<std::int64_t> WideStepTargets() { return hwy::SupportedAndGeneratedTargets(); }
+
+void ForceWideStepTarget(std::int64_t target) { hwy::SetSupportedTargetsForTest(target); }
+#endif  // HWY_ONCE
+
+#endif  // VANTERRA_VECTOR_STEP

@@ -1,0 +1,42 @@
+#pragma once
+// The period step in wide vectors, with no serial walk of the random state.
+//
+// The recurrence is affine, so the state any number of draws ahead is one
+// multiply-add away: a vector of states comes straight from the seed, and
+// the next one from it. Whether a draw falls in the died-out class depends on
+// its position only; from those flags the positions where each mesh's draws
+// begin follow 64 at a time (a mesh begins after a died-out draw and every
+// second position within a run of other draws). The class draws are packed
+// in mesh order, and every mesh's new count is formed in double precision a
+// vector at a time, with the same guard as the block path: where that
+// precision cannot settle a result, the rules decide it.
+//
+// Chosen at run time for the processor (Google Highway's dispatch); used by
+// TTransition::ChangeCounts where the processor has 256-bit vectors or other
+// instructions that make it faster than the block path. Only built with
+// VANTERRA_VECTOR_STEP defined.
+//
+// REQUIRES, as for ChangeCounts: the transition is ready, every mesh has plants.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class TTransition;
+
+// Every mesh becomes what ChangeCount would make of it, drawing the same
+// numbers, on whichever instruction set the dispatch chooses.
+void ChangeCountsInWideVectors(TTransition& transition, std::span<std::int32_t> meshes);
+
+// True when the instruction set chosen now makes the wide step the faster one.
+bool WideStepPreferred();
+
+// The name of the instruction set the wide step runs on now ("AVX3", "AVX2", ...).
+const char* WideStepTargetName();
+
+// Every instruction set the wide step is built for and this processor runs.
+std::vector<std::int64_t> WideStepTargets();
+
+// Makes the dispatch choose `target` (one of WideStepTargets) until called
+// with 0, which restores the processor's own choice. For tests and benchmarks.
+void ForceWideStepTarget(std::int64_t target);
