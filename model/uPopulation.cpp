@@ -6,6 +6,9 @@
 #include <stdexcept>
 
 #include "model/uTransition.h"
+#ifdef VANTERRA_VECTOR_STEP
+#include "model/uTransitionVector.h"
+#endif
 
 namespace {
 
@@ -60,6 +63,12 @@ void TPopulation::Step(TTransition& transition) {
   for (std::size_t base = 0; base < before; base += Block) {
     const std::span<std::int32_t> block(FMeshes.data() + base, std::min(Block, before - base));
     transition.ChangeCounts(block);
+#ifdef VANTERRA_VECTOR_STEP
+    if (WideStepPreferred()) {
+      living += GatherLivingInWideVectors(block, FMeshes.data() + living, total);
+      continue;
+    }
+#endif
     for (const std::int32_t plants : block) {
       FMeshes[living] = plants;
       living += plants > 0;

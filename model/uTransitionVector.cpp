@@ -27,7 +27,8 @@ struct TWideStep {
   struct TTables {
     std::uint64_t DiedOutThreshold;
     std::uint64_t KeepingThreshold;
-    double KeepingAt;
+    // Classes from here up keep a mesh as it is.
+    std::size_t ChangingClasses;
     std::array<double, TTransition::MaxClasses - 1> ClassAt;
     std::array<double, TTransition::MaxClasses> Lower;
     std::array<double, TTransition::MaxClasses> StateWidth;
@@ -37,7 +38,8 @@ struct TWideStep {
     TTables tables{};
     tables.DiedOutThreshold = t.FThresholds[0];
     tables.KeepingThreshold = t.FKeepingThreshold;
-    tables.KeepingAt = static_cast<double>(t.FKeepingThreshold);
+    tables.ChangingClasses = t.FBounds.size();
+    while (tables.ChangingClasses > 1 && t.FClassRatios[tables.ChangingClasses - 1].Keeps) --tables.ChangingClasses;
     for (std::size_t i = 0; i < tables.ClassAt.size(); ++i) tables.ClassAt[i] = static_cast<double>(t.FThresholds[i]);
     for (std::size_t i = 0; i < TTransition::MaxClasses; ++i) {
       tables.Lower[i] = t.FClassRatios[i].Lower;
@@ -104,22 +106,6 @@ inline std::uint64_t MeshBeginnings(std::uint64_t livesOn, bool beginsAtZero) {
   const std::uint64_t evenRegions = (livesOn + evenAnchors) ^ livesOn;
   const std::uint64_t oddRegions = (livesOn + oddAnchors) ^ livesOn;
   return (evenRegions & Even) | (oddRegions & ~Even);
-}
-
-// The lowest `count` set bits of `bits`; REQUIRES: 0 < count < popcount(bits).
-inline std::uint64_t LowestBits(std::uint64_t bits, std::size_t count) {
-  // Halves the range that holds the count-th bit six times.
-  std::uint64_t rest = bits;
-  unsigned below = 0;  // positions known to lie below that bit
-  auto left = static_cast<unsigned>(count);
-  for (unsigned width = 32; width != 0; width /= 2) {
-    const auto inLow = static_cast<unsigned>(std::popcount(rest & ((std::uint64_t{1} << width) - 1)));
-    const bool beyond = left > inLow;
-    left -= beyond ? inLow : 0;
-    rest >>= beyond ? width : 0;
-    below += beyond ? width : 0;
-  }
-  return bits & ((std::uint64_t{2} << below) - 1);
 }
 
 }  // namespace
@@ -190,84 +176,103 @@ HWY_INLINE std::uint64_t BitsOf(hn::Mask<DU32> mask) {
   return lanes >= 64 ? bits : bits & ((std::uint64_t{1} << lanes) - 1);
 }
 
-// Finds the class draw of each of meshes.size() meshes, from `seed` on, in
-// mesh order; returns the state after the last mesh's draws.
+// Finds the class draw of each of `meshes` meshes, from `seed` on, in mesh
+// order, and possibly of up to a block's more; returns the state after the
+// last mesh's draws.
 HWY_INLINE std::uint32_t FindClassDraws(const TWideStep::TTables& tables, std::uint32_t seed, std::size_t meshes,
                                         std::uint32_t* classStates) {
   const DU32 du;
   const std::size_t lanes = hn::Lanes(du);
-  // Lane i holds the state i + 1 draws on; a vector moves all lanes on by `lanes` draws.
-  const auto firstMultiplier = hn::LoadU(du, Jumps.Multiplier.data());
-  const auto firstIncrement = hn::LoadU(du, Jumps.Increment.data());
-  const auto nextMultiplier = hn::Set(du, Jumps.Multiplier[lanes - 1]);
-  const auto nextIncrement = hn::Set(du, Jumps.Increment[lanes - 1]);
+  // A block's states, `lanes` at a time: lane i of vector v holds the state
+  // v * lanes + i + 1 draws on. Each vector moves on by a block's draws by
+  // itself, so the vectors do not wait for one another.
+  HWY_ALIGN std::uint32_t states[PositionBlock];
+  const auto start = hn::Set(du, seed);
+  for (std::size_t i = 0; i < PositionBlock; i += lanes)
+    hn::Store(
+        hn::Add(hn::Mul(hn::LoadU(du, Jumps.Multiplier.data() + i), start), hn::LoadU(du, Jumps.Increment.data() + i)),
+        du, states + i);
+  const auto blockMultiplier = hn::Set(du, Jumps.Multiplier[PositionBlock - 1]);
+  const auto blockIncrement = hn::Set(du, Jumps.Increment[PositionBlock - 1]);
   // A draw stays out of the died-out class when its state is above this (or always).
   const bool noneDieOut = tables.DiedOutThreshold == 0;
   const auto diedOutAtMost =
       hn::Set(du, static_cast<std::uint32_t>(std::min<std::uint64_t>(tables.DiedOutThreshold, 0x100000000u) - 1));
 
-  HWY_ALIGN std::uint32_t states[PositionBlock];
   std::size_t found = 0;
   bool beginsAtZero = true;
   while (found < meshes) {
-    auto state = hn::Add(hn::Mul(firstMultiplier, hn::Set(du, seed)), firstIncrement);
     std::uint64_t livesOn = 0;
-    for (std::size_t i = 0; i < PositionBlock; i += lanes) {
-      hn::Store(state, du, states + i);
-      livesOn |= BitsOf(state > diedOutAtMost) << i;
-      state = hn::Add(hn::Mul(state, nextMultiplier), nextIncrement);
-    }
+    for (std::size_t i = 0; i < PositionBlock; i += lanes)
+      livesOn |= BitsOf(hn::Load(du, states + i) > diedOutAtMost) << i;
     if (noneDieOut) livesOn = ~std::uint64_t{0};
-    seed = states[PositionBlock - 1];
-
-    std::uint64_t beginnings = MeshBeginnings(livesOn, beginsAtZero);
+    const std::uint64_t beginnings = MeshBeginnings(livesOn, beginsAtZero);
     beginsAtZero = (beginnings >> 63 == 0) || (livesOn >> 63 == 0);
-    const std::size_t wanted = meshes - found;
-    if (static_cast<std::size_t>(std::popcount(beginnings)) > wanted) beginnings = LowestBits(beginnings, wanted);
-    for (std::size_t i = 0; i < PositionBlock && (beginnings >> i) != 0; i += lanes)
-      found += CompressStates(hn::Load(du, states + i), beginnings >> i, classStates + found);
+    for (std::size_t i = 0; i < PositionBlock; i += lanes) {
+      const auto state = hn::Load(du, states + i);
+      found += CompressStates(state, beginnings >> i, classStates + found);
+      hn::Store(hn::Add(hn::Mul(state, blockMultiplier), blockIncrement), du, states + i);
+    }
   }
   // The last mesh took its ratio draw too unless its class draw died out.
   const std::uint32_t last = classStates[meshes - 1];
   return last < tables.DiedOutThreshold ? last : last * TRandomSource::Multiplier + 1u;
 }
 
-// Every mesh's new count from its class draw; the ratio draw is the next state.
-// REQUIRES: classStates readable for a whole vector past the last mesh.
+// The meshes whose class changes them, packed in order: their class draws,
+// plant counts and places among `meshes`; returns how many.
+HWY_INLINE std::size_t PackChanging(const TWideStep::TTables& tables, const std::uint32_t* classStates,
+                                    std::span<const std::int32_t> meshes, std::uint32_t* changingStates,
+                                    std::uint32_t* changingPlants, std::uint32_t* changingPlaces) {
+  const DU32 du;
+  const std::size_t lanes = hn::Lanes(du);
+  // A class draw changes its mesh below the first state of the keeping classes.
+  const bool allChange = tables.KeepingThreshold > 0xFFFFFFFFu;
+  const auto keepingFrom =
+      hn::Set(du, static_cast<std::uint32_t>(std::min<std::uint64_t>(tables.KeepingThreshold, 0xFFFFFFFFu)));
+  HWY_ALIGN std::uint32_t tail[hn::MaxLanes(du)] = {};
+  std::size_t packed = 0;
+  for (std::size_t k = 0; k < meshes.size(); k += lanes) {
+    const std::size_t count = std::min(lanes, meshes.size() - k);
+    const std::uint32_t* plantsAt = reinterpret_cast<const std::uint32_t*>(meshes.data() + k);
+    if (count < lanes) {
+      std::copy_n(plantsAt, count, tail);
+      plantsAt = tail;
+    }
+    const auto classState = hn::LoadU(du, classStates + k);
+    std::uint64_t changing = allChange ? ~std::uint64_t{0} : BitsOf(classState < keepingFrom);
+    if (count < lanes) changing &= (std::uint64_t{1} << count) - 1;
+    CompressStates(classState, changing, changingStates + packed);
+    CompressStates(hn::LoadU(du, plantsAt), changing, changingPlants + packed);
+    packed += CompressStates(hn::Iota(du, static_cast<std::uint32_t>(k)), changing, changingPlaces + packed);
+  }
+  return packed;
+}
+
+// The new counts of `count` changing meshes, in place, from their class
+// draws; each ratio draw is the state after its class draw.
+// REQUIRES: both arrays hold whole vectors past the last mesh.
 HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTables& tables,
-                           const std::uint32_t* classStates, std::span<std::int32_t> meshes) {
+                           const std::uint32_t* classStates, std::int32_t* plantsAt, std::size_t count) {
   const DF64 df;
   const DU32Half du;
   const DI32Half di;
   const std::size_t lanes = hn::Lanes(df);
-  const auto keepingAt = hn::Set(df, tables.KeepingAt);
   const auto diedOutBelow = hn::Set(df, tables.ClassAt[0]);
   const auto guard = hn::Set(df, 0x1p-44);
   const auto one = hn::Set(df, 1.0);
   const auto half = hn::Set(df, 0.5);
 
-  HWY_ALIGN std::int32_t tail[hn::MaxLanes(di)];
-  for (std::size_t k = 0; k < meshes.size(); k += lanes) {
-    const std::size_t count = std::min(lanes, meshes.size() - k);
-    // The last few meshes go through a whole vector of their own.
-    std::int32_t* plantsAt = meshes.data() + k;
-    if (count < lanes) {
-      std::fill_n(tail, lanes, 1);
-      std::copy_n(plantsAt, count, tail);
-      plantsAt = tail;
-    }
+  for (std::size_t k = 0; k < count; k += lanes) {
     const auto classState = hn::LoadU(du, classStates + k);
     const auto classDraw = StatesAsDoubles(classState);
-    const auto kept = classDraw >= keepingAt;
-    if (hn::AllTrue(df, kept)) continue;
-
-    const auto plants32 = hn::LoadU(di, plantsAt);
+    const auto plants32 = hn::LoadU(di, plantsAt + k);
     const auto ratioState = hn::Add(hn::Mul(classState, hn::Set(du, TRandomSource::Multiplier)), hn::Set(du, 1u));
     // Class by class, as the thresholds rise: where the draw reaches a
     // class, its ratio's lower bound and width per state.
     auto lower = hn::Set(df, tables.Lower[0]);
     auto width = hn::Set(df, tables.StateWidth[0]);
-    for (std::size_t c = 1; c < TTransition::MaxClasses; ++c) {
+    for (std::size_t c = 1; c < tables.ChangingClasses; ++c) {
       const auto inClass = classDraw >= hn::Set(df, tables.ClassAt[c - 1]);
       lower = hn::IfThenElse(inClass, hn::Set(df, tables.Lower[c]), lower);
       width = hn::IfThenElse(inClass, hn::Set(df, tables.StateWidth[c]), width);
@@ -282,32 +287,67 @@ HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTabl
     const auto rounded = hn::Trunc(plusHalf);
     const auto fromRoundingEdge = hn::Sub(half, hn::Abs(hn::Sub(hn::Sub(plusHalf, rounded), half)));
     const auto certain = hn::And(hn::Abs(hn::Sub(survival, one)) > guard, fromRoundingEdge > hn::Mul(scaled, guard));
-    if (!hn::AllTrue(df, hn::Or(certain, kept))) [[unlikely]] {
+    if (!hn::AllTrue(df, certain)) [[unlikely]] {
       // The whole vector by the rules' own steps.
-      for (std::size_t j = 0; j < count; ++j) {
-        const std::uint32_t state = classStates[k + j];
-        if (state < tables.KeepingThreshold)
-          plantsAt[j] = TWideStep::ChangedCount(transition, plantsAt[j], state, state * TRandomSource::Multiplier + 1u);
+      for (std::size_t j = k; j < std::min(count, k + lanes); ++j) {
+        const std::uint32_t state = classStates[j];
+        plantsAt[j] = TWideStep::ChangedCount(transition, plantsAt[j], state, state * TRandomSource::Multiplier + 1u);
       }
     } else {
-      const auto changed = hn::IfThenElse(kept, plants, hn::IfThenElseZero(survival >= one, rounded));
-      hn::StoreU(hn::DemoteTo(di, changed), di, plantsAt);
+      hn::StoreU(hn::DemoteTo(di, hn::IfThenElseZero(survival >= one, rounded)), di, plantsAt + k);
     }
-    if (count < lanes) std::copy_n(tail, count, meshes.data() + k);
   }
 }
 
 void ChangeCounts(TTransition& transition, std::span<std::int32_t> meshes) {
   const TWideStep::TTables tables = TWideStep::Tables(transition);
   std::uint32_t& seed = TWideStep::Seed(transition);
-  // Room for the last compressed vector and a whole vector past the last mesh.
-  HWY_ALIGN std::uint32_t classStates[ChunkMeshes + 2 * hn::MaxLanes(DU32())];
+  // Each with room for a block's class draws past the last mesh, and one
+  // more compressed vector stored from there.
+  constexpr std::size_t Room = ChunkMeshes + PositionBlock + hn::MaxLanes(DU32());
+  HWY_ALIGN std::uint32_t classStates[Room];
+  HWY_ALIGN std::uint32_t changingStates[Room];
+  HWY_ALIGN std::uint32_t changingPlants[Room];
+  HWY_ALIGN std::uint32_t changingPlaces[Room];
   for (std::size_t base = 0; base < meshes.size(); base += ChunkMeshes) {
     const std::span<std::int32_t> chunk = meshes.subspan(base, std::min(ChunkMeshes, meshes.size() - base));
     seed = FindClassDraws(tables, seed, chunk.size(), classStates);
     std::fill_n(classStates + chunk.size(), hn::MaxLanes(DU32()), 0u);
-    FormCounts(transition, tables, classStates, chunk);
+    const std::size_t changing =
+        PackChanging(tables, classStates, chunk, changingStates, changingPlants, changingPlaces);
+    // Meshes past the last one, of one plant each, keep every vector of them valid.
+    std::fill_n(changingStates + changing, hn::MaxLanes(DU32()), 0u);
+    std::fill_n(changingPlants + changing, hn::MaxLanes(DU32()), 1u);
+    std::int32_t* changed = reinterpret_cast<std::int32_t*>(changingPlants);
+    FormCounts(transition, tables, changingStates, changed, changing);
+    for (std::size_t j = 0; j < changing; ++j) chunk[changingPlaces[j]] = changed[j];
   }
+}
+
+// Moves the meshes of `from` with plants, in order, to `to` onwards; returns
+// how many, and adds the plants of all to `total`. REQUIRES: to <= from.data().
+std::size_t GatherLiving(std::span<const std::int32_t> from, std::int32_t* to, std::int64_t& total) {
+  const DU32 du;
+  const hn::RebindToSigned<DU32> di;
+  const std::size_t lanes = hn::Lanes(di);
+  // No lane's sum can exceed the total of all plants, which fits a plant count.
+  auto sum = hn::Zero(di);
+  std::size_t living = 0;
+  std::size_t i = 0;
+  for (; i + lanes <= from.size(); i += lanes) {
+    const auto plants = hn::LoadU(di, from.data() + i);
+    sum = hn::Add(sum, plants);
+    // The whole vector is stored, within what has been read already.
+    living += CompressStates(hn::BitCast(du, plants), BitsOf(hn::RebindMask(du, plants > hn::Zero(di))),
+                             reinterpret_cast<std::uint32_t*>(to + living));
+  }
+  total += hn::GetLane(hn::SumOfLanes(di, sum));
+  for (; i < from.size(); ++i) {
+    to[living] = from[i];
+    living += from[i] > 0;
+    total += from[i];
+  }
+  return living;
 }
 
 // The wide step pays where vectors have 256 bits or more, or the processor
@@ -329,12 +369,17 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace wide_step {
 HWY_EXPORT(ChangeCounts);
+HWY_EXPORT(GatherLiving);
 HWY_EXPORT(Preferred);
 HWY_EXPORT(TargetName);
 }  // namespace wide_step
 
 void ChangeCountsInWideVectors(TTransition& transition, std::span<std::int32_t> meshes) {
   HWY_DYNAMIC_DISPATCH(wide_step::ChangeCounts)(transition, meshes);
+}
+
+std::size_t GatherLivingInWideVectors(std::span<const std::int32_t> from, std::int32_t* to, std::int64_t& total) {
+  return HWY_DYNAMIC_DISPATCH(wide_step::GatherLiving)(from, to, total);
 }
 
 bool WideStepPreferred() { return HWY_DYNAMIC_DISPATCH(wide_step::Preferred)(); }
