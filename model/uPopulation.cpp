@@ -54,25 +54,26 @@ void TPopulation::Setup(std::span<const std::int32_t> classPlants, std::span<con
 }
 
 void TPopulation::Step(TTransition& transition) {
-  // Block by block, so each block is still in the cache when its survivors
-  // move forward behind those of the blocks before it.
-  constexpr std::size_t Block = 4096;
   const std::size_t before = static_cast<std::size_t>(FLiveMeshes);
   std::size_t living = 0;
   std::int64_t total = 0;
-  for (std::size_t base = 0; base < before; base += Block) {
-    const std::span<std::int32_t> block(FMeshes.data() + base, std::min(Block, before - base));
-    transition.ChangeCounts(block);
 #ifdef VANTERRA_VECTOR_STEP
-    if (WideStepPreferred()) {
-      living += GatherLivingInWideVectors(block, FMeshes.data() + living, total);
-      continue;
-    }
+  if (WideStepPreferred())
+    living = StepMeshesInWideVectors(transition, std::span(FMeshes.data(), before), total);
+  else
 #endif
-    for (const std::int32_t plants : block) {
-      FMeshes[living] = plants;
-      living += plants > 0;
-      total += plants;
+  {
+    // Block by block, so each block is still in the cache when its survivors
+    // move forward behind those of the blocks before it.
+    constexpr std::size_t Block = 4096;
+    for (std::size_t base = 0; base < before; base += Block) {
+      const std::span<std::int32_t> block(FMeshes.data() + base, std::min(Block, before - base));
+      transition.ChangeCounts(block);
+      for (const std::int32_t plants : block) {
+        FMeshes[living] = plants;
+        living += plants > 0;
+        total += plants;
+      }
     }
   }
   std::fill(FMeshes.begin() + static_cast<std::ptrdiff_t>(living),

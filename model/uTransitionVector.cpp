@@ -326,7 +326,7 @@ void ChangeCounts(TTransition& transition, std::span<std::int32_t> meshes) {
 
 // Moves the meshes of `from` with plants, in order, to `to` onwards; returns
 // how many, and adds the plants of all to `total`. REQUIRES: to <= from.data().
-std::size_t GatherLiving(std::span<const std::int32_t> from, std::int32_t* to, std::int64_t& total) {
+HWY_INLINE std::size_t GatherLiving(std::span<const std::int32_t> from, std::int32_t* to, std::int64_t& total) {
   const DU32 du;
   const hn::RebindToSigned<DU32> di;
   const std::size_t lanes = hn::Lanes(di);
@@ -350,6 +350,19 @@ std::size_t GatherLiving(std::span<const std::int32_t> from, std::int32_t* to, s
   return living;
 }
 
+// A period of a population's meshes, block by block, so that each block is
+// still in the cache when its living meshes move forward.
+std::size_t StepMeshes(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total) {
+  constexpr std::size_t Block = 4096;
+  std::size_t living = 0;
+  for (std::size_t base = 0; base < meshes.size(); base += Block) {
+    const std::span<std::int32_t> block = meshes.subspan(base, std::min(Block, meshes.size() - base));
+    ChangeCounts(transition, block);
+    living += GatherLiving(block, meshes.data() + living, total);
+  }
+  return living;
+}
+
 // The wide step pays where vectors have 256 bits or more, or the processor
 // has no other vector path; 128-bit x86 vectors lose to the block path.
 bool Preferred() {
@@ -369,7 +382,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace wide_step {
 HWY_EXPORT(ChangeCounts);
-HWY_EXPORT(GatherLiving);
+HWY_EXPORT(StepMeshes);
 HWY_EXPORT(Preferred);
 HWY_EXPORT(TargetName);
 }  // namespace wide_step
@@ -378,8 +391,8 @@ void ChangeCountsInWideVectors(TTransition& transition, std::span<std::int32_t> 
   HWY_DYNAMIC_DISPATCH(wide_step::ChangeCounts)(transition, meshes);
 }
 
-std::size_t GatherLivingInWideVectors(std::span<const std::int32_t> from, std::int32_t* to, std::int64_t& total) {
-  return HWY_DYNAMIC_DISPATCH(wide_step::GatherLiving)(from, to, total);
+std::size_t StepMeshesInWideVectors(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total) {
+  return HWY_DYNAMIC_DISPATCH(wide_step::StepMeshes)(transition, meshes, total);
 }
 
 bool WideStepPreferred() { return HWY_DYNAMIC_DISPATCH(wide_step::Preferred)(); }

@@ -28,10 +28,10 @@ class TTransition;
 // numbers, on whichever instruction set the dispatch chooses.
 void ChangeCountsInWideVectors(TTransition& transition, std::span<std::int32_t> meshes);
 
-// Moves the meshes of `from` with plants, in order, to `to` onwards (which
-// may be `from` itself or before it); returns how many, and adds the plants
-// of all to `total`. REQUIRES: to <= from.data().
-std::size_t GatherLivingInWideVectors(std::span<const std::int32_t> from, std::int32_t* to, std::int64_t& total);
+// A period of TPopulation::Step: every mesh becomes what ChangeCount would
+// make of it, then those with plants move to the front in order. Returns how
+// many have plants, and adds the plants of all to `total`.
+std::size_t StepMeshesInWideVectors(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total);
 
 // True when the instruction set chosen now makes the wide step the faster one.
 bool WideStepPreferred();
