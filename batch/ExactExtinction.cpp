@@ -116,11 +116,14 @@ class TNextDistribution {
 // The backward walk: empty[p] = P(a mesh of p plants is empty after the
 // periods walked so far). A range class with bounds [lower, upper) gives p
 // plants the count round(p * r) for r uniform, so with
-//   Integral(x) = the integral of empty[round(y)] dy from y = -1/2 to x
-//               = below[k] + empty[k] * (x - k + 1/2),  k = round(x),
-// where below[k] = empty[0] + ... + empty[k - 1], the class empties the mesh
-// with probability (Integral(p * upper) - Integral(p * from)) / (p * (upper -
-// lower)) where it survives (r >= from = 1 / sqrt(p)), and surely below that.
+//   Integral(x) = the integral of empty[round(y)] dy from y = x to the top
+//               = above[k] - empty[k] * (x - k + 1/2),  k = round(x),
+// where above[k] = empty[k] + ... + empty[MaxPlants], the class empties the
+// mesh with probability (Integral(p * from) - Integral(p * upper)) / (p *
+// (upper - lower)) where it survives (r >= from = 1 / sqrt(p)), and surely
+// below that. The sums run from the top because the probabilities fall as
+// counts grow: a difference of two sums then loses no more than the rounding
+// of the values it spans, however small they are.
 // The points p * bound and their k depend on the bounds alone, so they are
 // worked out once for every count; only the weights depend on the shares.
 
@@ -181,26 +184,26 @@ class TGeometryTable {
 
   // Calls walk.template operator()<FirstLiving>(first, last) for each run of
   // counts within 1 .. MaxPlants that share a first living class, from the
-  // lowest counts up.
+  // highest counts down.
   template <typename TWalk>
   void ForEachRun(TWalk&& walk) const {
     static_assert(LastRange == 4, "one case per first living class");
-    for (const TRun& run : FRuns) {
-      switch (run.FirstLiving) {
+    for (auto run = FRuns.rbegin(); run != FRuns.rend(); ++run) {
+      switch (run->FirstLiving) {
         case 1:
-          walk.template operator()<1>(run.First, run.Last);
+          walk.template operator()<1>(run->First, run->Last);
           break;
         case 2:
-          walk.template operator()<2>(run.First, run.Last);
+          walk.template operator()<2>(run->First, run->Last);
           break;
         case 3:
-          walk.template operator()<3>(run.First, run.Last);
+          walk.template operator()<3>(run->First, run->Last);
           break;
         case 4:
-          walk.template operator()<4>(run.First, run.Last);
+          walk.template operator()<4>(run->First, run->Last);
           break;
         default:
-          walk.template operator()<5>(run.First, run.Last);
+          walk.template operator()<5>(run->First, run->Last);
           break;
       }
     }
@@ -233,16 +236,16 @@ class TBackwardPeriod {
       FDyingDensity[first] = density[first];
       if (first > LastRange) continue;
       // Each Integral point ends one class and starts the next.
-      FPointWeights[first][0] = -density[first];
+      FPointWeights[first][0] = density[first];
       for (std::size_t cls = first; cls <= LastRange; ++cls)
-        FPointWeights[first][cls - first + 1] = density[cls] - density[cls + 1];
+        FPointWeights[first][cls - first + 1] = density[cls + 1] - density[cls];
     }
   }
 
   // P(a mesh of p plants is empty after one period more), from the old values
   // and their running sums. REQUIRES: FirstLiving == geometry[p].FirstLiving.
   template <std::size_t FirstLiving>
-  double EmptyNext(std::int32_t p, const TCountGeometry& g, const double* old, const double* oldBelow) const {
+  double EmptyNext(std::int32_t p, const TCountGeometry& g, const double* old, const double* oldAbove) const {
     double sum = FShares[0] * old[g.DiedOutTo] + FShares.back() * old[p] + FAlwaysEmptied[FirstLiving] +
                  FDyingDensity[FirstLiving] * g.DyingLength;
     if constexpr (FirstLiving <= LastRange) {
@@ -250,7 +253,7 @@ class TBackwardPeriod {
 #pragma GCC unroll 8
       for (std::size_t i = 0; i <= LastRange + 1 - FirstLiving; ++i) {
         const TIntegralPoint& x = g.Points[i];
-        reached += FPointWeights[FirstLiving][i] * (oldBelow[x.K] + old[x.K] * x.Offset);
+        reached += FPointWeights[FirstLiving][i] * (oldAbove[x.K] - old[x.K] * x.Offset);
       }
       sum += reached * g.InverseP;
     }
@@ -294,42 +297,43 @@ TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares) {
   const TGeometryTable& geometry = Geometry();
   const TBackwardPeriod step(shares);
 
-  // Two generations of the empty probabilities and their running sums, the
-  // new sum built as the new values come, so its chain of additions overlaps
-  // the work on the next count.
+  // Two generations of the empty probabilities and their sums from the top,
+  // the new sum built as the new values come, so its chain of additions
+  // overlaps the work on the next count.
   constexpr std::size_t Size = MaxPlants + 2;
   const auto buffers = std::make_unique_for_overwrite<double[]>(4 * Size);
   double* old = buffers.get();
-  double* oldBelow = old + Size;
-  double* next = oldBelow + Size;
-  double* nextBelow = next + Size;
+  double* oldAbove = old + Size;
+  double* next = oldAbove + Size;
+  double* nextAbove = next + Size;
   std::fill(old, old + Size, 0.0);
+  std::fill(oldAbove, oldAbove + Size, 0.0);
   old[0] = next[0] = 1.0;
-  oldBelow[0] = nextBelow[0] = 0.0;
-  std::fill(oldBelow + 1, oldBelow + Size, 1.0);
-  nextBelow[1] = 1.0;
+  oldAbove[0] = 1.0;
+  nextAbove[MaxPlants + 1] = 0.0;
 
   TClassCurves curves{};
   for (int period = 1; period <= Periods; ++period) {
     if (period < Periods) {
       geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) {
-        for (std::int32_t p = first; p <= last; ++p) {
-          next[p] = step.EmptyNext<FirstLiving>(p, geometry[p], old, oldBelow);
-          nextBelow[p + 1] = nextBelow[p] + next[p];
+        for (std::int32_t p = last; p >= first; --p) {
+          next[p] = step.EmptyNext<FirstLiving>(p, geometry[p], old, oldAbove);
+          nextAbove[p] = nextAbove[p + 1] + next[p];
         }
       });
+      nextAbove[0] = nextAbove[1] + next[0];
     } else {
       // The last period is needed only at the starting counts.
       for (std::int32_t p : ClassPlants) {
         geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) {
-          if (first <= p && p <= last) next[p] = step.EmptyNext<FirstLiving>(p, geometry[p], old, oldBelow);
+          if (first <= p && p <= last) next[p] = step.EmptyNext<FirstLiving>(p, geometry[p], old, oldAbove);
         });
       }
     }
     // The values are sums of many rounded products: keep each a probability.
     for (std::size_t c = 0; c < ClassPlants.size(); ++c) curves[c][period] = std::clamp(next[ClassPlants[c]], 0.0, 1.0);
     std::swap(old, next);
-    std::swap(oldBelow, nextBelow);
+    std::swap(oldAbove, nextAbove);
   }
   return curves;
 }

@@ -72,6 +72,7 @@ TColumns TColumns::FromHeader(const std::vector<std::string>& rawHeader) {
   for (std::size_t i = 0; i < 6; ++i) columns.Changes[i] = Require(header, ChangeNames[i]);
   columns.Runs = Find(header, "runs");
   columns.GenerationYears = Find(header, "generation_years");
+  columns.Unknown = Find(header, "unknown");
   return columns;
 }
 
@@ -82,7 +83,9 @@ TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t
   if (taxon.Name.empty()) throw TRowError("taxon", "missing name");
   for (std::size_t i = 0; i < 4; ++i) taxon.Abundance[i] = Count(record, columns.Abundance[i], AbundanceNames[i]);
   for (std::size_t i = 0; i < 6; ++i) taxon.Changes[i] = Count(record, columns.Changes[i], ChangeNames[i]);
-  if (taxon.Abundance == std::array<std::int32_t, 4>{}) throw TRowError("a1-a4", "no meshes");
+  if (!Field(record, columns.Unknown).empty()) taxon.Unknown = Count(record, columns.Unknown, "unknown");
+  if (taxon.Abundance == std::array<std::int32_t, 4>{})
+    throw TRowError("a1-a4", taxon.Unknown > 0 ? "the abundance class of every mesh is unknown" : "no meshes");
   if (taxon.Changes == std::array<std::int32_t, 6>{}) throw TRowError("c1-c6", "no change observed in any mesh");
 
   taxon.Runs = defaultRuns;
@@ -101,7 +104,7 @@ TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t
   return taxon;
 }
 
-TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitmap* chart) {
+TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitmap* chart, std::int32_t draws) {
   const std::array<std::int64_t, 6> weighed = WeighedChanges(taxon.Changes);
   TTransition transition;
   transition.SetRanges(ChangeBounds);
@@ -128,12 +131,38 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitma
     if (chart != nullptr) graph.DrawSeries(chart->Canvas(), trajectory);
   });
 
-  a.Exact = ExactExtinction(taxon.Abundance, weighed);
+  const TMeshes meshes{taxon.Abundance, taxon.Unknown};
+  const TClassCurves empty = ClassEmptyCurves(ClassShares(weighed));
+  a.Exact = BestExtinction(empty, meshes);
   TExtinctionCurve sampled{};
   for (std::size_t s = 0; s <= Periods; ++s)
     sampled[s] = static_cast<double>(a.Tally.ExtinctCounts[s]) / a.Tally.RunCount;
-  a.Category = CriterionECategory(categoryFromMonteCarlo ? sampled : a.Exact, taxon.GenerationYears);
+  a.Decision = DecideCriterionE(categoryFromMonteCarlo ? sampled : a.Exact, taxon.GenerationYears);
+  a.Category = a.Decision.Category;
+
+  a.Draws = std::max(draws, 0);
+  a.Bounds = UncertainExtinction(empty, meshes, weighed, a.Draws);
+  a.CategoryLow = CriterionECategory(a.Bounds.Low, taxon.GenerationYears);
+  a.CategoryHigh = CriterionECategory(a.Bounds.High, taxon.GenerationYears);
+  a.Range = IucnCategoryRange(a.Category, a.CategoryLow, a.CategoryHigh);
+
+  // The runs simulate the known meshes only: they are checked against those.
+  a.Warnings = AssessmentWarnings(taxon, a.Tally, TaxonExtinction(empty, taxon.Abundance)[Periods]);
   return a;
+}
+
+std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact) {
+  std::vector<std::string> warnings;
+  const auto wilson = WilsonInterval(tally.ExtinctCounts[Periods], tally.RunCount);
+  if (simulatedExact < wilson[0] || simulatedExact > wilson[1])
+    warnings.push_back("the 95 % Wilson interval of the Monte Carlo 100-year rate, " + Percent(wilson[0], "%.4g") +
+                       "–" + Percent(wilson[1], "%.4g") + " %, does not hold the exact probability " +
+                       Percent(simulatedExact, "%.4g") + " %");
+  std::int64_t changed = 0;
+  for (std::int32_t count : taxon.Changes) changed += count;
+  if (changed < FewChangedMeshes)
+    warnings.push_back("only " + std::to_string(changed) + " meshes with an observed change back the estimate");
+  return warnings;
 }
 
 std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n) {
@@ -159,8 +188,10 @@ std::string AssessmentHeader() {
   for (const char* name : AbundanceNames) audit.append(",").append(name);
   for (const char* name : ChangeNames) audit.append(",").append(name);
   audit += ",generation_years,cr_horizon_years,en_horizon_years";
+  const std::string uncertainty = ",unknown,draws" + years("exact_lo") + years("exact_hi") +
+                                  ",category_low,category_high,category_range,decided_by,warnings";
   return "taxon,initial_plants,runs" + years("mc") + ",mc_100_wilson_low,mc_100_wilson_high" + years("exact") +
-         ",category" + audit;
+         ",category" + audit + uncertainty;
 }
 
 std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
@@ -185,6 +216,17 @@ std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
   const THorizons horizons = THorizons::ForGeneration(taxon.GenerationYears);
   add(ShortestText(horizons.CrYears));
   add(ShortestText(horizons.EnYears));
+  add(std::to_string(taxon.Unknown));
+  add(std::to_string(a.Draws));
+  for (int s = 0; s <= Periods; ++s) add(Percent(a.Bounds.Low[s], "%.6g"));
+  for (int s = 0; s <= Periods; ++s) add(Percent(a.Bounds.High[s], "%.6g"));
+  add(a.CategoryLow);
+  add(a.CategoryHigh);
+  add(CsvField(a.Range.Text()));
+  add(CsvField(a.Decision.Text()));
+  std::string warnings;
+  for (const std::string& warning : a.Warnings) warnings += (warnings.empty() ? "" : "; ") + warning;
+  add(CsvField(warnings));
   return row;
 }
 

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/Category.h"
 #include "batch/Csv.h"
 #include "batch/ExactExtinction.h"
+#include "batch/Uncertainty.h"
 #include "model/uSimulation.h"
 
 class TBitmap;
@@ -30,6 +32,7 @@ struct TColumns {
   std::array<int, 6> Changes{};
   int Runs = -1;
   int GenerationYears = -1;
+  int Unknown = -1;
 
   static TColumns FromHeader(const std::vector<std::string>& header);
 };
@@ -38,32 +41,54 @@ struct TTaxon {
   std::string Name;
   std::array<std::int32_t, 4> Abundance{};  // meshes per abundance class
   std::array<std::int32_t, 6> Changes{};    // meshes per kind of change, as entered
+  std::int32_t Unknown = 0;                 // meshes with plants, of unknown abundance class
   std::int32_t Runs = 0;
   std::optional<double> GenerationYears;
   int Line = 0;
 };
 
 // Throws TRowError for a missing or non-numeric count, a negative one, no
-// meshes, no change observed, or a run count or generation length out of range.
+// meshes, only meshes of unknown class, no change observed, or a run count or
+// generation length out of range.
 TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t defaultRuns);
 
+// Fewer meshes with an observed change than this make a warning.
+inline constexpr std::int32_t FewChangedMeshes = 10;
+
 struct TAssessment {
-  std::int32_t InitialPlants = 0;
+  std::int32_t InitialPlants = 0;  // of the known meshes, which the runs simulate
   TRunTally Tally;
+  // The best estimate, unknown meshes spread over the classes as the known ones are.
   TExtinctionCurve Exact{};
   std::string Category;
+  TCriterionEDecision Decision;  // what decided Category
+  std::int32_t Draws = 0;
+  TExtinctionBounds Bounds;
+  std::string CategoryLow;   // of Bounds.Low
+  std::string CategoryHigh;  // of Bounds.High
+  TCategoryRange Range;
+  std::vector<std::string> Warnings;
 };
 
-// Runs the taxon after a fresh start of the random source and, where `chart`
-// is given, draws on it what the window's chart would show after that
-// Calculate. Throws TRowError when its totals are too large.
-TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitmap* chart);
+// Runs the taxon's known meshes after a fresh start of the random source and,
+// where `chart` is given, draws on it what the window's chart would show after
+// that Calculate; bounds from `draws` Dirichlet draws (see Uncertainty.h).
+// Throws TRowError when its totals are too large.
+TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitmap* chart, std::int32_t draws = 0);
 
 // The table's header and one taxon's row: the figures, the category, then the
 // row as read (its line, counts and generation length) and the CR and EN
-// limits in years that the category used.
+// limits in years that the category used; then the unknown meshes, the
+// bounds, the categories of the bounds, the range, what decided the category
+// and the warnings.
 std::string AssessmentHeader();
 std::string AssessmentRow(const TTaxon& taxon, const TAssessment& assessment);
+
+// The warnings of an assessment: where the 95 % Wilson interval of the runs'
+// 100-year rate does not hold `simulatedExact`, the exact probability of the
+// meshes they simulate (the sampling and the exact chain disagree), and where
+// fewer than FewChangedMeshes meshes with an observed change back the estimate.
+std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact);
 
 // The 95 % Wilson score interval for k successes in n trials, as fractions.
 std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n);

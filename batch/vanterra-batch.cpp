@@ -79,6 +79,7 @@ struct TOptions {
   std::string ChartDir;
   unsigned Jobs = std::max(1u, std::thread::hardware_concurrency());
   std::int32_t Runs = 10000;
+  std::int32_t Draws = 1000;
   bool FromMonteCarlo = false;
   bool Quiet = false;
 };
@@ -88,12 +89,18 @@ struct TUsageError : std::runtime_error {
 };
 
 template <typename Number>
-Number PositiveNumber(const std::string& option, const std::string& text) {
+Number WholeNumber(const std::string& option, const std::string& text, Number least) {
   Number value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value <= 0)
-    throw TUsageError(option + " needs a positive whole number, not \"" + text + "\"");
+  if (error != std::errc{} || end != text.data() + text.size() || value < least)
+    throw TUsageError(option + " needs a " + (least > 0 ? "positive" : "non-negative") + " whole number, not \"" +
+                      text + "\"");
   return value;
+}
+
+template <typename Number>
+Number PositiveNumber(const std::string& option, const std::string& text) {
+  return WholeNumber<Number>(option, text, 1);
 }
 
 TOptions ParseOptions(int argc, char** argv) {
@@ -117,6 +124,8 @@ TOptions ParseOptions(int argc, char** argv) {
       options.Jobs = PositiveNumber<unsigned>(arg, value());
     } else if (arg == "--runs") {
       options.Runs = PositiveNumber<std::int32_t>(arg, value());
+    } else if (arg == "--draws") {
+      options.Draws = WholeNumber<std::int32_t>(arg, value(), 0);
     } else if (arg == "--from") {
       const std::string from = value();
       if (from != "exact" && from != "mc") throw TUsageError("--from takes exact or mc, not \"" + from + "\"");
@@ -258,7 +267,8 @@ int Run(const TOptions& options) {
         try {
           std::optional<TBitmap> chart;
           if (!chartPaths.empty()) chart.emplace();
-          outcomes[i].Assessment = AssessTaxon(taxa[i], options.FromMonteCarlo, chart ? &*chart : nullptr);
+          outcomes[i].Assessment =
+              AssessTaxon(taxa[i], options.FromMonteCarlo, chart ? &*chart : nullptr, options.Draws);
           if (chart && !chart->Image().save(QString::fromStdU16String(chartPaths[i].u16string()), "PNG"))
             outcomes[i].Error = "chart: cannot write " + chartPaths[i].string();
         } catch (const TRowError& e) {

@@ -85,7 +85,12 @@ std::string BatchFigures(const TSurvey& s) {
   taxon.Changes = s.Changes;
   taxon.Runs = s.Runs;
   TBitmap chart;
-  const std::string row = AssessmentRow(taxon, AssessTaxon(taxon, false, &chart));
+  // The columns the table had when these were recorded; the row as read and
+  // the bounds came after them later.
+  const std::string fullRow = AssessmentRow(taxon, AssessTaxon(taxon, false, &chart));
+  std::size_t end = 0;
+  for (int field = 0; field < 28; ++field) end = fullRow.find(',', end + 1);
+  const std::string row = fullRow.substr(0, end);
   const QImage& image = chart.Image();
   char digest[40];
   std::snprintf(

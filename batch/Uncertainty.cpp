@@ -1,0 +1,129 @@
+#include "batch/Uncertainty.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+std::uint64_t TDrawStream::Next() {
+  std::uint64_t z = (FState += 0x9E3779B97F4A7C15u);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+double TDrawStream::NextUniform() { return (static_cast<double>(Next() >> 11) + 0.5) * 0x1p-53; }
+
+double TDrawStream::NextNormal() {
+  if (FHaveSpareNormal) {
+    FHaveSpareNormal = false;
+    return FSpareNormal;
+  }
+  double u, v, s;
+  do {
+    u = 2 * NextUniform() - 1;
+    v = 2 * NextUniform() - 1;
+    s = u * u + v * v;
+  } while (s >= 1 || s == 0);
+  const double factor = std::sqrt(-2 * std::log(s) / s);
+  FSpareNormal = v * factor;
+  FHaveSpareNormal = true;
+  return u * factor;
+}
+
+double TDrawStream::NextGamma(double shape) {
+  assert(shape >= 0);
+  if (shape == 0) return 0;
+  // Below a shape of 1 the squeeze does not hold: Gamma(a) = Gamma(a + 1) U^(1/a).
+  if (shape < 1) return NextGamma(shape + 1) * std::pow(NextUniform(), 1 / shape);
+  const double d = shape - 1.0 / 3;
+  const double c = 1 / std::sqrt(9 * d);
+  for (;;) {
+    double x, v;
+    do {
+      x = NextNormal();
+      v = 1 + c * x;
+    } while (v <= 0);
+    v = v * v * v;
+    const double u = NextUniform();
+    const double x2 = x * x;
+    if (u < 1 - 0.0331 * x2 * x2) return d * v;
+    if (std::log(u) < 0.5 * x2 + d * (1 - v + std::log(v))) return d * v;
+  }
+}
+
+std::array<double, 6> DirichletShares(TDrawStream& stream, std::span<const std::int64_t, 6> weighedCounts) {
+  std::array<double, 6> shares{};
+  double sum = 0;
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    shares[i] = stream.NextGamma(static_cast<double>(weighedCounts[i]));
+    sum += shares[i];
+  }
+  for (double& share : shares) share /= sum;
+  return shares;
+}
+
+double Quantile(std::vector<double>& values, double q) {
+  assert(!values.empty() && q >= 0 && q <= 1);
+  const double at = (values.size() - 1) * q;
+  const auto below = static_cast<std::size_t>(at);
+  std::nth_element(values.begin(), values.begin() + below, values.end());
+  const double low = values[below];
+  if (below + 1 >= values.size()) return low;
+  const double high = *std::min_element(values.begin() + below + 1, values.end());
+  return low + (at - below) * (high - low);
+}
+
+std::array<double, 4> TMeshes::KnownMix() const {
+  double total = 0;
+  for (std::int32_t count : Known) total += count;
+  assert(total > 0);
+  std::array<double, 4> mix{};
+  for (std::size_t c = 0; c < mix.size(); ++c) mix[c] = Known[c] / total;
+  return mix;
+}
+
+TExtinctionCurve BestExtinction(const TClassCurves& empty, const TMeshes& meshes) {
+  return TaxonExtinction(empty, meshes.Known, meshes.Unknown,
+                         meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
+}
+
+namespace {
+
+// The unknown meshes all of the highest class, where a survey is least at risk,
+// or all of the lowest.
+constexpr std::array<double, 4> AllHighest{0, 0, 0, 1};
+constexpr std::array<double, 4> AllLowest{1, 0, 0, 0};
+
+}  // namespace
+
+TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMeshes& meshes,
+                                      std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws) {
+  TExtinctionBounds bounds;
+  if (draws <= 0) {
+    bounds.Low = TaxonExtinction(pointEmpty, meshes.Known, meshes.Unknown, AllHighest);
+    bounds.High = TaxonExtinction(pointEmpty, meshes.Known, meshes.Unknown, AllLowest);
+    return bounds;
+  }
+  std::array<std::vector<double>, Periods + 1> low;
+  std::array<std::vector<double>, Periods + 1> high;
+  for (int s = 0; s <= Periods; ++s) {
+    low[s].reserve(draws);
+    high[s].reserve(draws);
+  }
+  TDrawStream stream(DrawSeed);
+  for (std::int32_t d = 0; d < draws; ++d) {
+    const TClassCurves empty = ClassEmptyCurves(DirichletShares(stream, weighedCounts));
+    const TExtinctionCurve lowCurve = TaxonExtinction(empty, meshes.Known, meshes.Unknown, AllHighest);
+    const TExtinctionCurve highCurve =
+        meshes.Unknown > 0 ? TaxonExtinction(empty, meshes.Known, meshes.Unknown, AllLowest) : lowCurve;
+    for (int s = 0; s <= Periods; ++s) {
+      low[s].push_back(lowCurve[s]);
+      high[s].push_back(highCurve[s]);
+    }
+  }
+  for (int s = 0; s <= Periods; ++s) {
+    bounds.Low[s] = Quantile(low[s], LowQuantile);
+    bounds.High[s] = Quantile(high[s], HighQuantile);
+  }
+  return bounds;
+}
