@@ -1,5 +1,6 @@
 #include "chart/uGraph.h"
 
+#include "model/Extended.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 
@@ -8,7 +9,7 @@ namespace {
 // Real quotients and products are formed in extended precision; a scale is
 // rounded to double only when it is stored.
 double Quotient(std::int64_t numerator, std::int64_t denominator) {
-  return static_cast<double>(static_cast<long double>(numerator) / denominator);
+  return (TExtended(numerator) / denominator).ToDouble();
 }
 
 constexpr int AxisTextPoints = 18;
@@ -57,7 +58,7 @@ void TGraph::DrawAxes(TCanvas& canvas) const {
   }
   for (std::int32_t i = 0; i <= YDivisions; ++i) {
     // The product is formed in 64 bits: a large maximum times ten still fits.
-    const std::int32_t value = Trunc(static_cast<long double>(std::int64_t{i} * FYMax) / YDivisions);
+    const std::int32_t value = Trunc(TExtended(std::int64_t{i} * FYMax) / YDivisions);
     const std::int32_t y = YPos(value);
     canvas.MoveTo(XPos(0), y);
     canvas.LineTo(XPos(FXMax), y);

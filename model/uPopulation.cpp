@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "model/Extended.h"
 #include "model/uTransition.h"
 #ifdef VANTERRA_VECTOR_STEP
 #include "model/uTransitionVector.h"
@@ -84,6 +85,8 @@ void TPopulation::Step(TTransition& transition) {
 }
 
 std::int32_t ExtinctTenthsOfPercent(std::int32_t extinctRuns, std::int32_t runs) {
-  const double share = runs > 0 ? static_cast<double>(static_cast<long double>(extinctRuns) / runs) : 0.0;
-  return static_cast<std::int32_t>(static_cast<long double>(share) * 1000 + 0.5L);
+  // The quotient rounded to 64 bits and then to double, as the window stores
+  // it; the product and the sum rounded to 64 bits each, then truncated.
+  const double share = runs > 0 ? (TExtended(extinctRuns) / runs).ToDouble() : 0.0;
+  return static_cast<std::int32_t>((TExtended(share) * 1000 + 0.5).Truncated());
 }

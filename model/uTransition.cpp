@@ -9,6 +9,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "model/Extended.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define VANTERRA_SSE2 1
@@ -126,7 +128,7 @@ void TTransition::SetRanges(std::span<const double> bounds) {
   // class whose ratio is always exactly 1 leaves a mesh as it is.
   FClassRatios[0] = TClassRatio{FBounds[0], 0.0, 0.0, 1.0, false};
   for (std::size_t j = 1; j < FBounds.size(); ++j) {
-    const double width = static_cast<double>((static_cast<long double>(FBounds[j]) - FBounds[j - 1]) * 0x1p-32L);
+    const double width = ((TExtended(FBounds[j]) - FBounds[j - 1]) * 0x1p-32).ToDouble();
     const bool keeps = FBounds[j - 1] == 1.0 && FBounds[j] == 1.0;
     FClassRatios[j] = TClassRatio{FBounds[j - 1], width, 1.0, 0.0, keeps};
   }
@@ -144,11 +146,11 @@ void TTransition::SetCounts(std::span<const std::int64_t> counts) {
   }
   // Each quotient stays in extended precision until it has been added to the
   // stored double before it; only the stored value is rounded.
-  const long double total = static_cast<long double>(sum);
+  const TExtended total(sum);
   double cumulative = 0.0;
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    const long double share = static_cast<long double>(counts[i]) / total;
-    cumulative = static_cast<double>(i == 0 ? share : share + cumulative);
+    const TExtended share = TExtended(counts[i]) / total;
+    cumulative = (i == 0 ? share : share + cumulative).ToDouble();
     FCumulative[i] = cumulative;
   }
 
@@ -188,16 +190,23 @@ std::int32_t TTransition::Outcome(std::int32_t plants, std::size_t cls, double v
   double ratio = 1.0;
   double scaled;
   if (cls == 0) {
-    scaled = static_cast<double>(static_cast<long double>(plants) * FBounds[0]);
+    scaled = (TExtended(plants) * FBounds[0]).ToDouble();
   } else {
-    const long double lower = FBounds[cls - 1];
-    ratio = static_cast<double>(lower + static_cast<long double>(v) * (FBounds[cls] - lower));
-    scaled = static_cast<double>(static_cast<long double>(plants) * ratio);
+    const TExtended lower(FBounds[cls - 1]);
+    ratio = (lower + TExtended(v) * (FBounds[cls] - lower)).ToDouble();
+    scaled = (TExtended(plants) * ratio).ToDouble();
   }
 
+  // Each step is one 80-bit operation, rounded to 64 bits as TExtended does
+  // it, and to double only where a value is stored: the ratio from the bounds'
+  // difference, its product with the draw and the sum with the lower bound;
+  // the scaled count from the plant count (31 bits) times the ratio (53 bits).
+  // The survival product of two doubles is rounded to 64 bits before it is
+  // compared, so a product less than 2^-65 below 1 still passes. The sum with
+  // 0.5 takes at most 54 bits for a count below 2^31, so it is exact before
+  // it is truncated.
   // The count survives only if it would survive the same ratio once more.
-  if (static_cast<long double>(scaled) * ratio >= 1.0L)
-    return static_cast<std::int32_t>(static_cast<long double>(scaled) + 0.5L);
+  if (TExtended(scaled) * ratio >= 1.0) return static_cast<std::int32_t>((TExtended(scaled) + 0.5).Truncated());
   return 0;
 }
 

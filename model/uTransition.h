@@ -13,12 +13,19 @@
 // results; ChangeCount is the plain statement of the rules it is checked against.
 
 #include <array>
+#include <cfloat>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
-static_assert(sizeof(long double) > sizeof(double),
-              "the model forms its products and sums in 80-bit extended precision");
+// Doubles are IEEE 754 binary64 and every double operation is rounded to
+// double, no wider: the draws, the stored values and the double-precision
+// shortcut rest on that. The extended-precision steps do not depend on the
+// machine's `long double`; TExtended computes them.
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53,
+              "the model needs IEEE 754 doubles");
+static_assert(FLT_EVAL_METHOD == 0, "the model needs double operations rounded to double");
 
 // Uniform draws in [0, 1): Seed <- Seed * 134775813 + 1 (mod 2^32), returned as
 // Seed / 2^32, which a double holds exactly. Starts at 0 and is never reseeded,

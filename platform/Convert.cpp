@@ -68,15 +68,9 @@ std::int32_t TruncProduct(std::int32_t v, double scale) {
     const double margin = product * 0x1p-45;
     if (product - whole > margin && whole + 1 - product > margin) return whole;
   }
-  return v == 0 ? 0 : Trunc(static_cast<long double>(v) * scale);
+  return v == 0 ? 0 : Trunc(TExtended(v) * scale);
 }
 
-std::int32_t Trunc(long double value) {
-  // The double nearest the value truncates the same way unless rounding to it
-  // crossed an integer; then the integer on the value's side is one closer to 0.
-  auto whole = static_cast<std::int64_t>(static_cast<double>(value));
-  if (value >= 0 ? value < whole : value > whole) whole += value >= 0 ? -1 : 1;
-  return static_cast<std::int32_t>(whole);
-}
+std::int32_t Trunc(const TExtended& value) { return static_cast<std::int32_t>(value.Truncated()); }
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/Extended.h"
+
 // Reads a signed 32-bit integer: any number of leading spaces, an optional
 // "+" or "-", then decimal digits within -2147483648 .. 2147483647, or one of
 // "$", "x", "X", "0x", "0X" and one to eight hexadecimal digits taken as a
@@ -16,7 +18,7 @@ bool TryStrToInt(std::u16string_view text, std::int32_t& value);
 
 // A real number truncated toward zero, as fast as a double conversion.
 // REQUIRES: the result fits in 32 bits.
-std::int32_t Trunc(long double value);
+std::int32_t Trunc(const TExtended& value);
 
 // Trunc(v * scale) with the product formed in extended precision, mostly
 // reached in double precision. REQUIRES: the result fits in 32 bits.

@@ -8,6 +8,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Errors.h"
 #include "tests/RecordingCanvas.h"
+#include "tests/X87.h"
 
 namespace {
 
@@ -50,6 +51,30 @@ INSTANTIATE_TEST_SUITE_P(Maxima, VerticalPositions,
                          ::testing::Values(Vertical{100, 170, 40}, Vertical{322, 171, 41}, Vertical{3162, 170, 40},
                                            Vertical{74570, 171, 41}, Vertical{15, 179, 41},
                                            Vertical{2147483647, 171, 41}));
+
+#ifdef VANTERRA_X87_LONG_DOUBLE
+// Every row the chart places, for every maximum up to 30000 and some larger
+// ones, as the x87 unit computes it: the scale a quotient rounded to double,
+// the grid values and the rows truncated extended products.
+TEST(VerticalPositions, AgreeWithTheX87Unit) {
+  auto x87Row = [](std::int32_t v, std::int32_t yMax) {
+    const auto scale = static_cast<double>(static_cast<long double>(260) / yMax);
+    return 300 - static_cast<std::int32_t>(static_cast<long double>(v) * scale);
+  };
+  std::vector<std::int32_t> maxima;
+  for (std::int32_t m = 1; m <= 30000; ++m) maxima.push_back(m);
+  for (std::int32_t m = 2147483647; m > 30000; m = m / 3 * 2) maxima.push_back(m);
+  for (std::int32_t yMax : maxima) {
+    const TGraph graph = ChartOf(yMax);
+    for (std::int64_t i = 0; i <= 10; ++i) {
+      const auto grid = static_cast<std::int32_t>(static_cast<long double>(i * yMax) / 10);
+      ASSERT_EQ(graph.YPos(grid), x87Row(grid, yMax)) << "grid line " << i << " of " << yMax;
+    }
+    for (std::int32_t v : {yMax / 3, yMax - 1, yMax / 7 * 3})
+      ASSERT_EQ(graph.YPos(v), x87Row(v, yMax)) << v << " of " << yMax;
+  }
+}
+#endif
 
 TEST(SetYMax, ZeroFailsAsDivisionByZeroAndKeepsTheLastGoodMaximum) {
   TGraph graph = ChartOf(322);

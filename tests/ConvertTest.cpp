@@ -6,7 +6,9 @@
 #include <regex>
 #include <string>
 
+#include "model/Extended.h"
 #include "platform/Convert.h"
+#include "tests/X87.h"
 
 namespace {
 
@@ -96,21 +98,27 @@ TEST(StrToInt, ReadsUtf16AsUtf8) {
 }
 
 struct TruncCase {
-  long double value;
+  const char* what;
+  TExtended value;
   std::int32_t expected;
 };
 
 class Truncation : public ::testing::TestWithParam<TruncCase> {};
 
+void PrintTo(const TruncCase& c, std::ostream* os) { *os << c.what; }
+
 // Values the nearest double would round onto an integer on the other side.
 TEST_P(Truncation, TowardZeroFromTheExtendedValue) { EXPECT_EQ(Trunc(GetParam().value), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Values, Truncation,
-                         ::testing::Values(TruncCase{0.0L, 0}, TruncCase{2.75L, 2}, TruncCase{-2.75L, -2},
-                                           TruncCase{3.0L - 0x1p-60L, 2}, TruncCase{-3.0L + 0x1p-60L, -2},
-                                           TruncCase{3.0L + 0x1p-60L, 3}, TruncCase{259.99999999999999L, 259},
-                                           TruncCase{2147483648.0L - 0x1p-32L, 2147483647},
-                                           TruncCase{-2147483648.0L, -2147483647 - 1}));
+                         ::testing::Values(TruncCase{"0", 0, 0}, TruncCase{"2.75", 2.75, 2},
+                                           TruncCase{"-2.75", -2.75, -2},
+                                           TruncCase{"3 - 2^-60", TExtended(3) - 0x1p-60, 2},
+                                           TruncCase{"-3 + 2^-60", TExtended(-3) + 0x1p-60, -2},
+                                           TruncCase{"3 + 2^-60", TExtended(3) + 0x1p-60, 3},
+                                           TruncCase{"260 - 2^-50", TExtended(260) - 0x1p-50, 259},
+                                           TruncCase{"2^31 - 2^-32", TExtended(2147483648.0) - 0x1p-32, 2147483647},
+                                           TruncCase{"-2^31", -2147483648.0, -2147483647 - 1}));
 
 }  // namespace
 
@@ -122,10 +130,14 @@ TEST(TruncProduct, TruncatesTheExtendedProduct) {
   for (int n = 0; n < 200000; ++n) {
     const auto v = static_cast<std::int32_t>(random() % 100000);
     const double scale = n % 2 ? 260.0 / static_cast<double>(1 + random() % 100000) : 6.2;
-    ASSERT_EQ(TruncProduct(v, scale), Trunc(static_cast<long double>(v) * scale)) << v << " * " << scale;
+    ASSERT_EQ(TruncProduct(v, scale), Trunc(TExtended(v) * scale)) << v << " * " << scale;
+#ifdef VANTERRA_X87_LONG_DOUBLE
+    ASSERT_EQ(TruncProduct(v, scale), static_cast<std::int32_t>(static_cast<long double>(v) * scale))
+        << v << " * " << scale;
+#endif
   }
   // 322 * (260 / 322) falls just short of 260.
-  EXPECT_EQ(TruncProduct(322, 260.0L / 322), 259);
+  EXPECT_EQ(TruncProduct(322, (TExtended(260) / 322).ToDouble()), 259);
   EXPECT_EQ(TruncProduct(0, 2.6), 0);
   EXPECT_EQ(TruncProduct(-5, 2.5), -12);
   EXPECT_EQ(TruncProduct(2147483647, 1.0), 2147483647);
