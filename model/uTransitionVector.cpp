@@ -165,6 +165,9 @@ HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, std::uint64_t bits, 
 #endif
 }
 
+// The same for the lanes a mask selects, without a trip through memory.
+HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, hn::Mask<DU32> selected, std::uint32_t* to);
+
 // Bits of the lanes `mask` selects, lane i as bit i.
 HWY_INLINE std::uint64_t BitsOf(hn::Mask<DU32> mask) {
   const DU32 du;
@@ -174,6 +177,29 @@ HWY_INLINE std::uint64_t BitsOf(hn::Mask<DU32> mask) {
   std::memcpy(&bits, bytes, sizeof bits);
   const std::size_t lanes = hn::Lanes(du);
   return lanes >= 64 ? bits : bits & ((std::uint64_t{1} << lanes) - 1);
+}
+
+HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, hn::Mask<DU32> selected, std::uint32_t* to) {
+#if HWY_TARGET == HWY_AVX2
+  return CompressStates(states, BitsOf(selected), to);
+#else
+  const DU32 du;
+  hn::StoreU(hn::Compress(states, selected), du, to);
+  return hn::CountTrue(du, selected);
+#endif
+}
+
+// The first `count` of the lanes at `from` (the others zero), reading no further.
+HWY_INLINE hn::Vec<DU32> LoadFirst(const std::uint32_t* from, std::size_t count) {
+  const DU32 du;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+  // A masked load, which leaves the lanes past `count` unread.
+  return hn::MaskedLoad(hn::FirstN(du, count), du, from);
+#else
+  HWY_ALIGN std::uint32_t first[hn::MaxLanes(DU32())] = {};
+  std::copy_n(from, count, first);
+  return hn::Load(du, first);
+#endif
 }
 
 // Finds the class draw of each of `meshes` meshes, from `seed` on, in mesh
@@ -230,20 +256,16 @@ HWY_INLINE std::size_t PackChanging(const TWideStep::TTables& tables, const std:
   const bool allChange = tables.KeepingThreshold > 0xFFFFFFFFu;
   const auto keepingFrom =
       hn::Set(du, static_cast<std::uint32_t>(std::min<std::uint64_t>(tables.KeepingThreshold, 0xFFFFFFFFu)));
-  HWY_ALIGN std::uint32_t tail[hn::MaxLanes(du)] = {};
   std::size_t packed = 0;
   for (std::size_t k = 0; k < meshes.size(); k += lanes) {
     const std::size_t count = std::min(lanes, meshes.size() - k);
     const std::uint32_t* plantsAt = reinterpret_cast<const std::uint32_t*>(meshes.data() + k);
-    if (count < lanes) {
-      std::copy_n(plantsAt, count, tail);
-      plantsAt = tail;
-    }
+    const auto plants = count == lanes ? hn::LoadU(du, plantsAt) : LoadFirst(plantsAt, count);
     const auto classState = hn::LoadU(du, classStates + k);
-    std::uint64_t changing = allChange ? ~std::uint64_t{0} : BitsOf(classState < keepingFrom);
-    if (count < lanes) changing &= (std::uint64_t{1} << count) - 1;
+    const auto inChunk = hn::FirstN(du, count);
+    const auto changing = allChange ? inChunk : hn::And(classState < keepingFrom, inChunk);
     CompressStates(classState, changing, changingStates + packed);
-    CompressStates(hn::LoadU(du, plantsAt), changing, changingPlants + packed);
+    CompressStates(plants, changing, changingPlants + packed);
     packed += CompressStates(hn::Iota(du, static_cast<std::uint32_t>(k)), changing, changingPlaces + packed);
   }
   return packed;
@@ -338,7 +360,7 @@ HWY_INLINE std::size_t GatherLiving(std::span<const std::int32_t> from, std::int
     const auto plants = hn::LoadU(di, from.data() + i);
     sum = hn::Add(sum, plants);
     // The whole vector is stored, within what has been read already.
-    living += CompressStates(hn::BitCast(du, plants), BitsOf(hn::RebindMask(du, plants > hn::Zero(di))),
+    living += CompressStates(hn::BitCast(du, plants), hn::RebindMask(du, plants > hn::Zero(di)),
                              reinterpret_cast<std::uint32_t*>(to + living));
   }
   total += hn::GetLane(hn::SumOfLanes(di, sum));
