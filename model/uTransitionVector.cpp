@@ -22,13 +22,13 @@
 // vectors use them, its random state, and the rules for the rare mesh the
 // double-precision shortcut cannot settle.
 struct TWideStep {
-  // Thresholds as doubles: every one up to 2^32 is exact, so a state compares
-  // with them exactly as with the integers; those beyond are never reached.
   struct TTables {
     std::uint64_t DiedOutThreshold;
     std::uint64_t KeepingThreshold;
     // Classes from here up keep a mesh as it is.
     std::size_t ChangingClasses;
+    // The thresholds as doubles: every one up to 2^32 is exact, so a state
+    // compares with them exactly as with the integers; those beyond are never reached.
     std::array<double, TTransition::MaxClasses - 1> ClassAt;
     std::array<double, TTransition::MaxClasses> Lower;
     std::array<double, TTransition::MaxClasses> StateWidth;
@@ -133,6 +133,17 @@ HWY_INLINE hn::Vec<DF64> StatesAsDoubles(hn::Vec<DU32Half> states) {
   return hn::Sub(hn::BitCast(df, hn::Or(hn::PromoteTo(du64, states), twoTo52)), hn::Set(df, 0x1p52));
 }
 
+// Bits of the lanes `mask` selects, lane i as bit i.
+HWY_INLINE std::uint64_t BitsOf(hn::Mask<DU32> mask) {
+  const DU32 du;
+  std::uint8_t bytes[8] = {};
+  hn::StoreMaskBits(du, mask, bytes);
+  std::uint64_t bits;
+  std::memcpy(&bits, bytes, sizeof bits);
+  const std::size_t lanes = hn::Lanes(du);
+  return lanes >= 64 ? bits : bits & ((std::uint64_t{1} << lanes) - 1);
+}
+
 // Stores the lanes of `states` that the low bits of `bits` select (lane i by
 // bit i), in order, at `to`, which has room for a whole vector; returns how many.
 HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, std::uint64_t bits, std::uint32_t* to) {
@@ -166,19 +177,6 @@ HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, std::uint64_t bits, 
 }
 
 // The same for the lanes a mask selects, without a trip through memory.
-HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, hn::Mask<DU32> selected, std::uint32_t* to);
-
-// Bits of the lanes `mask` selects, lane i as bit i.
-HWY_INLINE std::uint64_t BitsOf(hn::Mask<DU32> mask) {
-  const DU32 du;
-  std::uint8_t bytes[8] = {};
-  hn::StoreMaskBits(du, mask, bytes);
-  std::uint64_t bits;
-  std::memcpy(&bits, bytes, sizeof bits);
-  const std::size_t lanes = hn::Lanes(du);
-  return lanes >= 64 ? bits : bits & ((std::uint64_t{1} << lanes) - 1);
-}
-
 HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, hn::Mask<DU32> selected, std::uint32_t* to) {
 #if HWY_TARGET == HWY_AVX2
   return CompressStates(states, BitsOf(selected), to);

@@ -6,10 +6,10 @@
 // the next one from it. Whether a draw falls in the died-out class depends on
 // its position only; from those flags the positions where each mesh's draws
 // begin follow 64 at a time (a mesh begins after a died-out draw and every
-// second position within a run of other draws). The class draws are packed
-// in mesh order, and every mesh's new count is formed in double precision a
-// vector at a time, with the same guard as the block path: where that
-// precision cannot settle a result, the rules decide it.
+// second position within a run of other draws). The class draws of the
+// meshes their class changes are packed in mesh order, and their new counts
+// formed in double precision a vector at a time, with the same guard as the
+// block path: where that precision cannot settle a result, the rules decide it.
 //
 // Chosen at run time for the processor (Google Highway's dispatch); used by
 // TTransition::ChangeCounts where the processor has 256-bit vectors or other

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised and runs them all in one process; the last
-# line is the period step's cost over the bare random source's, per mesh-step.
+# lines are the speed ratios per mesh-step (see README, Speed), the very last
+# the period step's cost over the bare random source's on the reference survey.
 # Repetitions of the benchmarks are interleaved at random, so that a spell in
 # which the machine runs slower (another load on the same core) falls on all
 # of them alike rather than on whichever ran then.
