@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "batch/Csv.h"
+#include "batch/CurveChart.h"
+#include "batch/Record.h"
+#include "batch/Sensitivity.h"
 #include "batch/Taxon.h"
 #include "platform/Bitmap.h"
 
@@ -29,7 +32,7 @@
 
 namespace {
 
-const char* const Usage = R"(usage: vanterra-batch [options] FILE
+const char* const Usage = R"usage(usage: vanterra-batch [options] FILE
 
 Assesses every taxon of a red list: the Monte Carlo rates the Vanterra window
 shows after a fresh start, the exact extinction probabilities, and the
@@ -44,6 +47,10 @@ name (others are ignored):
                      mesh more inside)
   runs               optional: runs for this taxon (default: --runs)
   generation_years   optional: generation length, for the category
+  unknown            optional: meshes known to hold plants whose abundance
+                     class is unknown (not simulated by the runs; the exact
+                     best estimate spreads them over the classes as the known
+                     meshes are, the bounds take them all as a4 and all as a1)
 
 Each taxon is simulated from the random source's start state, so a row's
 figures depend only on that row.
@@ -55,7 +62,24 @@ Wilson interval of the 100-year rate, percent), exact_000 ... exact_100 (exact
 probabilities, percent) and category (CR, EN, VU, NT or -, criterion E:
 CR >= 50 % within 10 years or 3 generations, EN >= 20 % within 20 years or
 5 generations, the longer, at most 100 years; VU >= 10 % within 100 years;
-NT >= 0.1 % within 100 years).
+NT >= 0.1 % within 100 years), then the row as read: line, a1 ... a4,
+c1 ... c6, generation_years, and the CR and EN horizons in years.
+
+Then the uncertainty: unknown, draws, exact_lo_000 ... exact_lo_100 and
+exact_hi_000 ... exact_hi_100 (percent: the 2.5 % and 97.5 % quantiles of the
+exact probabilities over --draws draws of the class shares from a Dirichlet
+distribution with the change counts as the model weighs them, the died-out one
+one higher; each row starts the same random stream, so its figures depend only
+on that row), category_low and category_high (the same rule on the bounds),
+category_range (the plausible range in IUCN categories, e.g. "EN (VU–CR)",
+listed NT where it spans LC and VU or EN and the best estimate is neither, DD
+where it spans LC to CR), decided_by (the threshold that decided the category,
+e.g. "P(20 y) = 23.4 % ≥ 20 %") and warnings (the Monte Carlo 100-year
+Wilson interval missing the exact probability; fewer than 10 meshes with an
+observed change).
+
+NT >= 0.1 % within 100 years is a national rule, not an IUCN category: in the
+range it counts as LC, and the range's NT is the IUCN one.
 
 options:
   -o FILE        write the table to FILE (replaced whole, never half-written)
@@ -64,6 +88,17 @@ options:
   --from exact   categories from the exact probabilities (default)
   --from mc      categories from the Monte Carlo rates
   --chart DIR    write each taxon's chart as DIR/<taxon>.png
+  --draws N      Dirichlet draws for the bounds (default 1000; 0: bounds from
+                 the unknown meshes alone, at the cost of the table without them)
+  --sensitivity FILE
+                 write, per taxon and input count, the exact 100-year
+                 probability and category with that count one lower and one
+                 higher, and without the added died-out mesh (CSV)
+  --curves DIR   write each taxon's exact curve with its 95 % band, Monte Carlo
+                 rates and criterion E thresholds as DIR/<taxon>.png
+  --record FILE  write one JSON object per taxon (JSON Lines): inputs, program,
+                 random streams, horizons, probabilities with bounds, category,
+                 range, what decided it, warnings
   --quiet        no progress bar
   --version      print the version
   --help         print this text
@@ -71,12 +106,15 @@ options:
 exit status: 0 when every row was assessed, 1 when any row failed (each is
 named on standard error with its file, line and column), 2 for a usage error
 or a file that cannot be read.
-)";
+)usage";
 
 struct TOptions {
   std::string Input;
   std::string Output;
   std::string ChartDir;
+  std::string CurvesDir;
+  std::string SensitivityFile;
+  std::string RecordFile;
   unsigned Jobs = std::max(1u, std::thread::hardware_concurrency());
   std::int32_t Runs = 10000;
   std::int32_t Draws = 1000;
@@ -132,6 +170,12 @@ TOptions ParseOptions(int argc, char** argv) {
       options.FromMonteCarlo = from == "mc";
     } else if (arg == "--chart") {
       options.ChartDir = value();
+    } else if (arg == "--curves") {
+      options.CurvesDir = value();
+    } else if (arg == "--sensitivity") {
+      options.SensitivityFile = value();
+    } else if (arg == "--record") {
+      options.RecordFile = value();
     } else if (arg == "--quiet") {
       options.Quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -194,8 +238,43 @@ std::vector<std::filesystem::path> ChartPaths(const std::string& dir, const std:
   return paths;
 }
 
+// Makes DIR and names one picture in it per taxon.
+std::vector<std::filesystem::path> PictureFolder(const std::string& dir, const std::vector<TTaxon>& taxa) {
+  if (dir.empty()) return {};
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) throw TUsageError("cannot make " + dir + ": " + error.message());
+  return ChartPaths(dir, taxa);
+}
+
+// Writes `text` beside `name` and renames it over it, so the file is whole or untouched.
+void WriteWholeFile(const std::string& name, const std::string& text) {
+  const std::filesystem::path target(name);
+  const std::filesystem::path temporary = target.string() + ".part-" + std::to_string(getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::filesystem::remove(temporary);
+      throw TUsageError("cannot write " + name);
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, target, error);
+  if (error) {
+    std::filesystem::remove(temporary);
+    throw TUsageError("cannot write " + name + ": " + error.message());
+  }
+}
+
+bool SavePicture(const TBitmap& bitmap, const std::filesystem::path& path) {
+  return bitmap.Image().save(QString::fromStdU16String(path.u16string()), "PNG");
+}
+
 struct TOutcome {
   std::optional<TAssessment> Assessment;
+  std::optional<TSensitivity> Sensitivity;
   std::string Error;
 };
 
@@ -239,7 +318,8 @@ int Run(const TOptions& options) {
 
   std::unique_ptr<QGuiApplication> application;  // fonts for the charts' texts
   std::vector<std::filesystem::path> chartPaths;
-  if (!options.ChartDir.empty()) {
+  std::vector<std::filesystem::path> curvePaths;
+  if (!options.ChartDir.empty() || !options.CurvesDir.empty()) {
     static int argc = 1;
     static char name[] = "vanterra-batch";
     static char* argv[] = {name, nullptr};
@@ -252,10 +332,8 @@ int Run(const TOptions& options) {
         });
     application = std::make_unique<QGuiApplication>(argc, argv);
     qInstallMessageHandler(previous);
-    std::error_code error;
-    std::filesystem::create_directories(options.ChartDir, error);
-    if (error) throw TUsageError("cannot make " + options.ChartDir + ": " + error.message());
-    chartPaths = ChartPaths(options.ChartDir, taxa);
+    chartPaths = PictureFolder(options.ChartDir, taxa);
+    curvePaths = PictureFolder(options.CurvesDir, taxa);
   }
 
   std::vector<TOutcome> outcomes(taxa.size());
@@ -269,8 +347,16 @@ int Run(const TOptions& options) {
           if (!chartPaths.empty()) chart.emplace();
           outcomes[i].Assessment =
               AssessTaxon(taxa[i], options.FromMonteCarlo, chart ? &*chart : nullptr, options.Draws);
-          if (chart && !chart->Image().save(QString::fromStdU16String(chartPaths[i].u16string()), "PNG"))
+          if (chart && !SavePicture(*chart, chartPaths[i]))
             outcomes[i].Error = "chart: cannot write " + chartPaths[i].string();
+          if (!curvePaths.empty()) {
+            TBitmap curves;
+            curves.SetSize(CurveChartWidth, CurveChartHeight);
+            DrawCurveChart(curves.Canvas(), CurveChartData(taxa[i], *outcomes[i].Assessment));
+            if (!SavePicture(curves, curvePaths[i]))
+              outcomes[i].Error = "curves: cannot write " + curvePaths[i].string();
+          }
+          if (!options.SensitivityFile.empty()) outcomes[i].Sensitivity = AssessSensitivity(taxa[i]);
         } catch (const TRowError& e) {
           outcomes[i].Error = "column " + e.Column + ": " + e.what();
         }
@@ -283,37 +369,28 @@ int Run(const TOptions& options) {
     for (std::thread& w : workers) w.join();
   }
 
-  std::ostringstream table;
+  std::ostringstream table, records, sensitivity;
   table << AssessmentHeader() << "\n";
+  sensitivity << SensitivityHeader() << "\n";
+  const TRecordContext context{source, VANTERRA_VERSION, options.FromMonteCarlo};
   for (std::size_t i = 0; i < taxa.size(); ++i) {
     if (!outcomes[i].Error.empty()) {
       std::cerr << source << ":" << taxa[i].Line << ": " << outcomes[i].Error << "\n";
       anyFailed = true;
     }
-    if (outcomes[i].Assessment) table << AssessmentRow(taxa[i], *outcomes[i].Assessment) << "\n";
+    if (outcomes[i].Assessment) {
+      table << AssessmentRow(taxa[i], *outcomes[i].Assessment) << "\n";
+      if (!options.RecordFile.empty()) records << AssessmentRecord(taxa[i], *outcomes[i].Assessment, context) << "\n";
+    }
+    if (outcomes[i].Sensitivity) sensitivity << SensitivityRows(taxa[i], *outcomes[i].Sensitivity);
   }
+  if (!options.RecordFile.empty()) WriteWholeFile(options.RecordFile, records.str());
+  if (!options.SensitivityFile.empty()) WriteWholeFile(options.SensitivityFile, sensitivity.str());
 
   if (options.Output.empty()) {
     std::cout << table.str() << std::flush;
   } else {
-    // Written beside the target and renamed over it, so the file is whole or untouched.
-    const std::filesystem::path target(options.Output);
-    const std::filesystem::path temporary = target.string() + ".part-" + std::to_string(getpid());
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out << table.str();
-      out.close();
-      if (!out) {
-        std::filesystem::remove(temporary);
-        throw TUsageError("cannot write " + options.Output);
-      }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-      std::filesystem::remove(temporary);
-      throw TUsageError("cannot write " + options.Output + ": " + error.message());
-    }
+    WriteWholeFile(options.Output, table.str());
   }
   return anyFailed ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "batch/ExactExtinction.h"
+#include "batch/Uncertainty.h"
 #include "bench/BenchInputs.h"
 #include "model/uPopulation.h"
 
@@ -30,5 +31,14 @@ void BM_ForwardCurve(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ForwardCurve)->Unit(benchmark::kMicrosecond);
+
+// The bounds of one taxon from 1,000 Dirichlet draws, each an exact curve.
+void BM_UncertainTaxon(benchmark::State& state) {
+  const TMeshes meshes{ReferenceAbundance, 0};
+  const TClassCurves point = ClassEmptyCurves(ClassShares(ReferenceChanges));
+  for (auto _ : state) benchmark::DoNotOptimize(UncertainExtinction(point, meshes, ReferenceChanges, 1000));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UncertainTaxon)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -60,5 +60,9 @@ int main(int argc, char** argv) {
   std::printf("10000x step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/10000", "BM_RandomChain"));
   std::printf("100x step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/100", "BM_RandomChain"));
   std::printf("step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/1", "BM_RandomChain"));
+  // One exact curve walked forwards from each starting count over the backward
+  // walk; and 1,000 Dirichlet draws over one curve (1,000 if the draws cost nothing).
+  std::printf("forward/backward curve ratio: %.2f\n", reporter.Ratio("BM_ForwardCurve", "BM_ExactCurve"));
+  std::printf("uncertain taxon/curve ratio: %.2f\n", reporter.Ratio("BM_UncertainTaxon", "BM_ExactCurve"));
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,9 +138,74 @@ TEST_F(BatchProgram, HelpAndVersion) {
   const TResult help = Run("--help");
   EXPECT_EQ(help.Status, 0);
   EXPECT_NE(help.Out.find("generation_years"), std::string::npos);
+  EXPECT_NE(help.Out.find("is a national rule, not an IUCN category"), std::string::npos);
   const TResult version = Run("--version");
   EXPECT_EQ(version.Status, 0);
   EXPECT_EQ(version.Out.rfind("vanterra-batch ", 0), 0u);
+}
+
+// The bounds, the record, the sensitivity table and the curve pictures, as a user asks for them.
+TEST_F(BatchProgram, BoundsRecordSensitivityAndCurves) {
+  const fs::path list = Write("list.csv",
+                              "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,unknown\n"
+                              "Alpha,3,1,0,0,2,1,1,1,1,1,200,1\nGamma,10,0,0,0,0,0,0,0,0,5,50,\n");
+  const TResult r = Run("--quiet --draws 40 --record " + Quoted(dir / "rec.jsonl") + " --sensitivity " +
+                        Quoted(dir / "sens.csv") + " --curves " + Quoted(dir / "curves") + " " + Quoted(list));
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::istringstream table(r.Out);
+  std::string header, alpha;
+  std::getline(table, header);
+  std::getline(table, alpha);
+  EXPECT_NE(header.find(",en_horizon_years,unknown,draws,exact_lo_000,"), std::string::npos);
+  EXPECT_NE(header.find(",exact_hi_100,category_low,category_high,category_range,decided_by,warnings"),
+            std::string::npos);
+  EXPECT_NE(alpha.find(",1,40,0,"), std::string::npos) << "one unknown mesh, 40 draws: " << alpha;
+  EXPECT_NE(alpha.find("only 7 meshes with an observed change back the estimate"), std::string::npos);
+
+  const std::string records = Read(dir / "rec.jsonl");
+  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 2);
+  EXPECT_NE(records.find("\"file\":\"" + list.string() + "\",\"line\":2"), std::string::npos);
+
+  const std::string sensitivity = Read(dir / "sens.csv");
+  EXPECT_EQ(std::count(sensitivity.begin(), sensitivity.end(), '\n'), 1 + 2 * 11) << "a header, 11 rows a taxon";
+  EXPECT_EQ(sensitivity.rfind("taxon,line,input,count,p_100,category,", 0), 0u);
+
+  for (const char* name : {"Alpha.png", "Gamma.png"}) {
+    const std::string png = Read(dir / "curves" / name);
+    ASSERT_GT(png.size(), 24u) << name;
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // The width and height, big-endian, in the header chunk.
+    const auto word = [&](std::size_t at) {
+      return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+             (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(word(16), 1200);
+    EXPECT_EQ(word(20), 800);
+  }
+}
+
+TEST_F(BatchProgram, WithoutDrawsTheBoundsComeFromUnknownMeshesAlone) {
+  const TResult r = Run("--quiet --draws 0 -", List);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::istringstream table(r.Out);
+  std::string header, row;
+  std::getline(table, header);
+  std::getline(table, row);
+  std::vector<std::string> names, fields;
+  for (std::istringstream h(header); std::getline(h, names.emplace_back(), ',');) {
+  }
+  for (std::istringstream f(row); std::getline(f, fields.emplace_back(), ',');) {
+  }
+  const auto field = [&](const std::string& name) {
+    return fields[std::find(names.begin(), names.end(), name) - names.begin()];
+  };
+  EXPECT_EQ(field("draws"), "0");
+  EXPECT_EQ(field("exact_lo_100"), field("exact_100"));
+  EXPECT_EQ(field("exact_hi_100"), field("exact_100"));
+  EXPECT_EQ(field("category_low"), field("category"));
+  const TResult bad = Run("--draws -3 -", List);
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_NE(bad.Err.find("--draws needs a non-negative whole number"), std::string::npos);
 }
 
 }  // namespace

@@ -3,15 +3,19 @@
 // unknown meshes, the category range and what decided a category.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/Category.h"
 #include "batch/ExactExtinction.h"
+#include "batch/Record.h"
+#include "batch/Sensitivity.h"
 #include "batch/Taxon.h"
 #include "batch/Uncertainty.h"
 
@@ -285,6 +289,105 @@ TEST(Warnings, DisagreementAndFewChangedMeshes) {
   EXPECT_EQ(few[0], "only 9 meshes with an observed change back the estimate");
   taxon.Changes = {1, 0, 2, 0, 3, 4};
   EXPECT_TRUE(AssessmentWarnings(taxon, tally, 0.3).empty()) << "10 meshes are enough";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Record, ParsesBackWithEveryFigure) {
+  TTaxon taxon = SurveyTaxon({4, 2, 1, 1}, 2);
+  taxon.Name = "Lilium \"A\", カタクリ\xFF";  // quotes, a comma, Japanese and a stray byte
+  taxon.Line = 12;
+  taxon.GenerationYears = 9.5;
+  const TAssessment a = AssessTaxon(taxon, false, nullptr, 50);
+  const std::string line = AssessmentRecord(taxon, a, {"list.csv", "1.2.3", false});
+  EXPECT_EQ(line.find('\n'), std::string::npos) << "one object a line";
+  const nlohmann::json record = nlohmann::json::parse(line);
+  EXPECT_EQ(record["taxon"], "Lilium \"A\", カタクリ\xEF\xBF\xBD") << "the stray byte becomes U+FFFD";
+  EXPECT_EQ(record["source"]["file"], "list.csv");
+  EXPECT_EQ(record["source"]["line"], 12);
+  EXPECT_EQ(record["program"]["version"], "1.2.3");
+  EXPECT_EQ(record["input"]["a1"], 4);
+  EXPECT_EQ(record["input"]["c6"], 5);
+  EXPECT_EQ(record["input"]["unknown"], 2);
+  EXPECT_EQ(record["input"]["generation_years"], 9.5);
+  EXPECT_EQ(record["runs"], 50);
+  EXPECT_EQ(record["draws"], 50);
+  EXPECT_EQ(record["horizons"]["cr"]["years"], 28.5);
+  EXPECT_EQ(record["horizons"]["cr"]["read_at_year"], 30);
+  EXPECT_EQ(record["horizons"]["en"]["read_at_year"], 50);
+  ASSERT_EQ(record["probabilities"].size(), 11u);
+  for (int s = 0; s <= Periods; ++s) {
+    EXPECT_EQ(record["probabilities"][s]["year"], 10 * s);
+    EXPECT_EQ(record["probabilities"][s]["exact"].get<double>(), a.Exact[s]) << "written to read back exactly";
+    EXPECT_EQ(record["probabilities"][s]["low"].get<double>(), a.Bounds.Low[s]);
+    EXPECT_EQ(record["probabilities"][s]["high"].get<double>(), a.Bounds.High[s]);
+  }
+  EXPECT_EQ(record["category"], a.Category);
+  EXPECT_EQ(record["category_range"]["text"], a.Range.Text());
+  EXPECT_EQ(record["decided_by"]["text"], a.Decision.Text());
+  EXPECT_EQ(record["warnings"].size(), a.Warnings.size());
+  EXPECT_NE(record["national_nt"].get<std::string>().find("not an IUCN category"), std::string::npos);
+  EXPECT_NE(record["random_streams"]["dirichlet"].get<std::string>().find("0x56414E5445525241"), std::string::npos);
+}
+
+TEST(Sensitivity, OneMeshMoreOrLessInEachCount) {
+  TTaxon taxon = SurveyTaxon({2, 0, 1, 0}, 0);
+  const TSensitivity s = AssessSensitivity(taxon);
+  ASSERT_EQ(s.Rows.size(), 11u);
+  const TAssessment base = AssessTaxon(taxon, false, nullptr, 0);
+  EXPECT_EQ(s.Base.Probability100, base.Exact[Periods]);
+  EXPECT_EQ(s.Base.Category, base.Category);
+  // Each variant is the survey with that one count changed.
+  for (std::size_t i = 0; i < 10; ++i) {
+    const TSensitivityRow& row = s.Rows[i];
+    for (int step : {-1, 1}) {
+      TTaxon variant = taxon;
+      std::int32_t& count = i < 4 ? variant.Abundance[i] : variant.Changes[i - 4];
+      const std::optional<TSensitivityVariant>& v = step < 0 ? row.Lower : row.Higher;
+      if (count + step < 0) {
+        EXPECT_FALSE(v) << row.Input << " has no count below 0";
+        continue;
+      }
+      count += step;
+      ASSERT_TRUE(v) << row.Input;
+      EXPECT_EQ(v->Probability100, AssessTaxon(variant, false, nullptr, 0).Exact[Periods]) << row.Input << step;
+    }
+  }
+  EXPECT_EQ(s.Rows[1].Input, "a2");
+  EXPECT_FALSE(s.Rows[1].Lower) << "a2 is 0";
+  EXPECT_EQ(s.Rows[10].Input, AddedDiedOutMesh);
+  EXPECT_FALSE(s.Rows[10].Higher);
+  ASSERT_TRUE(s.Rows[10].Lower);
+  EXPECT_LT(s.Rows[10].Lower->Probability100, s.Base.Probability100) << "one died-out mesh fewer";
+
+  // One known mesh: without it nothing is left to assess.
+  EXPECT_FALSE(AssessSensitivity(SurveyTaxon({1, 0, 0, 0}, 0)).Rows[0].Lower);
+}
+
+TEST(Sensitivity, MarksTaxaWhoseCategoryTurnsOnOneMesh) {
+  // One mesh of 3 plants that was seen twice unchanged: EN, CR with one more
+  // died-out mesh, VU with one more mesh of over 1000 plants.
+  TTaxon edge = SurveyTaxon({1, 0, 0, 0}, 0);
+  edge.Changes = {0, 0, 0, 0, 0, 2};
+  const TSensitivity onEdge = AssessSensitivity(edge);
+  EXPECT_EQ(onEdge.Base.Category, "EN");
+  EXPECT_TRUE(onEdge.ChangesWithOneMesh);
+  EXPECT_EQ(onEdge.Rows[3].Higher->Category, "VU");
+  EXPECT_TRUE(onEdge.Rows[3].ChangesCategory);
+  EXPECT_EQ(onEdge.Rows[4].Higher->Category, "CR");
+  EXPECT_EQ(onEdge.Rows[9].Lower->Category, "CR") << "seen once unchanged";
+  EXPECT_EQ(onEdge.Rows[9].Higher->Category, "EN") << "seen three times unchanged";
+
+  TTaxon safe = SurveyTaxon({0, 0, 0, 40}, 0);
+  safe.Changes = {0, 0, 0, 0, 0, 60};
+  const TSensitivity farOff = AssessSensitivity(safe);
+  EXPECT_FALSE(farOff.ChangesWithOneMesh) << farOff.Base.Category;
+  for (const TSensitivityRow& row : farOff.Rows) EXPECT_FALSE(row.ChangesCategory) << row.Input;
+  const std::string rows = SensitivityRows(safe, farOff);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 11);
+  EXPECT_EQ(rows.substr(rows.rfind(',') + 1), "no\n");
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+#include "batch/CurveChart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "batch/Category.h"
+#include "batch/Taxon.h"
+#include "platform/Canvas.h"
+
+namespace {
+
+constexpr int Left = 130;
+constexpr int Right = 40;
+constexpr int Top = 80;
+constexpr int Bottom = 150;
+constexpr int PlotWidth = CurveChartWidth - Left - Right;
+constexpr int PlotHeight = CurveChartHeight - Top - Bottom;
+
+constexpr TColor White{255, 255, 255};
+constexpr TColor GridGrey{210, 210, 210};
+constexpr TColor AxisBlack{0, 0, 0};
+constexpr TColor BandBlue{190, 210, 245};
+constexpr TColor CurveBlue{20, 60, 170};
+constexpr TColor RatesRed{215, 50, 40};
+constexpr TColor ThresholdGreen{0, 130, 60};
+
+int XOf(double years) { return Left + static_cast<int>(std::lround(years / 100.0 * PlotWidth)); }
+int YOf(double probability) {
+  return Top + PlotHeight - static_cast<int>(std::lround(std::clamp(probability, 0.0, 1.0) * PlotHeight));
+}
+
+// The curve between tenth years, read straight across.
+double At(const TExtinctionCurve& curve, double years) {
+  const int period = std::min(static_cast<int>(years / 10), Periods - 1);
+  const double within = years / 10 - period;
+  return curve[period] + within * (curve[period + 1] - curve[period]);
+}
+
+void Text(TCanvas& canvas, int x, int y, const std::string& text, TColor color, int points) {
+  canvas.SetBrushColor(White);
+  canvas.SetFontColor(color);
+  canvas.SetFontSize(points);
+  canvas.TextOut(x, y, text);
+}
+
+// A line `width` pixels wide, as parallel one-pixel lines.
+void ThickLine(TCanvas& canvas, int x0, int y0, int x1, int y1, int width) {
+  for (int offset = -(width / 2); offset <= width / 2; ++offset) {
+    canvas.MoveTo(x0, y0 + offset);
+    canvas.LineTo(x1, y1 + offset);
+  }
+}
+
+void DrawGrid(TCanvas& canvas) {
+  canvas.SetPenColor(GridGrey);
+  for (int i = 0; i <= 10; ++i) {
+    canvas.MoveTo(XOf(10 * i), Top);
+    canvas.LineTo(XOf(10 * i), Top + PlotHeight);
+    canvas.MoveTo(Left, YOf(i / 10.0));
+    canvas.LineTo(Left + PlotWidth, YOf(i / 10.0));
+  }
+  canvas.SetPenColor(AxisBlack);
+  canvas.MoveTo(Left, Top);
+  canvas.LineTo(Left, Top + PlotHeight);
+  canvas.LineTo(Left + PlotWidth + 1, Top + PlotHeight);
+  for (int i = 0; i <= 10; ++i) {
+    const std::string label = std::to_string(10 * i);
+    Text(canvas, XOf(10 * i) - 6 * static_cast<int>(label.size()), Top + PlotHeight + 8, label, AxisBlack, 12);
+    Text(canvas, Left - 20 - 11 * static_cast<int>(label.size()), YOf(i / 10.0) - 10, label, AxisBlack, 12);
+  }
+  Text(canvas, Left + PlotWidth / 2 - 60, Top + PlotHeight + 40, "年 / years", AxisBlack, 14);
+  Text(canvas, 10, Top - 45, "絶滅確率 / probability of extinction (%)", AxisBlack, 14);
+}
+
+void DrawBand(TCanvas& canvas, const TCurveChartData& data) {
+  canvas.SetPenColor(BandBlue);
+  for (int x = XOf(0); x <= XOf(100); ++x) {
+    const double years = 100.0 * (x - Left) / PlotWidth;
+    canvas.MoveTo(x, YOf(At(data.High, years)));
+    canvas.LineTo(x, YOf(At(data.Low, years)) + 1);
+  }
+}
+
+void DrawCurve(TCanvas& canvas, const TCurveChartData& data) {
+  canvas.SetPenColor(CurveBlue);
+  for (int s = 0; s < Periods; ++s)
+    ThickLine(canvas, XOf(10 * s), YOf(data.Exact[s]), XOf(10 * (s + 1)), YOf(data.Exact[s + 1]), 3);
+}
+
+void DrawRates(TCanvas& canvas, const TCurveChartData& data) {
+  canvas.SetBrushColor(RatesRed);
+  for (int s = 0; s <= Periods; ++s) {
+    const int x = XOf(10 * s), y = YOf(data.MonteCarlo[s]);
+    canvas.FillRect(x - 5, y - 5, x + 6, y + 6);
+  }
+}
+
+void DrawThresholds(TCanvas& canvas, const TCurveChartData& data) {
+  struct TThreshold {
+    const char* Category;
+    int Years;
+    double Probability;
+  };
+  const TThreshold thresholds[] = {{"CR", data.CrYears, 0.5}, {"EN", data.EnYears, 0.2}, {"VU", 100, 0.1}};
+  for (const TThreshold& t : thresholds) {
+    canvas.SetPenColor(ThresholdGreen);
+    // A mark at the threshold, from the horizon back ten years: reaching it
+    // there or higher puts the taxon in the category.
+    const int x = XOf(t.Years), y = YOf(t.Probability);
+    ThickLine(canvas, XOf(std::max(0, t.Years - 10)), y, x, y, 3);
+    canvas.MoveTo(x, y - 12);
+    canvas.LineTo(x, y + 13);
+    char label[64];
+    std::snprintf(label, sizeof label, "%s %g %% / %d 年", t.Category, t.Probability * 100, t.Years);
+    Text(canvas, std::min(x - 150, Left + PlotWidth - 170), y - 34, label, ThresholdGreen, 12);
+  }
+}
+
+void DrawLegend(TCanvas& canvas) {
+  const int y = CurveChartHeight - 55;
+  canvas.SetBrushColor(BandBlue);
+  canvas.FillRect(Left, y, Left + 40, y + 20);
+  Text(canvas, Left + 50, y, "95 % 区間 / 95 % band", AxisBlack, 12);
+  canvas.SetPenColor(CurveBlue);
+  ThickLine(canvas, Left + 300, y + 10, Left + 340, y + 10, 3);
+  Text(canvas, Left + 350, y, "厳密解 / exact", AxisBlack, 12);
+  canvas.SetBrushColor(RatesRed);
+  canvas.FillRect(Left + 545, y + 5, Left + 556, y + 16);
+  Text(canvas, Left + 570, y, "モンテカルロ / Monte Carlo", AxisBlack, 12);
+  canvas.SetPenColor(ThresholdGreen);
+  ThickLine(canvas, Left + 850, y + 10, Left + 890, y + 10, 3);
+  Text(canvas, Left + 900, y, "基準 E / criterion E", AxisBlack, 12);
+}
+
+}  // namespace
+
+void DrawCurveChart(TCanvas& canvas, const TCurveChartData& data) {
+  canvas.SetBrushColor(White);
+  canvas.FillRect(0, 0, CurveChartWidth, CurveChartHeight);
+  DrawBand(canvas, data);
+  DrawGrid(canvas);
+  DrawCurve(canvas, data);
+  DrawThresholds(canvas, data);
+  DrawRates(canvas, data);
+  DrawLegend(canvas);
+  Text(canvas, Left + 300, 12, data.Taxon, AxisBlack, 18);
+}
+
+TCurveChartData CurveChartData(const TTaxon& taxon, const TAssessment& a) {
+  TCurveChartData data{taxon.Name, a.Exact, a.Bounds.Low, a.Bounds.High};
+  for (int s = 0; s <= Periods; ++s)
+    data.MonteCarlo[s] = static_cast<double>(a.Tally.ExtinctCounts[s]) / a.Tally.RunCount;
+  const THorizons horizons = THorizons::ForGeneration(taxon.GenerationYears);
+  data.CrYears = 10 * PeriodForYears(horizons.CrYears);
+  data.EnYears = 10 * PeriodForYears(horizons.EnYears);
+  return data;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The picture of one taxon's assessment for a report: the exact extinction
+// curve over the hundred years with its band between the bounds, the Monte
+// Carlo rates as points, and the criterion E thresholds at their horizons
+// (50 % at the CR horizon, 20 % at the EN horizon, 10 % at 100 years), with
+// Japanese and English labels. Drawn on the platform canvas it is handed.
+// REQUIRES: a canvas of at least CurveChartWidth x CurveChartHeight pixels.
+
+#include <string>
+
+#include "batch/ExactExtinction.h"
+
+// Large enough to print across a page at 150 pixels per inch.
+inline constexpr int CurveChartWidth = 1200;
+inline constexpr int CurveChartHeight = 800;
+
+class TCanvas;
+
+struct TCurveChartData {
+  std::string Taxon;
+  TExtinctionCurve Exact{};
+  TExtinctionCurve Low{};
+  TExtinctionCurve High{};
+  TExtinctionCurve MonteCarlo{};
+  int CrYears = 10;  // the tenth years at which the CR and EN thresholds are read
+  int EnYears = 20;
+};
+
+void DrawCurveChart(TCanvas& canvas, const TCurveChartData& data);
+
+struct TTaxon;
+struct TAssessment;
+// What the picture shows of an assessment.
+TCurveChartData CurveChartData(const TTaxon& taxon, const TAssessment& assessment);

@@ -1,0 +1,87 @@
+#include "batch/Sensitivity.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "batch/Category.h"
+#include "batch/Uncertainty.h"
+#include "model/uSimulation.h"
+
+namespace {
+
+const std::array<const char*, 10> InputNames{"a1", "a2", "a3", "a4", "c1", "c2", "c3", "c4", "c5", "c6"};
+
+// The exact best estimate of a survey; none where it has no known mesh.
+std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon, const std::array<std::int64_t, 6>& weighed) {
+  if (taxon.Abundance == std::array<std::int32_t, 4>{}) return std::nullopt;
+  const TExtinctionCurve curve =
+      BestExtinction(ClassEmptyCurves(ClassShares(weighed)), TMeshes{taxon.Abundance, taxon.Unknown});
+  return TSensitivityVariant{curve[Periods], CriterionECategory(curve, taxon.GenerationYears)};
+}
+
+std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon) {
+  return Evaluate(taxon, WeighedChanges(taxon.Changes));
+}
+
+std::string Percent(const std::optional<TSensitivityVariant>& v) {
+  if (!v) return "";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.6g", v->Probability100 * 100);
+  return buffer;
+}
+
+}  // namespace
+
+TSensitivity AssessSensitivity(const TTaxon& taxon) {
+  TSensitivity result;
+  result.Base = *Evaluate(taxon);
+  const auto changes = [&](const std::optional<TSensitivityVariant>& v) {
+    return v && v->Category != result.Base.Category;
+  };
+  for (std::size_t i = 0; i < InputNames.size(); ++i) {
+    TTaxon variant = taxon;
+    std::int32_t& input = i < 4 ? variant.Abundance[i] : variant.Changes[i - 4];
+    TSensitivityRow row;
+    row.Input = InputNames[i];
+    row.Count = input;
+    const std::int32_t entered = input;
+    if (entered > 0) {
+      input = entered - 1;
+      row.Lower = Evaluate(variant);
+    }
+    if (entered < std::numeric_limits<std::int32_t>::max()) {
+      input = entered + 1;
+      row.Higher = Evaluate(variant);
+    }
+    row.ChangesCategory = changes(row.Lower) || changes(row.Higher);
+    result.ChangesWithOneMesh = result.ChangesWithOneMesh || row.ChangesCategory;
+    result.Rows.push_back(row);
+  }
+  TSensitivityRow added;
+  added.Input = AddedDiedOutMesh;
+  added.Count = 1;
+  std::array<std::int64_t, 6> entered{};
+  for (std::size_t i = 0; i < entered.size(); ++i) entered[i] = taxon.Changes[i];
+  added.Lower = Evaluate(taxon, entered);
+  added.ChangesCategory = changes(added.Lower);
+  result.Rows.push_back(added);
+  return result;
+}
+
+std::string SensitivityHeader() {
+  return "taxon,line,input,count,p_100,category,p_100_minus_one,category_minus_one,p_100_plus_one,category_plus_one,"
+         "category_changes,taxon_changes_with_one_mesh";
+}
+
+std::string SensitivityRows(const TTaxon& taxon, const TSensitivity& s) {
+  std::string rows;
+  const std::optional<TSensitivityVariant> base = s.Base;
+  for (const TSensitivityRow& row : s.Rows) {
+    rows += CsvField(taxon.Name) + "," + std::to_string(taxon.Line) + "," + row.Input + "," +
+            std::to_string(row.Count) + "," + Percent(base) + "," + s.Base.Category + "," + Percent(row.Lower) + "," +
+            (row.Lower ? row.Lower->Category : "") + "," + Percent(row.Higher) + "," +
+            (row.Higher ? row.Higher->Category : "") + "," + (row.ChangesCategory ? "yes" : "no") + "," +
+            (s.ChangesWithOneMesh ? "yes" : "no") + "\n";
+  }
+  return rows;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// How much a taxon's assessment rests on single meshes: its exact 100-year
+// probability and category with each input count one higher and one lower,
+// and without the died-out mesh the distribution adds to what was entered.
+// Categories come from the exact best estimate, whatever the table's come from.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/Taxon.h"
+
+struct TSensitivityVariant {
+  double Probability100 = 0;
+  std::string Category;
+};
+
+struct TSensitivityRow {
+  std::string Input;  // a1 .. a4, c1 .. c6, or AddedDiedOutMesh
+  std::int64_t Count = 0;
+  std::optional<TSensitivityVariant> Lower;   // one less (none where the count is 0 or the survey not assessable)
+  std::optional<TSensitivityVariant> Higher;  // one more (none for the added mesh)
+  bool ChangesCategory = false;
+};
+
+inline constexpr const char* AddedDiedOutMesh = "added_died_out_mesh";
+
+struct TSensitivity {
+  TSensitivityVariant Base;
+  std::vector<TSensitivityRow> Rows;
+  // Whether one surveyed mesh more or less in any of a1 .. c6 changes the category.
+  bool ChangesWithOneMesh = false;
+};
+
+TSensitivity AssessSensitivity(const TTaxon& taxon);
+
+// The CSV header and one row per input of a taxon.
+std::string SensitivityHeader();
+std::string SensitivityRows(const TTaxon& taxon, const TSensitivity& sensitivity);
