@@ -94,7 +94,9 @@ void TMainForm::EndBtnClick() {
 std::int32_t TMainForm::ReadNumber(QLineEdit* edit) {
   std::int32_t value = 0;
   const QString text = edit->text();
-  if (!TryStrToInt(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()), value)) {
+  if (!TryStrToInt(
+          std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
+          value)) {
     edit->setText(QStringLiteral("0"));
     return 0;
   }

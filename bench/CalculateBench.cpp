@@ -8,6 +8,7 @@
 #include "app/VanterraMain.h"
 #include "bench/BenchInputs.h"
 #include "model/uSimulation.h"
+#include "tests/WindowFields.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ void BM_Calculate(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto form = std::make_unique<TMainForm>();
-    const std::array<QLineEdit*, 10> fields{form->AbundEdit1,  form->AbundEdit2,  form->AbundEdit3,  form->AbundEdit4,
-                                            form->ChangeEdit1, form->ChangeEdit2, form->ChangeEdit3, form->ChangeEdit4,
-                                            form->ChangeEdit5, form->ChangeEdit6};
-    const std::array<int, 10> values{100, 50, 30, 20, 6, 10, 20, 30, 50, 100};
-    for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->setText(QString::number(values[i]));
-    form->RepEdit->setText(QString::number(Runs));
+    SetSurvey(*form, ReferenceAbundance, {6, 10, 20, 30, 50, 100}, Runs);
     form->show();
     state.ResumeTiming();
 

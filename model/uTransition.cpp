@@ -11,7 +11,9 @@
 
 #include "model/Extended.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
+// VANTERRA_PORTABLE_STEP builds the plain step that every processor runs, so
+// that it stays compiled and tested on machines that would never choose it.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(VANTERRA_PORTABLE_STEP)
 #include <emmintrin.h>
 #define VANTERRA_SSE2 1
 #endif

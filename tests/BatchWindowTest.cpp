@@ -8,6 +8,8 @@
 #include "app/VanterraMain.h"
 #include "batch/Taxon.h"
 #include "platform/Bitmap.h"
+#include "tests/ParamNames.h"
+#include "tests/WindowFields.h"
 
 namespace {
 
@@ -25,12 +27,7 @@ class BatchAsWindow : public ::testing::TestWithParam<Survey> {};
 TEST_P(BatchAsWindow, SameRatesAndSameChartAsAFreshCalculate) {
   const Survey& survey = GetParam();
   auto form = std::make_unique<TMainForm>();
-  const std::array<QLineEdit*, 10> fields{form->AbundEdit1,  form->AbundEdit2,  form->AbundEdit3,  form->AbundEdit4,
-                                          form->ChangeEdit1, form->ChangeEdit2, form->ChangeEdit3, form->ChangeEdit4,
-                                          form->ChangeEdit5, form->ChangeEdit6};
-  for (std::size_t i = 0; i < 4; ++i) fields[i]->setText(QString::number(survey.abundance[i]));
-  for (std::size_t i = 0; i < 6; ++i) fields[4 + i]->setText(QString::number(survey.changes[i]));
-  form->RepEdit->setText(QString::number(survey.runs));
+  SetSurvey(*form, survey.abundance, survey.changes, survey.runs);
   QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
 
   TTaxon taxon;
@@ -39,12 +36,10 @@ TEST_P(BatchAsWindow, SameRatesAndSameChartAsAFreshCalculate) {
   taxon.Runs = survey.runs;
   TBitmap chart;
   const TAssessment a = AssessTaxon(taxon, false, &chart);
-  const std::array<QLabel*, Periods + 1> rates{form->ExtinctLbl000, form->ExtinctLbl010, form->ExtinctLbl020,
-                                               form->ExtinctLbl030, form->ExtinctLbl040, form->ExtinctLbl050,
-                                               form->ExtinctLbl060, form->ExtinctLbl070, form->ExtinctLbl080,
-                                               form->ExtinctLbl090, form->ExtinctLbl100};
+  const auto rates = RateLabels(*form);
   for (int s = 0; s <= Periods; ++s)
-    EXPECT_EQ(a.Tally.RateText(s), rates[s]->text().toStdString()) << "year " << YearsPerPeriod * s;
+    EXPECT_EQ(a.Tally.RateText(s), rates[static_cast<std::size_t>(s)]->text().toStdString())
+        << "year " << YearsPerPeriod * s;
   EXPECT_EQ(std::to_string(a.InitialPlants), form->IniPlantsLbl->text().toStdString());
   EXPECT_EQ(chart.Image(), form->ChartBitmap().Image());
 }
@@ -53,6 +48,6 @@ INSTANTIATE_TEST_SUITE_P(Surveys, BatchAsWindow,
                          ::testing::Values(Survey{"Reference", {100, 50, 30, 20}, {6, 10, 20, 30, 50, 100}, 300},
                                            Survey{"OneLargeMesh", {0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}, 80},
                                            Survey{"SmallDeclining", {3, 1, 0, 0}, {2, 1, 1, 1, 1, 1}, 500}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         TByName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "chart/uGraph.h"
 #include "model/uSimulation.h"
 #include "platform/Bitmap.h"
+#include "tests/WindowFields.h"
 
 namespace {
 
@@ -72,11 +73,8 @@ class MainWindow : public ::testing::Test {
   }
 
   void Enter(const std::array<QString, 4>& abundance, const std::array<QString, 6>& changes, const QString& runs) {
-    const std::array<QLineEdit*, 4> a{form->AbundEdit1, form->AbundEdit2, form->AbundEdit3, form->AbundEdit4};
-    const std::array<QLineEdit*, 6> c{form->ChangeEdit1, form->ChangeEdit2, form->ChangeEdit3,
-                                      form->ChangeEdit4, form->ChangeEdit5, form->ChangeEdit6};
-    for (std::size_t i = 0; i < a.size(); ++i) Type(a[i], abundance[i]);
-    for (std::size_t i = 0; i < c.size(); ++i) Type(c[i], changes[i]);
+    for (std::size_t i = 0; i < abundance.size(); ++i) Type(AbundanceEdits(*form)[i], abundance[i]);
+    for (std::size_t i = 0; i < changes.size(); ++i) Type(ChangeEdits(*form)[i], changes[i]);
     Type(form->RepEdit, runs);
   }
 
@@ -87,14 +85,7 @@ class MainWindow : public ::testing::Test {
     return answerer.Seen;
   }
 
-  std::vector<std::string> Rates() const {
-    std::vector<std::string> rates;
-    for (QLabel* l : {form->ExtinctLbl000, form->ExtinctLbl010, form->ExtinctLbl020, form->ExtinctLbl030,
-                      form->ExtinctLbl040, form->ExtinctLbl050, form->ExtinctLbl060, form->ExtinctLbl070,
-                      form->ExtinctLbl080, form->ExtinctLbl090, form->ExtinctLbl100})
-      rates.push_back(l->text().toStdString());
-    return rates;
-  }
+  std::vector<std::string> Rates() const { return RateTexts(*form); }
 
   std::vector<QString> EditTexts() const {
     std::vector<QString> texts;
@@ -378,9 +369,9 @@ TEST_F(MainWindow, TenThousandRunsOnTheReferenceInputs) {
   EXPECT_TRUE(Click(form->CalcBtn).empty());
   EXPECT_EQ(form->CumRunLbl->text(), "10000");
   EXPECT_EQ(form->IniPlantsLbl->text(), "74570");
-  const auto rates = Rates();
-  EXPECT_EQ(rates[0], "0.0");
-  EXPECT_EQ(rates[10], "0.0") << "two hundred meshes rarely all die within a century";
+  // Two hundred meshes all die out within a century with a probability of
+  // about 3e-5: none of the first 10,000 runs after a fresh start does.
+  EXPECT_EQ(Rates(), AllZero);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "model/uPopulation.h"
 #include "model/uSimulation.h"
 #include "model/uTransition.h"
+#include "tests/ParamNames.h"
 #include "tests/RandomStates.h"
 
 namespace {
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 700,000 meshes of 3162 plants: 2,213,400,000 plants.
                       TooLarge{"Plants", {0, 0, 0, 700000}, "個体数の合計が大きすぎます"},
                       TooLarge{"PlantsJustOver", {715827883, 0, 0, 0}, "個体数の合計が大きすぎます"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TByName());
 
 TEST(Setup, LargestPlantTotalIsAccepted) {
   // 3 * 715827882 = 2147483646 fits; it is the largest total of 3-plant meshes.
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {4, 1, 4, 1, 5, 9},
                              {{322, 316, 22, 0, 0, 0, 0, 0, 0, 0, 0}, {322, 169, 169, 16, 0, 0, 0, 0, 0, 0, 0}},
                              3327160399u}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TByName());
 
 TEST(Step, TotalNeverRises) {
   Simulation simulation({100, 50, 30, 20}, {7, 10, 20, 30, 50, 100});

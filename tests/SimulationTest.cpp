@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/uSimulation.h"
+#include "tests/ParamNames.h"
 #include "tests/RandomStates.h"
 
 namespace {
@@ -21,6 +22,7 @@ TEST(WeighedChanges, TheDiedOutClassCountsOneMeshMore) {
 }
 
 struct TRate {
+  const char* name;
   std::int32_t Extinct;
   std::int32_t Runs;
   const char* Separator;
@@ -35,13 +37,15 @@ TEST_P(RateText, PercentWithOneDecimalAsTheWindowShowsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, RateText,
-                         ::testing::Values(TRate{0, 0, ".", "0.0"},  // before the first run
-                                           TRate{1, 3, ".", "33.3"}, TRate{2, 3, ".", "66.7"},
-                                           TRate{1, 16, ".", "6.3"},  // an exact half tenth rounds up
-                                           TRate{3, 80, ".", "3.7"},  // stored just below the half tenth
-                                           TRate{10, 10, ".", "100.0"}, TRate{1, 16, ",", "6,3"},
-                                           TRate{2147483647, 2147483647, ".", "100.0"},
-                                           TRate{1, 2147483647, ".", "0.0"}));
+                         ::testing::Values(TRate{"NoRunsYet", 0, 0, ".", "0.0"}, TRate{"OneOfThree", 1, 3, ".", "33.3"},
+                                           TRate{"TwoOfThree", 2, 3, ".", "66.7"},
+                                           TRate{"ExactHalfTenthRoundsUp", 1, 16, ".", "6.3"},
+                                           TRate{"StoredJustBelowTheHalfTenth", 3, 80, ".", "3.7"},
+                                           TRate{"All", 10, 10, ".", "100.0"},
+                                           TRate{"CommaSeparator", 1, 16, ",", "6,3"},
+                                           TRate{"LargestCounts", 2147483647, 2147483647, ".", "100.0"},
+                                           TRate{"OneOfTheMost", 1, 2147483647, ".", "0.0"}),
+                         TByName());
 
 // The text is formed from whole tenths; it must read as the tenths divided by
 // ten in fixed notation with one decimal would.
