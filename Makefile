@@ -1,4 +1,4 @@
-# Developer shortcuts for the two project scripts.
+# Developer shortcuts: each target runs one of the project's scripts (./run, ./test, tools/*.sh).
 .PHONY: run test bench package screenshot
 run:
 	./run

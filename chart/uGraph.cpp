@@ -1,5 +1,7 @@
 #include "chart/uGraph.h"
 
+#include <cassert>
+
 #include "model/Extended.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
@@ -46,6 +48,7 @@ std::int32_t TGraph::XPos(std::int32_t v) const { return FMarginLeft + TruncProd
 std::int32_t TGraph::YPos(std::int32_t v) const { return FPlotHeight + FMarginTop - TruncProduct(v, FYScale); }
 
 void TGraph::DrawAxes(TCanvas& canvas) const {
+  assert(FWidth > 0 && FHeight > 0);
   canvas.SetBrushColor(Background);
   canvas.FillRect(0, 0, FWidth, FHeight);
 
@@ -75,6 +78,7 @@ void TGraph::DrawAxes(TCanvas& canvas) const {
 }
 
 void TGraph::DrawSeries(TCanvas& canvas, std::span<const std::int32_t> values) const {
+  assert(FWidth > 0 && FHeight > 0);
   if (values.empty()) return;
   canvas.SetPenColor(values.back() > 0 ? Surviving : Extinct);
   // Each segment starts where the one before ended.

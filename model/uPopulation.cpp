@@ -1,6 +1,7 @@
 #include "model/uPopulation.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -21,6 +22,7 @@ void TPopulation::Setup(std::span<const std::int32_t> classPlants, std::span<con
   FReady = false;
   if (classPlants.size() != classCounts.size())
     throw std::invalid_argument("TPopulation::Setup: one plant count per abundance class");
+  assert(std::all_of(classPlants.begin(), classPlants.end(), [](std::int32_t plants) { return plants >= 0; }));
 
   // Totals are formed in 64 bits and checked, so that a large survey is refused
   // rather than run on a wrapped total.

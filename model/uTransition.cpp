@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -171,6 +172,7 @@ void TTransition::SetCounts(std::span<const std::int64_t> counts) {
 
 std::int32_t TTransition::ChangeCount(std::int32_t plants) {
   if (plants <= 0) return 0;
+  assert(FReady);
 
   const double u = FRandom.NextUniform();
   const std::size_t last = FCumulative.size() - 1;
@@ -213,6 +215,7 @@ std::int32_t TTransition::Outcome(std::int32_t plants, std::size_t cls, double v
 }
 
 std::vector<double> TTransition::DrawShares() const {
+  assert(FReady);
   std::vector<double> shares(FCumulative.size());
   std::uint64_t below = 0;  // states of the classes before
   for (std::size_t i = 0; i < shares.size(); ++i) {
@@ -230,6 +233,8 @@ unsigned TTransition::ClassOf(std::uint32_t classState) const {
 }
 
 void TTransition::ChangeCounts(std::span<std::int32_t> meshes) {
+  assert(FReady);
+  assert(std::all_of(meshes.begin(), meshes.end(), [](std::int32_t plants) { return plants > 0; }));
 #ifdef VANTERRA_VECTOR_STEP
   if (WideStepPreferred()) {
     ChangeCountsInWideVectors(*this, meshes);

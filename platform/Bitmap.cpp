@@ -123,21 +123,28 @@ class TRasterCanvas final : public TCanvas {
     return false;
   }
 
-  bool Contains(int x, int y) const { return x >= 0 && x < FImage.width() && y >= 0 && y < FImage.height(); }
+  bool Contains(std::int64_t x, std::int64_t y) const {
+    return x >= 0 && x < FImage.width() && y >= 0 && y < FImage.height();
+  }
 
   // Bresenham's walk from the pen position to (x, y), stopping before the end
-  // point, testing every point against the raster's edges.
+  // point, testing every point against the raster's edges. It is worked in 64
+  // bits, so that ends anywhere in the 32-bit range cannot overflow it, and a
+  // line whose box misses the raster is not walked at all.
   void WalkClipped(int x, int y) {
-    const int dx = std::abs(x - FPenX);
-    const int dy = -std::abs(y - FPenY);
+    if (std::max(FPenX, x) < 0 || std::min(FPenX, x) >= FImage.width() || std::max(FPenY, y) < 0 ||
+        std::min(FPenY, y) >= FImage.height())
+      return;
+    const std::int64_t dx = std::abs(std::int64_t{x} - FPenX);
+    const std::int64_t dy = -std::abs(std::int64_t{y} - FPenY);
     const int sx = FPenX < x ? 1 : -1;
     const int sy = FPenY < y ? 1 : -1;
-    int px = FPenX;
-    int py = FPenY;
-    int err = dx + dy;
+    std::int64_t px = FPenX;
+    std::int64_t py = FPenY;
+    std::int64_t err = dx + dy;
     while (px != x || py != y) {
-      if (Contains(px, py)) FImage.setPixel(px, py, FPen);
-      const int e2 = 2 * err;
+      if (Contains(px, py)) FImage.setPixel(static_cast<int>(px), static_cast<int>(py), FPen);
+      const std::int64_t e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;
         px += sx;

@@ -173,6 +173,34 @@ TEST(RasterLines, EveryLineColoursThePointsOfThePlainWalk) {
   }
 }
 
+// Ends anywhere in the 32-bit range: only the points on the raster are
+// coloured, with no overflow and no walk along the far parts.
+TEST(RasterLines, FarOutsideTheRasterColourOnlyWhatCrossesIt) {
+  constexpr int Min = -2147483647 - 1;
+  constexpr int Max = 2147483647;
+  struct TFar {
+    int X0, Y0, X1, Y1;
+    Points Expected;
+  };
+  const std::vector<TFar> cases{
+      {Min, Min, Max, Min, {}},
+      {Min, Max, Max, Max, {}},
+      {Max, Min, Max, Max, {}},
+      {Min, 3, -1, 3, {}},
+      {-1000000, 2, 1000000, 2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}}},
+      {4, -1000000, 4, 1000000, {{4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}}},
+      {-1000000, -1000000, 1000000, 1000000, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+  };
+  for (const TFar& c : cases) {
+    TBitmap bitmap;
+    bitmap.SetSize(8, 6);
+    bitmap.Canvas().SetPenColor(Red);
+    bitmap.Canvas().MoveTo(c.X0, c.Y0);
+    bitmap.Canvas().LineTo(c.X1, c.Y1);
+    EXPECT_EQ(PixelsOf(bitmap, Red), c.Expected) << c.X0 << "," << c.Y0 << " to " << c.X1 << "," << c.Y1;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -214,6 +242,17 @@ TEST_F(RepeatedLine, AfterAFillOrATextOverIt) {
 TEST_F(RepeatedLine, AfterTheRasterIsResized) {
   RedLine();
   bitmap.SetSize(8, 6);
+  RedLine();
+  EXPECT_EQ(PixelsOf(bitmap, Red).size(), length);
+}
+
+// The cache tells generations apart by 16 bits; after 65,536 changes a line
+// drawn before them must not pass for one drawn since.
+TEST_F(RepeatedLine, AfterTheGenerationsWrapAround) {
+  RedLine();
+  bitmap.Canvas().SetBrushColor(White);
+  for (int change = 0; change < 65536; ++change) bitmap.Canvas().FillRect(0, 0, change == 0 ? 8 : 0, 6);
+  ASSERT_TRUE(PixelsOf(bitmap, Red).empty());
   RedLine();
   EXPECT_EQ(PixelsOf(bitmap, Red).size(), length);
 }
