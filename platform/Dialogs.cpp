@@ -10,6 +10,11 @@ namespace {
 
 const QString Caption = QStringLiteral("Vanterra");
 
+// A box speaks in the font of the window it stands over.
+void TakeFont(QMessageBox& box, const QWidget* parent) {
+  if (parent != nullptr) box.setFont(parent->font());
+}
+
 }  // namespace
 
 bool LoadJapaneseTranslation(QCoreApplication& application) {
@@ -23,6 +28,7 @@ bool LoadJapaneseTranslation(QCoreApplication& application) {
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
   QMessageBox box(QMessageBox::Critical, Caption, message + QLatin1Char('.'), QMessageBox::Ok, parent);
+  TakeFont(box, parent);
   box.exec();
 }
 
@@ -38,6 +44,7 @@ void ShowCurrentException(QWidget* parent) {
 
 bool AskYesNo(QWidget* parent, const QString& question) {
   QMessageBox box(QMessageBox::NoIcon, Caption, question, QMessageBox::Yes | QMessageBox::No, parent);
+  TakeFont(box, parent);
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
 }

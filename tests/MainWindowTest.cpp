@@ -2,12 +2,21 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/VanterraMain.h"
@@ -24,6 +33,7 @@ struct TBoxSeen {
   QString Text;
   QMessageBox::Icon Icon;
   QString DefaultButton;
+  int TextPixels;  // the font size of the message
 };
 
 // Answers every message box that opens while an action runs, recording it.
@@ -41,8 +51,10 @@ class TBoxAnswerer {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QMessageBox*>(w);
       if (box == nullptr || !box->isVisible()) continue;
+      const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
       Seen.push_back({box->windowTitle(), box->text(), box->icon(),
-                      box->defaultButton() ? box->defaultButton()->text() : QString()});
+                      box->defaultButton() ? box->defaultButton()->text() : QString(),
+                      label ? QFontInfo(label->font()).pixelSize() : 0});
       box->button(FAnswer) ? box->button(FAnswer)->click() : box->reject();
     }
   }
@@ -165,6 +177,7 @@ TEST_F(MainWindow, CalculateWithEveryFieldEmptyShowsTheDivisionByZero) {
   EXPECT_EQ(boxes[0].Title, "Vanterra");
   EXPECT_EQ(boxes[0].Text, QStringLiteral("0 による浮動小数点数除算."));
   EXPECT_EQ(boxes[0].Icon, QMessageBox::Critical);
+  EXPECT_EQ(boxes[0].TextPixels, 19) << "in the window's font";
   for (const QString& text : EditTexts()) EXPECT_EQ(text, "0");
   EXPECT_EQ(form->CumRunLbl->text(), "0");
   EXPECT_EQ(form->IniPlantsLbl->text(), "0");
@@ -349,6 +362,7 @@ TEST_F(MainWindow, EndAsksAndClosesOnlyOnYes) {
   EXPECT_EQ(boxes[0].Text, QStringLiteral("終了しますか？"));
   EXPECT_EQ(boxes[0].Icon, QMessageBox::NoIcon);
   EXPECT_EQ(boxes[0].DefaultButton, QStringLiteral("はい(&Y)")) << "Yes is the default, in Japanese";
+  EXPECT_EQ(boxes[0].TextPixels, 19) << "in the window's font";
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->CumRunLbl->text(), "1");
 
