@@ -1,5 +1,6 @@
 #include "app/VanterraMain.h"
 
+#include <QCloseEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QResizeEvent>
@@ -48,6 +49,18 @@ void TMainForm::FormCreate() {
 
 void TMainForm::paintEvent(QPaintEvent*) { FormPaint(); }
 
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (FBatch == nullptr) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  // The Calculate under way stops after its current run, shows what it made,
+  // and then closes the window.
+  FBatch->Cancel();
+  FCloseAfterBatch = true;
+  event->ignore();
+}
+
 void TMainForm::FormPaint() {
   QPainter painter(this);
   painter.drawImage(ChartLeft, ChartTop, FBitmap.Image());
@@ -70,6 +83,10 @@ void TMainForm::CalcBtnClick() {
     update();
   } catch (...) {
     ShowCurrentException(this);
+  }
+  if (FCloseAfterBatch) {
+    FCloseAfterBatch = false;
+    close();
   }
 }
 
@@ -133,9 +150,21 @@ void TMainForm::ReadAbundances() {
 void TMainForm::RunSimulations() {
   if (!FTransition.IsReady() || !FPopulation.IsReady()) return;
   SetCaption(IniPlantsLbl, IntToStr(FPopulation.TotalPlants()));
+  TBatchProgress batch(this, FRepetitions, FProgressDelay);
+  FBatch = &batch;
+  std::int32_t made = 0;
   // Every run starts again from the counts the fields held at this Calculate.
-  SimulateRuns(FPopulation, FTransition, FAbundance, FRepetitions, FTally,
-               [this](const TTrajectory& trajectory) { FGraph.DrawSeries(FBitmap.Canvas(), trajectory); });
+  // A cancelled batch stops after a run that is tallied and drawn.
+  try {
+    SimulateRuns(FPopulation, FTransition, FAbundance, FRepetitions, FTally, [&](const TTrajectory& trajectory) {
+      FGraph.DrawSeries(FBitmap.Canvas(), trajectory);
+      return batch.Continue(++made, FTally.MeshSteps);
+    });
+  } catch (...) {
+    FBatch = nullptr;
+    throw;
+  }
+  FBatch = nullptr;
 }
 
 void TMainForm::ShowRates() {

@@ -7,12 +7,17 @@
 // random source lives in the one change distribution, so it runs on across
 // Calculate and Reset. Handlers never let an exception out: a failure is shown
 // in the error box and the rest of that action is skipped.
+//
+// A long Calculate shows its progress and can be cancelled (TBatchProgress);
+// closing the window during one cancels it and then closes.
 
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "app/BatchProgress.h"
 #include "chart/uGraph.h"
 #include "model/uPopulation.h"
 #include "model/uSimulation.h"
@@ -46,9 +51,13 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   static constexpr int ChartTop = 180;
   const TBitmap& ChartBitmap() const { return FBitmap; }
 
+  // How long a Calculate runs before its progress dialog shows.
+  void SetProgressDelay(std::chrono::milliseconds delay) { FProgressDelay = delay; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   std::int32_t ReadNumber(QLineEdit* edit);
@@ -66,4 +75,8 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   std::array<QLabel*, Periods + 1> FRateLabels{};
   std::array<QLineEdit*, 4> FAbundEdits{};
   std::array<QLineEdit*, 6> FChangeEdits{};
+  std::chrono::milliseconds FProgressDelay = TBatchProgress::DefaultDelay;
+  // The batch being made, while a Calculate runs.
+  TBatchProgress* FBatch = nullptr;
+  bool FCloseAfterBatch = false;
 };

@@ -388,4 +388,130 @@ TEST_F(MainWindow, TenThousandRunsOnTheReferenceInputs) {
   EXPECT_EQ(Rates(), AllZero);
 }
 
+// Runs `action` once on the progress dialog of a Calculate, as soon as it
+// stands and `ready` holds; a Calculate that never shows one leaves it undone.
+class TWhenBusy {
+ public:
+  TWhenBusy(
+      std::function<void(QProgressDialog*)> action, std::function<bool()> ready = [] { return true; })
+      : FAction(std::move(action)), FReady(std::move(ready)) {
+    FTimer.setInterval(5);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QProgressDialog*>(w);
+        if (dialog == nullptr || !dialog->isVisible() || Done || !FReady()) continue;
+        Done = true;
+        FAction(dialog);
+      }
+    });
+    FTimer.start();
+  }
+  bool Done = false;
+
+ private:
+  std::function<void(QProgressDialog*)> FAction;
+  std::function<bool()> FReady;
+  QTimer FTimer;
+};
+
+// Reference runs enough to keep the window busy for half a minute.
+constexpr int LongBatch = 3000000;
+
+// What a fresh window shows after `runs` runs of a survey.
+struct TFresh {
+  QImage Chart;
+  std::vector<std::string> Rates;
+};
+TFresh FreshRuns(int runs, const std::array<std::int32_t, 4>& abundance, const std::array<std::int64_t, 6>& weighed) {
+  TTransition transition;
+  transition.SetRanges(ChangeBounds);
+  transition.SetCounts(weighed);
+  TPopulation population;
+  population.Setup(ClassPlants, abundance);
+  TRunTally tally;
+  TBitmap bitmap;
+  bitmap.SetSize(ChartWidth, ChartHeight);
+  TGraph graph;
+  graph.SetSize(ChartWidth, ChartHeight);
+  graph.DrawAxes(bitmap.Canvas());  // the window's empty chart, from its start
+  graph.SetYMax(population.TotalPlants());
+  SimulateRuns(population, transition, abundance, runs, tally,
+               [&](const TTrajectory& t) { graph.DrawSeries(bitmap.Canvas(), t); });
+  TFresh fresh{bitmap.Image(), {}};
+  for (int i = 0; i <= Periods; ++i) fresh.Rates.push_back(tally.RateText(i));
+  return fresh;
+}
+
+class BusyWindow : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    form->SetProgressDelay(std::chrono::milliseconds(0));
+    Enter({"100", "50", "30", "20"}, {"6", "10", "20", "30", "50", "100"}, QString::number(LongBatch));
+  }
+  int RunsShown() const { return form->CumRunLbl->text().toInt(); }
+};
+
+TEST_F(BusyWindow, CancelStopsTheBatchAndShowsTheRunsMadeAsAFreshModelWould) {
+  QString title, label, cancel;
+  int pixels = 0;
+  TWhenBusy whenBusy([&](QProgressDialog* dialog) {
+    title = dialog->windowTitle();
+    label = dialog->labelText();
+    const auto* button = dialog->findChild<QPushButton*>();
+    cancel = button ? button->text() : QString();
+    pixels = QFontInfo(dialog->font()).pixelSize();
+    QTest::mouseClick(const_cast<QPushButton*>(button), Qt::LeftButton);
+  });
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  ASSERT_TRUE(whenBusy.Done) << "a long Calculate shows its progress";
+  EXPECT_EQ(title, "Vanterra");
+  EXPECT_EQ(label, QStringLiteral("計算しています…"));
+  EXPECT_EQ(cancel, QStringLiteral("キャンセル"));
+  EXPECT_EQ(pixels, 19);
+  const int runs = RunsShown();
+  ASSERT_GT(runs, 0);
+  ASSERT_LT(runs, LongBatch);
+  const TFresh fresh = FreshRuns(runs, {100, 50, 30, 20}, {7, 10, 20, 30, 50, 100});
+  EXPECT_EQ(form->ChartBitmap().Image(), fresh.Chart);
+  EXPECT_EQ(Rates(), fresh.Rates);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible()) << "the dialog goes with the batch";
+}
+
+TEST_F(BusyWindow, InputQueuedDuringTheBatchIsThrownAwayNotDeliveredAfterIt) {
+  form->AbundEdit1->setFocus();
+  form->AbundEdit1->setCursorPosition(2);
+  // Another thread stands for the user: it queues a key for the focused
+  // field and a click on Reset while the window is busy.
+  std::atomic<bool> posted = false;
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QCoreApplication::postEvent(form->AbundEdit1, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QCoreApplication::postEvent(form->AbundEdit1, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
+    const QPointF centre = QRectF(form->ResetBtn->rect()).center();
+    QCoreApplication::postEvent(form->ResetBtn, new QMouseEvent(QEvent::MouseButtonPress, centre, centre,
+                                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(form->ResetBtn, new QMouseEvent(QEvent::MouseButtonRelease, centre, centre,
+                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    posted = true;
+  });
+  TWhenBusy whenBusy([](QProgressDialog* dialog) { dialog->cancel(); }, [&] { return posted.load(); });
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  user.join();
+  QTest::qWait(50);  // whatever is still queued arrives now
+  EXPECT_EQ(form->AbundEdit1->text(), "100");
+  EXPECT_GT(RunsShown(), 0) << "Reset was not pressed";
+  EXPECT_LT(RunsShown(), LongBatch);
+}
+
+TEST_F(BusyWindow, ClosingTheWindowDuringTheBatchCancelsItAndCloses) {
+  TWhenBusy whenBusy([this](QProgressDialog*) { form->close(); });
+  QTest::mouseClick(form->CalcBtn, Qt::LeftButton);
+  EXPECT_TRUE(whenBusy.Done);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_LT(RunsShown(), LongBatch);
+  EXPECT_GT(RunsShown(), 0);
+}
+
 }  // namespace
