@@ -1,9 +1,13 @@
 #include "app/VanterraMain.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
@@ -16,6 +20,15 @@ constexpr int WindowFontPixels = 19;
 constexpr int RatePanelLeft = 8;
 constexpr int RatePanelRight = 39;
 constexpr int RatePanelBottom = 14;
+// Room kept between a panel's last label and its right edge, between the
+// window's panels and its right edge, and between the chart and the rate panel.
+constexpr int PanelMargin = 8;
+constexpr int WindowMargin = 4;
+constexpr int ChartMargin = 4;
+// Where the window first stands, and its frame as the platform draws it.
+constexpr int HomeLeft = 394;
+constexpr int HomeTop = 80;
+constexpr QSize FrameAllowance{8, 27};
 
 }  // namespace
 
@@ -23,11 +36,66 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   setFont(InterfaceFont(WindowFontPixels));
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
-  move(394, 80);
+  for (QFrame* panel : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) panel->setAutoFillBackground(true);
+  for (QPushButton* button : {CalcBtn, ResetBtn, EndBtn}) button->installEventFilter(this);
   connect(CalcBtn, &QPushButton::clicked, this, &TMainForm::CalcBtnClick);
   connect(ResetBtn, &QPushButton::clicked, this, &TMainForm::ResetBtnClick);
   connect(EndBtn, &QPushButton::clicked, this, &TMainForm::EndBtnClick);
+
+  FTotalsPanelWidth = Panel1->width();
+  for (QWidget* w : {static_cast<QWidget*>(Label15), static_cast<QWidget*>(CumRunLbl), static_cast<QWidget*>(Label14),
+                     static_cast<QWidget*>(IniPlantsLbl)})
+    FTotalsRow.AddColumn({w});
+  FRatesRow.AddColumn({Label17, Label16});
+  const std::array<QLabel*, Periods + 1> years{YrLbl000, YrLbl010, YrLbl020, YrLbl030, YrLbl040, YrLbl050,
+                                               YrLbl060, YrLbl070, YrLbl080, YrLbl090, YrLbl100};
+  const std::array<QLabel*, Periods + 1> rates{ExtinctLbl000, ExtinctLbl010, ExtinctLbl020, ExtinctLbl030,
+                                               ExtinctLbl040, ExtinctLbl050, ExtinctLbl060, ExtinctLbl070,
+                                               ExtinctLbl080, ExtinctLbl090, ExtinctLbl100};
+  for (std::size_t i = 0; i < years.size(); ++i) FRatesRow.AddColumn({years[i], rates[i]});
+
+  FChartArea = new QWidget(this);
+  FChartArea->setObjectName(QStringLiteral("ChartArea"));
+  FChartArea->setGeometry(ChartLeft, ChartTop, ChartWidth, ChartHeight);
+  FChartArea->setAttribute(Qt::WA_TransparentForMouseEvents);
+  FChartArea->setAccessibleName(QStringLiteral("計算結果のグラフ"));
+  FChartArea->lower();
+
   FormCreate();
+  PlaceResultLabels();
+  DescribeChart();
+  PlaceOnScreen();
+}
+
+void TMainForm::PlaceOnScreen() {
+  // At the laid-out place where the screen has room for the whole window;
+  // otherwise moved left and up just enough, never past the screen's corner.
+  QPoint place(HomeLeft, HomeTop);
+  if (const QScreen* s = screen()) {
+    const QRect room = s->availableGeometry();
+    const QSize outer = size() + FrameAllowance;
+    place.setX(std::max(room.left(), std::min(place.x(), room.right() + 1 - outer.width())));
+    place.setY(std::max(room.top(), std::min(place.y(), room.bottom() + 1 - outer.height())));
+  }
+  move(place);
+}
+
+void TMainForm::PlaceResultLabels() {
+  Panel1->resize(std::max(FTotalsPanelWidth, FTotalsRow.Place() + PanelMargin), Panel1->height());
+  const int rateRoom = FRatesRow.Place() + PanelMargin;
+  const int width =
+      std::max({ChangePanel->geometry().right() + 1 + WindowMargin, Panel1->geometry().right() + 1 + WindowMargin,
+                ChartLeft + ChartWidth + WindowMargin, RatePanelLeft + rateRoom + RatePanelRight});
+  const int height = ChartTop + ChartHeight + ChartMargin + RatePanel->height() + RatePanelBottom;
+  setMinimumSize(width, height);
+}
+
+void TMainForm::DescribeChart() {
+  FChartArea->setAccessibleDescription(FTally.RunCount == 0
+                                           ? QStringLiteral("計算した経過はありません")
+                                           : QStringLiteral("%1 回の計算の経過。100年後までに絶滅したのは %2 回")
+                                                 .arg(FTally.RunCount)
+                                                 .arg(FTally.ExtinctCounts[Periods]));
 }
 
 void TMainForm::FormCreate() {
@@ -59,6 +127,20 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   FBatch->Cancel();
   FCloseAfterBatch = true;
   event->ignore();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // Return and Enter press a focused button, as Space does.
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button != nullptr && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      button->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::FormPaint() {
@@ -150,6 +232,7 @@ void TMainForm::ReadAbundances() {
 void TMainForm::RunSimulations() {
   if (!FTransition.IsReady() || !FPopulation.IsReady()) return;
   SetCaption(IniPlantsLbl, IntToStr(FPopulation.TotalPlants()));
+  PlaceResultLabels();
   TBatchProgress batch(this, FRepetitions, FProgressDelay);
   FBatch = &batch;
   std::int32_t made = 0;
@@ -174,10 +257,12 @@ void TMainForm::ShowRates() {
   // Nothing repaints during a batch, so the run count is written here, once
   // it is final; writing a label costs more than a run.
   SetCaption(CumRunLbl, IntToStr(FTally.RunCount));
+  PlaceResultLabels();
+  DescribeChart();
 }
 
 void TMainForm::ResetCounts() {
   FTally = {};
-  ShowRates();
   SetCaption(IniPlantsLbl, "0");
+  ShowRates();
 }

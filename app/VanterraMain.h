@@ -9,7 +9,8 @@
 // in the error box and the rest of that action is skipped.
 //
 // A long Calculate shows its progress and can be cancelled (TBatchProgress);
-// closing the window during one cancels it and then closes.
+// closing the window during one cancels it and then closes. The result labels
+// keep their laid-out places while their texts fit there (TLabelRow).
 
 #include <QWidget>
 #include <array>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "app/BatchProgress.h"
+#include "app/LabelRow.h"
 #include "chart/uGraph.h"
 #include "model/uPopulation.h"
 #include "model/uSimulation.h"
@@ -50,6 +52,8 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   static constexpr int ChartLeft = 10;
   static constexpr int ChartTop = 180;
   const TBitmap& ChartBitmap() const { return FBitmap; }
+  // The stand-in for the chart that screen readers see.
+  QWidget* ChartArea() const { return FChartArea; }
 
   // How long a Calculate runs before its progress dialog shows.
   void SetProgressDelay(std::chrono::milliseconds delay) { FProgressDelay = delay; }
@@ -58,10 +62,14 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::int32_t ReadNumber(QLineEdit* edit);
   static void SetCaption(QLabel* label, const std::string& text);
+  void PlaceResultLabels();
+  void DescribeChart();
+  void PlaceOnScreen();
 
   TPopulation FPopulation;
   TTransition FTransition;
@@ -75,6 +83,10 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   std::array<QLabel*, Periods + 1> FRateLabels{};
   std::array<QLineEdit*, 4> FAbundEdits{};
   std::array<QLineEdit*, 6> FChangeEdits{};
+  QWidget* FChartArea = nullptr;
+  TLabelRow FTotalsRow;
+  TLabelRow FRatesRow;
+  int FTotalsPanelWidth = 0;
   std::chrono::milliseconds FProgressDelay = TBatchProgress::DefaultDelay;
   // The batch being made, while a Calculate runs.
   TBatchProgress* FBatch = nullptr;

@@ -514,4 +514,147 @@ TEST_F(BusyWindow, ClosingTheWindowDuringTheBatchCancelsItAndCloses) {
   EXPECT_GT(RunsShown(), 0);
 }
 
+TEST_F(MainWindow, ReturnAndEnterPressTheFocusedButton) {
+  Dying(10);
+  form->CalcBtn->setFocus();
+  QTest::keyClick(form->CalcBtn, Qt::Key_Return);
+  EXPECT_EQ(form->CumRunLbl->text(), "10");
+  form->ResetBtn->setFocus();
+  QTest::keyClick(form->ResetBtn, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(form->CumRunLbl->text(), "0");
+  form->EndBtn->setFocus();
+  TBoxAnswerer answerer(QMessageBox::No);
+  QTest::keyClick(form->EndBtn, Qt::Key_Return);
+  EXPECT_EQ(answerer.Seen.size(), 1u);
+}
+
+// No two labels of a panel overlap and each lies inside its panel's frame;
+// the panels stay inside the window, clear of each other and of the chart.
+void ExpectNothingOverlaps(const TMainForm& form) {
+  const QRect chart(TMainForm::ChartLeft, TMainForm::ChartTop, ChartWidth, ChartHeight);
+  const auto panels = form.findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+  for (const QFrame* panel : panels) {
+    EXPECT_TRUE(form.rect().contains(panel->geometry())) << panel->objectName().toStdString();
+    EXPECT_FALSE(panel->geometry().intersects(chart)) << panel->objectName().toStdString();
+    for (const QFrame* other : panels)
+      if (other != panel) {
+        EXPECT_FALSE(panel->geometry().intersects(other->geometry()));
+      }
+    const auto labels = panel->findChildren<QLabel*>();
+    for (const QLabel* label : labels) {
+      if (!label->isVisible()) continue;
+      EXPECT_TRUE(panel->contentsRect().contains(label->geometry()))
+          << label->objectName().toStdString() << " outside " << panel->objectName().toStdString();
+      EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString() << " clipped";
+      for (const QLabel* other : labels)
+        if (other != label && other->isVisible()) {
+          EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+              << label->objectName().toStdString() << " runs into " << other->objectName().toStdString();
+        }
+    }
+  }
+}
+
+TEST_F(MainWindow, LayoutKeepsEveryPlaceWhileTheTextsFit) {
+  ExpectNothingOverlaps(*form);
+  EXPECT_EQ(form->Panel1->geometry(), QRect(416, 108, 397, 57));
+  EXPECT_EQ(form->CumRunLbl->pos(), QPoint(144, 18));
+  EXPECT_EQ(form->IniPlantsLbl->pos(), QPoint(316, 18));
+  EXPECT_EQ(form->Label14->pos(), QPoint(202, 18));
+  for (QLabel* l : {form->YrLbl000, form->ExtinctLbl000}) EXPECT_EQ(l->x(), 120);
+  for (QLabel* l : {form->YrLbl100, form->ExtinctLbl100}) EXPECT_EQ(l->x(), 720);
+  Dying(10);
+  Click(form->CalcBtn);
+  ExpectNothingOverlaps(*form);
+  EXPECT_EQ(form->ExtinctLbl100->x(), 720) << "100.0 fits its column";
+}
+
+TEST_F(MainWindow, ALargeInitialTotalWidensItsPanel) {
+  Enter({"", "", "", "600000"}, {"", "", "", "", "", ""}, "0");
+  Click(form->CalcBtn);
+  EXPECT_EQ(form->IniPlantsLbl->text(), "1897200000");
+  ExpectNothingOverlaps(*form);
+  EXPECT_GT(form->Panel1->width(), 397);
+  EXPECT_EQ(form->IniPlantsLbl->pos(), QPoint(316, 18));
+}
+
+TEST_F(MainWindow, AMillionRunsMoveTheCaptionsAfterTheRunCount) {
+  // A million runs of one mesh of three plants, which dies out at once.
+  Enter({"1", "", "", ""}, {"", "", "", "", "", ""}, "1000000");
+  Click(form->CalcBtn);
+  ASSERT_EQ(form->CumRunLbl->text(), "1000000");
+  ExpectNothingOverlaps(*form);
+  EXPECT_EQ(form->CumRunLbl->pos(), QPoint(144, 18));
+  EXPECT_GT(form->Label14->x(), 202);
+  EXPECT_EQ(form->Label14->y(), 18);
+}
+
+TEST_F(MainWindow, LargerTextsMoveTheRateColumnsAndWidenTheWindow) {
+  // As a larger interface font would set them out at start.
+  for (QLabel* l : form->RatePanel->findChildren<QLabel*>()) {
+    QFont f = l->font();
+    f.setPixelSize(24);
+    l->setFont(f);
+    l->adjustSize();
+  }
+  Enter({"1", "", "", ""}, {"", "", "", "", "", ""}, "3");
+  Click(form->CalcBtn);
+  ASSERT_EQ(form->ExtinctLbl100->text(), "100.0");
+  ExpectNothingOverlaps(*form);
+  EXPECT_GT(form->ExtinctLbl100->x(), 720);
+  EXPECT_GE(form->width(), form->minimumWidth());
+}
+
+TEST_F(MainWindow, ASmallWindowKeepsEveryPanelAndTheWholeChartInView) {
+  form->resize(600, 400);
+  EXPECT_GE(form->width(), TMainForm::ChartLeft + ChartWidth);
+  EXPECT_GE(form->height(), form->RatePanel->height() + TMainForm::ChartTop + ChartHeight);
+  ExpectNothingOverlaps(*form);
+  // The rate panel is painted over whatever lies under it.
+  EXPECT_TRUE(form->RatePanel->autoFillBackground());
+  const QImage window = form->grab().toImage();
+  const QRect panel = form->RatePanel->geometry();
+  const QColor face = form->palette().color(QPalette::Window);
+  EXPECT_EQ(window.pixelColor(panel.left() + 5, panel.top() + 5), face);
+}
+
+TEST_F(MainWindow, ResultLabelsDrawBold) {
+  // The ink of "1000000" in the result font against the same font not bold.
+  const auto ink = [](QLabel* label) {
+    const QImage image = label->grab().toImage();
+    long long sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) sum += 255 - image.pixelColor(x, y).red();
+    return sum;
+  };
+  form->CumRunLbl->setText(QStringLiteral("1000000"));
+  form->CumRunLbl->adjustSize();
+  QLabel plain(form->Panel1);
+  QFont font = form->CumRunLbl->font();
+  font.setBold(false);
+  plain.setFont(font);
+  plain.setText(QStringLiteral("1000000"));
+  plain.adjustSize();
+  EXPECT_GT(ink(form->CumRunLbl), ink(&plain) * 11 / 10) << "at a device pixel ratio of " << form->devicePixelRatioF();
+}
+
+TEST_F(MainWindow, EveryFieldButtonAndResultHasANameForScreenReaders) {
+  const std::vector<std::pair<QWidget*, QString>> names{{form->AbundEdit1, "現存株数 ～10"},
+                                                        {form->AbundEdit4, "現存株数 1000～"},
+                                                        {form->ChangeEdit1, "最近の変化 絶滅"},
+                                                        {form->ChangeEdit6, "最近の変化 維持"},
+                                                        {form->RepEdit, "計算回数"},
+                                                        {form->CumRunLbl, "延べ計算回数"},
+                                                        {form->IniPlantsLbl, "初期個体数"},
+                                                        {form->ExtinctLbl010, "10年の絶滅率"},
+                                                        {form->ExtinctLbl100, "100年の絶滅率"},
+                                                        {form->ChartArea(), "計算結果のグラフ"}};
+  for (const auto& [widget, name] : names) EXPECT_EQ(widget->accessibleName(), name);
+  EXPECT_EQ(form->ChartArea()->accessibleDescription(), QStringLiteral("計算した経過はありません"));
+  Dying(10);
+  Click(form->CalcBtn);
+  EXPECT_EQ(form->ChartArea()->accessibleDescription(),
+            QStringLiteral("10 回の計算の経過。100年後までに絶滅したのは 10 回"));
+}
+
 }  // namespace
