@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 namespace {
 
@@ -9,6 +10,19 @@ constexpr std::uint64_t TopBit = std::uint64_t{1} << 63;
 
 int LeadingZeros(std::uint64_t upper, std::uint64_t lower) {
   return upper != 0 ? std::countl_zero(upper) : 64 + std::countl_zero(lower);
+}
+
+// A double's bits and back (std::bit_cast, which not every library has yet).
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+double DoubleOf(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 // Whether a value kept to `kept` with `rest` below it, where `half` is half a
@@ -27,7 +41,7 @@ TExtended::TExtended(bool negative, std::uint64_t magnitude, int exponent) : FNe
 }
 
 TExtended::TExtended(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t bits = BitsOf(value);
   const auto field = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   assert(field != 0x7FF && "finite values only");
@@ -143,7 +157,7 @@ std::weak_ordering operator<=>(const TExtended& a, const TExtended& b) {
 
 double TExtended::ToDouble() const {
   const std::uint64_t sign = static_cast<std::uint64_t>(FNegative) << 63;
-  if (FSignificand == 0) return std::bit_cast<double>(sign);
+  if (FSignificand == 0) return DoubleOf(sign);
   // 2^e <= |value| < 2^(e + 1). A normal double keeps the top 53 of the 64
   // bits; a subnormal one ends at 2^-1074 and keeps fewer.
   const int e = FExponent + 63;
@@ -163,7 +177,7 @@ double TExtended::ToDouble() const {
   const std::uint64_t magnitude =
       e >= -1022 ? (static_cast<std::uint64_t>(e + 1023) << 52) + kept - (std::uint64_t{1} << 52) : kept;
   assert((magnitude >> 52) < 0x7FF && "within the range of double");
-  return std::bit_cast<double>(sign | magnitude);
+  return DoubleOf(sign | magnitude);
 }
 
 std::int64_t TExtended::Truncated() const {

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <span>
@@ -28,6 +29,13 @@ void PrintTo(const TExtended& x, std::ostream* os) {
 namespace {
 
 constexpr std::uint64_t Top = std::uint64_t{1} << 63;
+
+// A double's bits, so that -0 and +0 differ.
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 struct Parts {
   bool negative;
@@ -60,7 +68,7 @@ TEST(Extended, HoldsDoublesAndIntegersExactly) {
   };
   for (const Case& c : cases) EXPECT_TRUE(HasParts(c.value, c.expected)) << c.what;
   for (double d : {1.0, -0.0, 0.1, 0x1p-1074, 0x1.23p-1030, std::numeric_limits<double>::max(), -3162.0})
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(TExtended(d).ToDouble()), std::bit_cast<std::uint64_t>(d)) << d;
+    EXPECT_EQ(BitsOf(TExtended(d).ToDouble()), BitsOf(d)) << d;
 }
 
 TEST(Extended, RoundsEveryResultTo64BitsTiesToEven) {
@@ -135,8 +143,7 @@ TEST(Extended, RoundsToDoubleFromThe64BitValue) {
        0x1p-1022 - 0x1p-1074},
       {"(2^53 - 1/2) * 2^970: up to 2^1023", (TExtended(0x1p53) - 0.5) * 0x1p970, 0x1p1023},
   };
-  for (const DoubleCase& c : cases)
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(c.value.ToDouble()), std::bit_cast<std::uint64_t>(c.expected)) << c.what;
+  for (const DoubleCase& c : cases) EXPECT_EQ(BitsOf(c.value.ToDouble()), BitsOf(c.expected)) << c.what;
 }
 
 struct TruncCase {

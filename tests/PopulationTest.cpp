@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,7 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Setup, LargestPlantTotalIsAccepted) {
   // 3 * 715827882 = 2147483646 fits; it is the largest total of 3-plant meshes.
   TPopulation population;
-  population.Setup(std::array<std::int32_t, 4>{3, 31, 316, 3162}, Abundance{715827882, 0, 0, 0});
+  const Abundance largest{715827882, 0, 0, 0};
+  if (sizeof(std::size_t) < 8) {
+    // Its 2.9 GB of meshes are more than a 32-bit memory (WebAssembly) gives
+    // in one block: refused with the message for the user, not cut short.
+    EXPECT_THROW(population.Setup(ClassPlants, largest), std::length_error);
+    EXPECT_FALSE(population.IsReady());
+    return;
+  }
+  population.Setup(ClassPlants, largest);
   EXPECT_EQ(population.TotalPlants(), 2147483646);
 }
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,9 +53,10 @@ TEST(RateText, EqualsTheFixedNotationOfEveryTenth) {
   for (std::int32_t runs : {1000, 7, 3, 80, 999}) {
     for (std::int32_t extinct = 0; extinct <= runs; ++extinct) {
       const std::int32_t tenths = ExtinctTenthsOfPercent(extinct, runs);
+      // printf rather than std::to_chars, which not every library has for doubles yet.
       char buffer[32];
-      const auto end = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10.0, std::chars_format::fixed, 1).ptr;
-      ASSERT_EQ(ExtinctRateText(extinct, runs), std::string(buffer, end)) << extinct << " of " << runs;
+      std::snprintf(buffer, sizeof buffer, "%.1f", tenths / 10.0);
+      ASSERT_EQ(ExtinctRateText(extinct, runs), buffer) << extinct << " of " << runs;
     }
   }
 }

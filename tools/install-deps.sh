@@ -11,7 +11,11 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth imagemagick xdotool x11-utils
   dpkg-dev file desktop-file-utils man-db
+  googletest g++-aarch64-linux-gnu qemu-user emscripten
 )
+# The model's tests for WebAssembly run under node: Debian's, where the
+# machine has none of its own.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
 
 missing=()
 for p in "${packages[@]}"; do
