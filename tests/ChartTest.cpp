@@ -238,20 +238,4 @@ TEST_F(ChartRaster, RunColourIsDecidedByTheLastValue) {
       ASSERT_TRUE(At(x, y) != TGraph::Extinct && At(x, y) != TGraph::Surviving) << "DrawAxes clears the runs";
 }
 
-// Pictures for a person to look at, in the build tree.
-TEST(ChartPictures, SaveEmptyChartAndAFewRuns) {
-  TBitmap bitmap;
-  bitmap.SetSize(720, 360);
-  TGraph graph = ChartOf(3162);
-  graph.DrawAxes(bitmap.Canvas());
-  ASSERT_TRUE(bitmap.Image().save("chart_empty.png"));
-  const std::vector<std::array<std::int32_t, 11>> runs{
-      {3162, 2800, 2500, 2300, 1900, 1500, 1200, 1000, 800, 500, 300},
-      {3162, 3000, 1600, 1400, 900, 300, 100, 20, 3, 0, 0},
-      {3162, 3162, 3100, 2900, 2900, 2700, 2600, 2400, 2300, 2200, 2100},
-      {3162, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
-  for (const auto& run : runs) graph.DrawSeries(bitmap.Canvas(), run);
-  ASSERT_TRUE(bitmap.Image().save("chart_runs.png"));
-}
-
 }  // namespace
