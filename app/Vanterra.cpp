@@ -4,8 +4,10 @@
 
 #include "app/VanterraMain.h"
 #include "platform/Dialogs.h"
+#include "platform/RuntimeDir.h"
 
 int main(int argc, char** argv) {
+  const TPrivateRuntimeDir runtimeDir;
   QApplication application(argc, argv);
   LoadJapaneseTranslation(application);
   application.setWindowIcon(QIcon(QStringLiteral(":/vanterra.svg")));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree and checks what it holds and
 # needs, without installing it; validates the desktop entry and checks that
-# the manual page covers every option of vanterra-batch --help.
+# the manual page covers every option of vanterra-batch --help, and runs
+# lintian, which must report no error.
 set -euo pipefail
 build=$(realpath "${1:?build tree}")
 source=$(realpath "${2:?source tree}")
@@ -12,8 +13,10 @@ deb=$(ls "$out"/vanterra_*_amd64.deb)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 contents=$(dpkg-deb --contents "$deb")
-for f in usr/bin/Vanterra usr/bin/vanterra-batch usr/share/applications/vanterra.desktop \
-         usr/share/icons/hicolor/scalable/apps/vanterra.svg usr/share/man/man1/vanterra-batch.1.gz; do
+for f in usr/bin/Vanterra usr/bin/vanterra usr/bin/vanterra-batch usr/share/applications/vanterra.desktop \
+         usr/share/icons/hicolor/scalable/apps/vanterra.svg usr/share/man/man1/vanterra-batch.1.gz \
+         usr/share/man/man1/vanterra.1.gz usr/share/man/man1/Vanterra.1.gz \
+         usr/share/doc/vanterra/copyright usr/share/doc/vanterra/changelog.gz; do
   grep -q " \./$f\$" <<<"$contents" || fail "the package lacks /$f"
 done
 if grep -v -E ' \./usr(/|$)' <<<"$contents" | grep -q .; then fail "files outside /usr"; fi
@@ -26,7 +29,12 @@ done
 version=$(dpkg-deb --field "$deb" Version)
 [ "$("$build/batch/vanterra-batch" --version)" = "vanterra-batch $version" ] || fail "versions differ"
 
-desktop-file-validate "$source/packaging/vanterra.desktop" | grep -v ': hint: ' | grep . && fail "desktop entry" || true
+desktop-file-validate "$source/packaging/vanterra.desktop" | grep . && fail "desktop entry" || true
+
+# Errors fail; the warnings that remain are listed in the output.
+report=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+[ -n "$report" ] && echo "$report"
+grep -q '^E: ' <<<"$report" && fail "lintian reports errors"
 
 page=$(MANWIDTH=200 man -l "$build/packaging/vanterra-batch.1.gz" 2>/dev/null)
 for option in $("$build/batch/vanterra-batch" --help | grep -o -E '^  -[-a-z]+' ); do

@@ -10,8 +10,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libqt6svg6
   fonts-ipafont-gothic
   xvfb xauth imagemagick xdotool x11-utils
-  dpkg-dev file desktop-file-utils man-db
+  dpkg-dev file desktop-file-utils man-db lintian
   googletest g++-aarch64-linux-gnu qemu-user emscripten
+  dbus at-spi2-core python3-pyatspi
 )
 # The model's tests for WebAssembly run under node: Debian's, where the
 # machine has none of its own.
