@@ -17,7 +17,7 @@ for f in usr/bin/Vanterra usr/bin/vanterra usr/bin/vanterra-batch usr/share/appl
          usr/share/icons/hicolor/scalable/apps/vanterra.svg usr/share/man/man1/vanterra-batch.1.gz \
          usr/share/man/man1/vanterra.1.gz usr/share/man/man1/Vanterra.1.gz \
          usr/share/doc/vanterra/copyright usr/share/doc/vanterra/changelog.gz; do
-  grep -q " \./$f\$" <<<"$contents" || fail "the package lacks /$f"
+  grep -q -E " \./$f( -> .*)?\$" <<<"$contents" || fail "the package lacks /$f"
 done
 if grep -v -E ' \./usr(/|$)' <<<"$contents" | grep -q .; then fail "files outside /usr"; fi
 
