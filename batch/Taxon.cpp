@@ -161,7 +161,8 @@ std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally
   std::int64_t changed = 0;
   for (std::int32_t count : taxon.Changes) changed += count;
   if (changed < FewChangedMeshes)
-    warnings.push_back("only " + std::to_string(changed) + " meshes with an observed change back the estimate");
+    warnings.push_back("only " + std::to_string(changed) + (changed == 1 ? " mesh" : " meshes") +
+                       " with an observed change back" + (changed == 1 ? "s" : "") + " the estimate");
   return warnings;
 }
 
