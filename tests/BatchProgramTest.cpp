@@ -44,10 +44,13 @@ class BatchProgram : public ::testing::Test {
     return s.str();
   }
   // Runs the program with these arguments (already quoted for the shell).
+  // Few Dirichlet draws unless a test asks for its own: the bounds are tested elsewhere.
   TResult Run(const std::string& arguments, const std::string& input = "") {
     const fs::path in = Write("stdin.txt", input);
-    const std::string command = std::string("'") + VANTERRA_BATCH_PROGRAM + "' " + arguments + " <'" + in.string() +
-                                "' >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+    const std::string draws = arguments.find("--draws") == std::string::npos ? "--draws 10 " : "";
+    const std::string command = std::string("'") + VANTERRA_BATCH_PROGRAM + "' " + draws + arguments + " <'" +
+                                in.string() + "' >'" + (dir / "out.txt").string() + "' 2>'" +
+                                (dir / "err.txt").string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "out.txt"), Read(dir / "err.txt")};
   }

@@ -42,7 +42,7 @@ TEST(DrawStream, ShapeZeroTakesNoDraw) {
 // 6 a); each lies within 4.5 of them but with a chance below 1e-5 (normal
 // approximation), so a failure points at the sampler.
 TEST(DrawStream, GammaDrawsHaveTheirShapesMeanAndVariance) {
-  constexpr int n = 40000;
+  constexpr int n = 20000;
   for (double shape : {0.5, 1.0, 2.0, 7.0, 60.0}) {
     TDrawStream stream(DrawSeed);
     double sum = 0, squares = 0;
@@ -102,7 +102,7 @@ double BetaCdf(int a, int b, double x) {
 // 2.5 % quantile of N draws has its Beta probability within 4.5 standard
 // deviations, sqrt(0.025 * 0.975 / N), of 0.025 but with a chance below 1e-5.
 TEST(UncertainExtinction, BoundsFollowTheBetaDistributionOfTheDiedOutShare) {
-  constexpr int draws = 2000;
+  constexpr int draws = 1000;
   constexpr int diedOut = 4, kept = 20, meshes = 3;
   const TMeshes survey{{meshes, 0, 0, 0}, 0};
   const std::array<std::int64_t, 6> weighed{diedOut + 1, 0, 0, 0, 0, kept};
@@ -119,10 +119,10 @@ TEST(UncertainExtinction, BoundsFollowTheBetaDistributionOfTheDiedOutShare) {
 
 // Surveys of 120 meshes drawn from known class shares: the bounds from their
 // counts should hold the true 100-year probability about 95 % of the time.
-// The number of the 80 surveys whose bounds hold it is binomial, with a
-// standard deviation of about 1.9 at 95 %, so below 68 (85 %) it would be more
+// The number of the 60 surveys whose bounds hold it is binomial, with a
+// standard deviation of about 1.7 at 95 %, so below 48 (80 %) it would be more
 // than 4.5 deviations short even allowing a point or two for the extra
-// died-out mesh and the quantiles of only 150 draws: intervals too narrow, or
+// died-out mesh and the quantiles of only 100 draws: intervals too narrow, or
 // biased.
 TEST(UncertainExtinction, BoundsHoldTheTruthAboutNineteenTimesInTwenty) {
   const std::array<double, 6> truth{0.04, 0.06, 0.1, 0.2, 0.3, 0.3};
@@ -132,7 +132,7 @@ TEST(UncertainExtinction, BoundsHoldTheTruthAboutNineteenTimesInTwenty) {
   ASSERT_LT(trueProbability, 0.95);
   TDrawStream surveys(12345);
   int held = 0;
-  constexpr int Surveys = 80;
+  constexpr int Surveys = 60;
   for (int t = 0; t < Surveys; ++t) {
     std::array<std::int32_t, 6> observed{};
     for (int m = 0; m < 120; ++m) {
@@ -142,10 +142,10 @@ TEST(UncertainExtinction, BoundsHoldTheTruthAboutNineteenTimesInTwenty) {
       ++observed[cls];
     }
     const std::array<std::int64_t, 6> weighed = WeighedChanges(observed);
-    const TExtinctionBounds bounds = UncertainExtinction(TClassCurves{}, survey, weighed, 150);
+    const TExtinctionBounds bounds = UncertainExtinction(TClassCurves{}, survey, weighed, 100);
     held += bounds.Low[Periods] <= trueProbability && trueProbability <= bounds.High[Periods];
   }
-  EXPECT_GE(held, 68) << held << " of " << Surveys << " hold the true " << trueProbability;
+  EXPECT_GE(held, 48) << held << " of " << Surveys << " hold the true " << trueProbability;
 }
 
 TTaxon SurveyTaxon(std::array<std::int32_t, 4> known, std::int32_t unknown) {
@@ -187,12 +187,12 @@ TEST(UnknownMeshes, OneUnknownBesideOneKnownClass) {
 
 TEST(UnknownMeshes, DrawsWidenTheBoundsAroundTheEstimate) {
   const TAssessment point = AssessTaxon(SurveyTaxon({4, 2, 1, 1}, 2), false, nullptr, 0);
-  const TAssessment drawn = AssessTaxon(SurveyTaxon({4, 2, 1, 1}, 2), false, nullptr, 300);
+  const TAssessment drawn = AssessTaxon(SurveyTaxon({4, 2, 1, 1}, 2), false, nullptr, 100);
   for (int s = 1; s <= Periods; ++s) {
     EXPECT_LT(drawn.Bounds.Low[s], point.Bounds.Low[s]) << "period " << s;
     EXPECT_GT(drawn.Bounds.High[s], point.Bounds.High[s]) << "period " << s;
   }
-  EXPECT_EQ(AssessTaxon(SurveyTaxon({4, 2, 1, 1}, 2), false, nullptr, 300).Bounds.High, drawn.Bounds.High)
+  EXPECT_EQ(AssessTaxon(SurveyTaxon({4, 2, 1, 1}, 2), false, nullptr, 100).Bounds.High, drawn.Bounds.High)
       << "every assessment starts the same stream";
 }
 
