@@ -189,6 +189,8 @@ TEST(Extended, ComparesExactValues) {
 
 namespace {
 
+__extension__ typedef unsigned __int128 Wide;
+
 // A value in both forms.
 struct Operand {
   TExtended exact;
@@ -249,7 +251,9 @@ class Operands {
 
  private:
   bool Sign() { return FRandom() % 2 != 0; }
-  int Exponent(int spread) { return static_cast<int>(FRandom() % (2 * spread + 1)) - spread - 63; }
+  int Exponent(int spread) {
+    return static_cast<int>(FRandom() % static_cast<std::uint64_t>(2 * spread + 1)) - spread - 63;
+  }
   std::uint64_t Sparse() {
     std::uint64_t s = Top;
     for (int k = static_cast<int>(FRandom() % 4); k > 0; --k) s |= std::uint64_t{1} << (FRandom() % 63);
@@ -328,7 +332,7 @@ TEST(ExtendedAgainstX87, TiesAtThe64BitBoundary) {
     // Two doubles with odd significands whose product has 65 bits.
     const std::uint64_t a = (operands.Bits() >> 11) | (std::uint64_t{1} << 52) | 1;
     const std::uint64_t b = (operands.Bits() >> 51) | (std::uint64_t{1} << 12) | 1;
-    if (128 - std::countl_zero(static_cast<std::uint64_t>((static_cast<unsigned __int128>(a) * b) >> 64)) == 65) {
+    if (128 - std::countl_zero(static_cast<std::uint64_t>((static_cast<Wide>(a) * b) >> 64)) == 65) {
       ASSERT_TRUE(checker.Everything(Scaled(false, a, exponent), Scaled(true, b, -exponent)));
     }
   }
@@ -361,13 +365,13 @@ TEST(ExtendedAgainstX87, TiesAtThe53BitBoundary) {
     const auto plants = static_cast<std::uint64_t>(4096 + operands.Bits() % (2147483647 - 4096));
     const double ratio = 0.001 + static_cast<double>(operands.Bits() >> 11) * 0x1p-53 * 0.999;
     const auto ratioSignificand = static_cast<std::uint64_t>(std::ldexp(ratio, 52 - std::ilogb(ratio)));
-    const unsigned __int128 product = static_cast<unsigned __int128>(plants) * ratioSignificand;
+    const Wide product = static_cast<Wide>(plants) * ratioSignificand;
     const int bits = 128 - (static_cast<std::uint64_t>(product >> 64) != 0
                                 ? std::countl_zero(static_cast<std::uint64_t>(product >> 64))
                                 : 64 + std::countl_zero(static_cast<std::uint64_t>(product)));
-    const unsigned __int128 below = product & ((static_cast<unsigned __int128>(1) << (bits - 53)) - 1);
-    const unsigned __int128 midpoint = static_cast<unsigned __int128>(1) << (bits - 54);
-    const unsigned __int128 lastPlace64 = static_cast<unsigned __int128>(1) << (bits - 64);
+    const Wide below = product & ((static_cast<Wide>(1) << (bits - 53)) - 1);
+    const Wide midpoint = static_cast<Wide>(1) << (bits - 54);
+    const Wide lastPlace64 = static_cast<Wide>(1) << (bits - 64);
     if ((below > midpoint ? below - midpoint : midpoint - below) > lastPlace64) continue;
     ++found;
     ASSERT_TRUE(checker.Everything(OfDouble(static_cast<double>(plants)), OfDouble(ratio)));
@@ -475,7 +479,7 @@ TEST(ModelAgainstX87, OtherBoundsDownToSubnormalOnes) {
     ClassTransitions classes(bounds);
     for (int n = 0; n < 200; ++n) {
       const std::size_t cls = random() % 6;
-      const auto plants = static_cast<std::int32_t>(n % 2 ? 1 + random() % 2147483647 : CraftedPlants[n % 20]);
+      const auto plants = n % 2 ? static_cast<std::int32_t>(1 + random() % 2147483647) : CraftedPlants[n % 20];
       const auto state = static_cast<std::uint32_t>(n % 3 ? random() : CraftedRatioStates[n % 6]);
       ASSERT_TRUE(SameOutcome(classes, bounds, cls, plants, state)) << "trial " << trial;
     }
@@ -530,7 +534,7 @@ TEST(ModelAgainstX87, RatesOfEveryShareUpTo1500RunsAndOfLargeOnes) {
   for (int n = 0; n < 200000; ++n) {
     const auto runs = static_cast<std::int32_t>(1 + random() % 2147483647);
     const auto extinct = static_cast<std::int32_t>(n % 2 ? random() % (static_cast<std::uint64_t>(runs) + 1)
-                                                         : (runs / 2000) * (random() % 2001));
+                                                         : static_cast<std::uint64_t>(runs / 2000) * (random() % 2001));
     ASSERT_EQ(ExtinctTenthsOfPercent(extinct, runs), X87TenthsOfPercent(extinct, runs)) << extinct << " of " << runs;
   }
 }
