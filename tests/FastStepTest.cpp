@@ -15,6 +15,8 @@
 
 #include "model/uPopulation.h"
 #include "model/uTransition.h"
+#include "tests/Distributions.h"
+#include "tests/ParamNames.h"
 #include "tests/RandomStates.h"
 #ifdef VANTERRA_VECTOR_STEP
 #include "model/uTransitionVector.h"
@@ -22,22 +24,7 @@
 
 namespace {
 
-using Counts = std::array<std::int64_t, 6>;
 using Meshes = std::vector<std::int32_t>;
-
-TTransition Ready(const Counts& counts, std::uint32_t state) {
-  TTransition transition;
-  transition.SetRanges(ChangeBounds);
-  transition.SetCounts(counts);
-  transition.Random().Seed = state;
-  return transition;
-}
-
-Counts OnlyClass(int cls) {
-  Counts counts{};
-  counts[cls] = 1;
-  return counts;
-}
 
 // One way of stepping many meshes: the instruction set the dispatch is held
 // to (0: the processor's own choice), and whether the wide step is called
@@ -92,8 +79,8 @@ class ChangeCountsOn : public ::testing::TestWithParam<StepPath> {
   // Runs this path and the rules from the same state; false (with a message)
   // on the first difference.
   ::testing::AssertionResult SameAsReference(const Counts& counts, std::uint32_t state, const Meshes& meshes) const {
-    TTransition fast = Ready(counts, state);
-    TTransition reference = Ready(counts, state);
+    TTransition fast = MakeTransition(counts, state);
+    TTransition reference = MakeTransition(counts, state);
     if (!fast.IsReady()) return ::testing::AssertionSuccess();
     Meshes changed = meshes;
     Step(fast, changed);
@@ -167,7 +154,7 @@ TEST_P(ChangeCountsOn, DiedOutClassAtItsThresholds) {
 
 TEST_P(ChangeCountsOn, ClassChoiceAtEveryCumulativeValue) {
   for (const Counts& counts : {Counts{1, 1, 1, 1, 1, 1}, Reference, Counts{3, 0, 0, 1, 0, 2}}) {
-    const TTransition transition = Ready(counts, 0);
+    const TTransition transition = MakeTransition(counts, 0);
     for (double cumulative : transition.Cumulative()) {
       const auto edge = static_cast<std::int64_t>(std::ceil(cumulative * 0x1p32));
       for (std::int64_t s = edge - 3; s <= edge + 3; ++s) {
@@ -191,19 +178,19 @@ TEST_P(ChangeCountsOn, NonMonotonicCumulativeValues) {
     for (int trial = 0; trial < 200; ++trial) {
       Meshes meshes(50);
       for (std::int32_t& p : meshes) p = static_cast<std::int32_t>(1 + random() % 3162);
-      ASSERT_TRUE(SameAsReference(counts, random(), meshes));
+      ASSERT_TRUE(SameAsReference(counts, static_cast<std::uint32_t>(random()), meshes));
     }
 }
 
 TEST_P(ChangeCountsOn, LastCumulativeValueBelowOne) {
   const Counts counts{-1999999999, 0, 0, 0, 0, 2000000002};
-  ASSERT_LT(Ready(counts, 0).Cumulative()[5], 1.0 - 0x1p-32);
+  ASSERT_LT(MakeTransition(counts, 0).Cumulative()[5], 1.0 - 0x1p-32);
   for (std::uint32_t s = 0xFFFFFF00u; s != 0; ++s)  // the largest draws, past the last value
     ASSERT_TRUE(SameAsReference(counts, StateBefore(s, 1), {3162, 5}));
 }
 
 TEST_P(ChangeCountsOn, EmptySpanDrawsNothing) {
-  TTransition transition = Ready(Reference, 42);
+  TTransition transition = MakeTransition(Reference, 42);
   transition.ChangeCounts({});
   EXPECT_EQ(transition.Random().Seed, 42u);
 }
@@ -241,7 +228,8 @@ TEST_P(ChangeCountsOn, MeshesWhoseDrawsCrossBlocks) {
   // draw at `position` moves the meshes after it to odd positions, and one of
   // them takes its class draw last in a block and its ratio draw first in the next.
   const Counts counts{1, 0, 0, 0, 0, 1000000};
-  const std::uint64_t diedOutStates = static_cast<std::uint64_t>(std::ceil(Ready(counts, 0).Cumulative()[0] * 0x1p32));
+  const std::uint64_t diedOutStates =
+      static_cast<std::uint64_t>(std::ceil(MakeTransition(counts, 0).Cumulative()[0] * 0x1p32));
   std::mt19937_64 random(9);
   for (unsigned position = 0; position < 200; ++position) {
     const auto diedOut = static_cast<std::uint32_t>(random() % diedOutStates);
@@ -268,8 +256,8 @@ TEST_P(ChangeCountsOn, PopulationWithEmptyMeshesBetweenLivingOnes) {
   const std::array<std::int32_t, 5> plants{3, 0, 1500, 0, 3162};
   const std::array<std::int32_t, 5> meshCounts{40, 7, 30, 5, 20};
   for (const Counts& counts : {Reference, Counts{30, 1, 1, 1, 1, 5}}) {
-    TTransition fast = Ready(counts, 0);
-    TTransition reference = Ready(counts, 0);
+    TTransition fast = MakeTransition(counts, 0);
+    TTransition reference = MakeTransition(counts, 0);
     TPopulation population;
     for (int run = 0; run < 30; ++run) {
       population.Setup(plants, meshCounts);
@@ -288,8 +276,7 @@ TEST_P(ChangeCountsOn, PopulationWithEmptyMeshesBetweenLivingOnes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, ChangeCountsOn, ::testing::ValuesIn(StepPaths()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EveryPath, ChangeCountsOn, ::testing::ValuesIn(StepPaths()), TByName());
 
 #ifdef VANTERRA_VECTOR_STEP
 TEST(WideStep, ChosenWhereVectorsHave256BitsOrMore) {

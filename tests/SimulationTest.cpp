@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/uSimulation.h"
+#include "tests/Distributions.h"
 #include "tests/ParamNames.h"
 #include "tests/RandomStates.h"
 
@@ -61,17 +62,10 @@ TEST(RateText, EqualsTheFixedNotationOfEveryTenth) {
   }
 }
 
-TTransition ReadyTransition(const std::array<std::int64_t, 6>& weighed) {
-  TTransition transition;
-  transition.SetRanges(ChangeBounds);
-  transition.SetCounts(weighed);
-  return transition;
-}
-
 TEST(SimulateRun, TalliesEveryPeriodWithNoPlantLeftAndTheWorkDone) {
   // One mesh of 3162 plants, nothing but dying out: 3 plants after the first
   // period, none from the second on.
-  TTransition transition = ReadyTransition({1, 0, 0, 0, 0, 0});
+  TTransition transition = MakeTransition({1, 0, 0, 0, 0, 0});
   TPopulation population;
   TRunTally tally;
   const std::array<std::int32_t, 4> abundance{0, 0, 0, 1};
@@ -88,13 +82,13 @@ TEST(SimulateRun, TalliesEveryPeriodWithNoPlantLeftAndTheWorkDone) {
 
 TEST(SimulateRuns, HandsEveryRunOverAndStopsWhenAsked) {
   const std::array<std::int32_t, 4> abundance{100, 50, 30, 20};
-  TTransition one = ReadyTransition({7, 10, 20, 30, 50, 100});
+  TTransition one = MakeTransition({7, 10, 20, 30, 50, 100});
   TPopulation population;
   TRunTally single;
   std::vector<TTrajectory> expected;
   for (int run = 0; run < 5; ++run) expected.push_back(SimulateRun(population, one, abundance, single));
 
-  TTransition batch = ReadyTransition({7, 10, 20, 30, 50, 100});
+  TTransition batch = MakeTransition({7, 10, 20, 30, 50, 100});
   TRunTally tally;
   std::vector<TTrajectory> seen;
   EXPECT_EQ(SimulateRuns(population, batch, abundance, 5, tally, [&](const TTrajectory& t) { seen.push_back(t); }), 5);

@@ -5,25 +5,10 @@
 #include <cstdint>
 
 #include "model/uTransition.h"
+#include "tests/Distributions.h"
 #include "tests/RandomStates.h"
 
 namespace {
-
-using Counts = std::array<std::int64_t, 6>;
-
-TTransition MakeTransition(const Counts& counts) {
-  TTransition transition;
-  transition.SetRanges(ChangeBounds);
-  transition.SetCounts(counts);
-  return transition;
-}
-
-// Counts that put every draw into one class.
-Counts OnlyClass(int cls) {
-  Counts counts{};
-  counts[cls] = 1;
-  return counts;
-}
 
 TEST(RandomSource, FirstDrawsAfterStartFollowTheRecurrence) {
   TRandomSource random;
