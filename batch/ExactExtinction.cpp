@@ -301,7 +301,7 @@ TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares) {
   // the new sum built as the new values come, so its chain of additions
   // overlaps the work on the next count.
   constexpr std::size_t Size = MaxPlants + 2;
-  const auto buffers = std::make_unique_for_overwrite<double[]>(4 * Size);
+  const std::unique_ptr<double[]> buffers(new double[4 * Size]);  // left uninitialised: every value is written first
   double* old = buffers.get();
   double* oldAbove = old + Size;
   double* next = oldAbove + Size;

@@ -1,15 +1,15 @@
 #include "batch/Taxon.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "batch/Category.h"
+#include "batch/Decimal.h"
 #include "chart/uGraph.h"
 #include "model/uSimulation.h"
-#include "platform/Bitmap.h"
 #include "platform/Convert.h"
+#include "platform/Raster.h"
 
 namespace {
 
@@ -54,13 +54,6 @@ std::string Percent(double fraction, const char* format) {
   return buffer;
 }
 
-// The shortest decimal text that reads back as the same double.
-std::string ShortestText(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 }  // namespace
 
 TColumns TColumns::FromHeader(const std::vector<std::string>& rawHeader) {
@@ -96,15 +89,14 @@ TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t
   const std::string_view generation = Field(record, columns.GenerationYears);
   if (!generation.empty()) {
     double years = 0;
-    const auto [end, error] = std::from_chars(generation.data(), generation.data() + generation.size(), years);
-    if (error != std::errc{} || end != generation.data() + generation.size() || !(years > 0) || !std::isfinite(years))
+    if (!ReadDecimal(generation, years) || !(years > 0))
       throw TRowError("generation_years", "not a positive number of years: \"" + std::string(generation) + "\"");
     taxon.GenerationYears = years;
   }
   return taxon;
 }
 
-TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitmap* chart, std::int32_t draws) {
+TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws) {
   const std::array<std::int64_t, 6> weighed = WeighedChanges(taxon.Changes);
   TTransition transition;
   transition.SetRanges(ChangeBounds);
@@ -213,10 +205,10 @@ std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
   add(std::to_string(taxon.Line));
   for (std::int32_t count : taxon.Abundance) add(std::to_string(count));
   for (std::int32_t count : taxon.Changes) add(std::to_string(count));
-  add(taxon.GenerationYears ? ShortestText(*taxon.GenerationYears) : "");
+  add(taxon.GenerationYears ? ShortestDecimal(*taxon.GenerationYears) : "");
   const THorizons horizons = THorizons::ForGeneration(taxon.GenerationYears);
-  add(ShortestText(horizons.CrYears));
-  add(ShortestText(horizons.EnYears));
+  add(ShortestDecimal(horizons.CrYears));
+  add(ShortestDecimal(horizons.EnYears));
   add(std::to_string(taxon.Unknown));
   add(std::to_string(a.Draws));
   for (int s = 0; s <= Periods; ++s) add(Percent(a.Bounds.Low[s], "%.6g"));

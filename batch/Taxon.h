@@ -16,7 +16,7 @@
 #include "batch/Uncertainty.h"
 #include "model/uSimulation.h"
 
-class TBitmap;
+class TRaster;
 
 // A row that cannot be assessed: which column, and why.
 struct TRowError : std::runtime_error {
@@ -74,7 +74,7 @@ struct TAssessment {
 // where `chart` is given, draws on it what the window's chart would show after
 // that Calculate; bounds from `draws` Dirichlet draws (see Uncertainty.h).
 // Throws TRowError when its totals are too large.
-TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TBitmap* chart, std::int32_t draws = 0);
+TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws = 0);
 
 // The table's header and one taxon's row: the figures, the category, then the
 // row as read (its line, counts and generation length) and the CR and EN

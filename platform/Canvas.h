@@ -17,7 +17,10 @@ struct TColor {
   friend bool operator==(const TColor&, const TColor&) = default;
 };
 
-class TBitmap;
+class TRaster;
+
+// Pixels for a size in points at 96 pixels per inch, rounded.
+constexpr int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
 class TCanvas {
  public:
@@ -43,5 +46,5 @@ class TCanvas {
   virtual void TextOut(int x, int y, std::string_view text) = 0;
 
   // Copies the whole of `source` with its top-left corner at (x, y).
-  virtual void Draw(int x, int y, const TBitmap& source) = 0;
+  virtual void Draw(int x, int y, const TRaster& source) = 0;
 };

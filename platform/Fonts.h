@@ -4,7 +4,6 @@
 
 #include <QFont>
 
-QFont InterfaceFont(int pixelSize);
+#include "platform/Canvas.h"  // PointsToPixels
 
-// Pixels for a size in points at 96 pixels per inch, rounded.
-constexpr int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
+QFont InterfaceFont(int pixelSize);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/Raster.h"
 
 class TRecordingCanvas final : public TCanvas {
  public:
@@ -21,7 +21,7 @@ class TRecordingCanvas final : public TCanvas {
   void SetFontColor(TColor c) override { Add("FontColor", c); }
   void SetFontSize(int points) override { Add("FontSize", points); }
   void TextOut(int x, int y, std::string_view text) override { Add("TextOut", x, y, std::string(text)); }
-  void Draw(int x, int y, const TBitmap& b) override { Add("Draw", x, y, b.Width(), b.Height()); }
+  void Draw(int x, int y, const TRaster& b) override { Add("Draw", x, y, b.Width(), b.Height()); }
 
   // The calls whose first word is `name`.
   std::vector<std::string> Named(const std::string& name) const {

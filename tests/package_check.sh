@@ -20,6 +20,11 @@ for f in usr/bin/Vanterra usr/bin/vanterra usr/bin/vanterra-batch usr/share/appl
   grep -q -E " \./$f( -> .*)?\$" <<<"$contents" || fail "the package lacks /$f"
 done
 if grep -v -E ' \./usr(/|$)' <<<"$contents" | grep -q .; then fail "files outside /usr"; fi
+if [ -f "$build/web-page/web/vanterra.html" ]; then
+  page_size=$(awk '$NF == "./usr/share/vanterra/vanterra.html" { print $3 }' <<<"$contents")
+  [ -n "$page_size" ] || fail "the package lacks /usr/share/vanterra/vanterra.html"
+  [ "$page_size" -lt 1500000 ] || fail "the browser page is $page_size bytes, not under 1.5 MB"
+fi
 
 depends=$(dpkg-deb --field "$deb" Depends)
 for d in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 fonts-ipafont-gothic qt6-translations-l10n libqt6svg6; do

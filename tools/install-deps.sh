@@ -13,9 +13,10 @@ packages=(
   dpkg-dev file desktop-file-utils man-db lintian
   googletest g++-aarch64-linux-gnu qemu-user emscripten
   dbus at-spi2-core python3-pyatspi
+  chromium chromium-driver python3-selenium
 )
-# The model's tests for WebAssembly run under node: Debian's, where the
-# machine has none of its own.
+# The model's tests for WebAssembly run under node, and emscripten needs it:
+# Debian's, where the machine has none of its own.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 
 missing=()
