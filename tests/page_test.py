@@ -28,6 +28,16 @@ REFERENCE = ['100', '50', '30', '20', '6', '10', '20', '30', '50', '100']
 WIDTH, HEIGHT = 720, 360
 
 
+def start_browser(chromium, chromedriver, profile):
+    """Headless Chromium with a profile of its own that asks nothing of the network."""
+    options = webdriver.ChromeOptions()
+    for a in ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+              '--disable-component-update', '--no-first-run', '--window-size=1100,1000', '--user-data-dir=' + profile]:
+        options.add_argument(a)
+    options.binary_location = chromium
+    return webdriver.Chrome(service=Service(chromedriver), options=options)
+
+
 def desktop(*actions):
     """The desktop window's figures after `actions` from a fresh start, one dict an action."""
     out = tempfile.mkdtemp(dir=ARGS.work)
@@ -49,14 +59,8 @@ def desktop(*actions):
 class Page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        options = webdriver.ChromeOptions()
         cls.profile = tempfile.mkdtemp(dir=ARGS.work)
-        for a in ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-                  '--disable-component-update', '--no-first-run', '--window-size=1100,1000',
-                  '--user-data-dir=' + cls.profile]:
-            options.add_argument(a)
-        options.binary_location = ARGS.chromium
-        cls.driver = webdriver.Chrome(service=Service(ARGS.chromedriver), options=options)
+        cls.driver = start_browser(ARGS.chromium, ARGS.chromedriver, cls.profile)
         cls.url = 'file://' + os.path.abspath(ARGS.page)
 
     @classmethod
@@ -77,8 +81,8 @@ class Page(unittest.TestCase):
             time.sleep(0.02)
         self.fail('timed out waiting for ' + what)
 
-    def load(self):
-        self.driver.get(self.url)
+    def load(self, query=''):
+        self.driver.get(self.url + query)
         self.wait(lambda: self.js('return document.body.dataset.ready') == 'yes', 30, 'the engine')
 
     def by_id(self, name):
@@ -167,6 +171,14 @@ class Page(unittest.TestCase):
                 else:
                     self.calculate(action)
                 self.assert_like_desktop(desk, with_chart=action in (actions[1], actions[2], actions[3], actions[6]))
+
+    def test_runs_in_the_page_where_no_worker_can_start(self):
+        action = REFERENCE + ['300']
+        desk = desktop(action)[0]
+        self.load('?engine=page')
+        self.assertEqual(self.js('return document.body.dataset.engine'), 'page')
+        self.calculate(action)
+        self.assert_like_desktop(desk)
 
     def test_all_zero_abundance_shows_the_error_box(self):
         action = ['', '', '', '', '1', '', '', '', '', '', '10']

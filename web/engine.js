@@ -45,7 +45,13 @@
     function slice() {
       if (cancelled || remaining <= 0) return finish();
       var start = Date.now();
-      remaining = form.continueCalculate(perSlice);
+      try {
+        remaining = form.continueCalculate(perSlice);
+      } catch (e) {
+        // What the window's error box would say of a failure it does not name.
+        post({ type: 'done', error: '不明なエラーが起きました.', labels: form.labels() });
+        return next();
+      }
       var took = Date.now() - start;
       perSlice = Math.max(1, Math.min(perSlice * 4, Math.round(perSlice * SliceMilliseconds / Math.max(took, 1))));
       var now = Date.now();

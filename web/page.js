@@ -36,6 +36,7 @@
   function startEngine(onMessage) {
     var engine;
     try {
+      if (/[?&]engine=page\b/.test(location.search)) throw new Error('the engine is asked for in the page');
       var url = URL.createObjectURL(new Blob([engineSource], { type: 'text/javascript' }));
       engine = new Worker(url);
       engine.onmessage = function (e) { onMessage(e.data); };
@@ -56,7 +57,7 @@
   var canvas = $('chart');
   var context = canvas.getContext('2d');
   var fontFamily = getComputedStyle(document.documentElement).getPropertyValue('--font');
-  var state = { running: false, labels: null, runsShown: 0 };
+  var state = { running: false, labels: null, started: 0 };
 
   function showChart(chart) {
     window.vanterraChartTexts = chart.texts;
@@ -111,6 +112,7 @@
       if (m.chart) showChart(m.chart);
     } else if (m.type === 'done') {
       setRunning(false);
+      document.body.dataset.lastMilliseconds = (performance.now() - state.started).toFixed(1);
       if (m.chart) showChart(m.chart);
       if (m.error) {
         showError(m.error);
@@ -127,6 +129,7 @@
   function CalcBtnClick() {
     if (state.running) return;
     setRunning(true);
+    state.started = performance.now();
     form.postMessage({ type: 'calculate', fields: fieldIds.map(function (id) { return $(id).value; }) });
   }
   function ResetBtnClick() {
