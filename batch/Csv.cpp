@@ -1,56 +1,118 @@
 #include "batch/Csv.h"
 
-#include <stdexcept>
+#include <algorithm>
+
+#include "batch/TextEncoding.h"
+
+bool TCsvRecord::IsBlank() const {
+  return Error.empty() && std::all_of(Fields.begin(), Fields.end(), [](const std::string& field) {
+           return field.find_first_not_of(" \t") == std::string::npos;
+         });
+}
 
 bool TCsvReader::Next(TCsvRecord& record) {
   record.Fields.clear();
-  if (!FStarted) {
-    FStarted = true;
-    if (FIn.peek() == 0xEF) {
-      char bom[3];
-      FIn.read(bom, 3);
-      if (std::string_view(bom, 3) != "\xEF\xBB\xBF") throw std::runtime_error("not UTF-8 text");
-    }
-  }
-  if (FIn.peek() == std::char_traits<char>::eof()) return false;
-
+  record.Error.clear();
+  if (FPos >= FText.size()) return false;
   record.Line = FLine;
-  std::string field;
-  bool quoted = false;
+  const std::size_t start = FPos;
   for (;;) {
-    const int c = FIn.get();
-    if (c == std::char_traits<char>::eof()) {
-      if (quoted) throw std::runtime_error("a quoted field is not closed");
-      break;
-    }
-    if (quoted) {
-      if (c == '"') {
-        if (FIn.peek() == '"') {
-          FIn.get();
-          field += '"';
-        } else {
-          quoted = false;
-        }
-      } else {
-        if (c == '\n') ++FLine;
-        field += static_cast<char>(c);
-      }
-    } else if (c == '"' && field.empty()) {
-      quoted = true;
-    } else if (c == ',') {
-      record.Fields.push_back(std::move(field));
-      field.clear();
-    } else if (c == '\n') {
-      ++FLine;
-      break;
-    } else if (c == '\r' && FIn.peek() == '\n') {
-      continue;
-    } else {
-      field += static_cast<char>(c);
+    std::string field;
+    switch (ReadField(field, record)) {
+      case TFieldEnd::Delimiter:
+        record.Fields.push_back(std::move(field));
+        continue;
+      case TFieldEnd::Record:
+        record.Fields.push_back(std::move(field));
+        return true;
+      case TFieldEnd::Malformed:
+        record.Fields.clear();
+        record.LastLine = SkipLine();
+        return true;
+      case TFieldEnd::Unclosed:
+        // Everything after the open quote would be one field: only the first
+        // line is given up, so the rows after it are still read.
+        record.Fields.clear();
+        FPos = start;
+        FLine = record.Line;
+        record.LastLine = SkipLine();
+        return true;
     }
   }
-  record.Fields.push_back(std::move(field));
-  return true;
+}
+
+TCsvReader::TFieldEnd TCsvReader::ReadField(std::string& field, TCsvRecord& record) {
+  std::size_t quote = FPos;
+  while (quote < FText.size() && IsBlank(FText[quote])) ++quote;
+  if (quote < FText.size() && FText[quote] == '"') {
+    FPos = quote + 1;
+    return ReadQuoted(field, record);
+  }
+  return ReadPlain(field, record);
+}
+
+TCsvReader::TFieldEnd TCsvReader::ReadPlain(std::string& field, TCsvRecord& record) {
+  const std::size_t start = FPos;
+  while (FPos < FText.size() && FText[FPos] != FDelimiter && !AtLineEnd()) {
+    if (FText[FPos] == '"') {
+      record.Error = "a quote inside a field that is not quoted";
+      return TFieldEnd::Malformed;
+    }
+    ++FPos;
+  }
+  field.assign(FText.substr(start, FPos - start));
+  return EndField(record);
+}
+
+TCsvReader::TFieldEnd TCsvReader::ReadQuoted(std::string& field, TCsvRecord& record) {
+  for (;;) {
+    const std::size_t quote = FText.find('"', FPos);
+    if (quote == std::string_view::npos) {
+      record.Error = "a quoted field is not closed";
+      return TFieldEnd::Unclosed;
+    }
+    for (std::size_t i = FPos; i < quote; ++i)
+      if (EndsLine(FText, i)) ++FLine;
+    field.append(FText.substr(FPos, quote - FPos));
+    FPos = quote + 1;
+    if (FPos < FText.size() && FText[FPos] == '"') {
+      field += '"';
+      ++FPos;
+      continue;
+    }
+    while (FPos < FText.size() && IsBlank(FText[FPos])) ++FPos;
+    if (FPos < FText.size() && FText[FPos] != FDelimiter && !AtLineEnd()) {
+      record.Error = "text after the closing quote of a field";
+      return TFieldEnd::Malformed;
+    }
+    return EndField(record);
+  }
+}
+
+// Takes what ends a field: a delimiter, a line end or the end of the text.
+TCsvReader::TFieldEnd TCsvReader::EndField(TCsvRecord& record) {
+  if (FPos < FText.size() && FText[FPos] == FDelimiter) {
+    ++FPos;
+    return TFieldEnd::Delimiter;
+  }
+  record.LastLine = FLine;
+  TakeLineEnd();
+  return TFieldEnd::Record;
+}
+
+void TCsvReader::TakeLineEnd() {
+  if (!AtLineEnd()) return;
+  if (FText[FPos] == '\r' && FPos + 1 < FText.size() && FText[FPos + 1] == '\n') ++FPos;
+  ++FPos;
+  ++FLine;
+}
+
+// Drops the rest of the line, quotes and all; returns the line dropped.
+int TCsvReader::SkipLine() {
+  while (FPos < FText.size() && !AtLineEnd()) ++FPos;
+  const int line = FLine;
+  TakeLineEnd();
+  return line;
 }
 
 std::string CsvField(std::string_view text) {

@@ -13,41 +13,6 @@
 
 namespace {
 
-const std::array<const char*, 4> AbundanceNames{"a1", "a2", "a3", "a4"};
-const std::array<const char*, 6> ChangeNames{"c1", "c2", "c3", "c4", "c5", "c6"};
-
-int Find(const std::vector<std::string>& header, const std::string& name) {
-  for (std::size_t i = 0; i < header.size(); ++i)
-    if (header[i] == name) return static_cast<int>(i);
-  return -1;
-}
-
-int Require(const std::vector<std::string>& header, const std::string& name) {
-  const int at = Find(header, name);
-  if (at < 0) throw std::invalid_argument("the header has no column \"" + name + "\"");
-  return at;
-}
-
-std::string_view Trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-std::string_view Field(const TCsvRecord& record, int column) {
-  return column >= 0 && column < static_cast<int>(record.Fields.size()) ? Trimmed(record.Fields[column])
-                                                                        : std::string_view{};
-}
-
-std::int32_t Count(const TCsvRecord& record, int column, const char* name) {
-  const std::string_view text = Field(record, column);
-  if (text.empty()) throw TRowError(name, "missing count");
-  std::int32_t value = 0;
-  if (!TryStrToInt(text, value)) throw TRowError(name, "not a whole number: \"" + std::string(text) + "\"");
-  if (value < 0) throw TRowError(name, "negative count: " + std::string(text));
-  return value;
-}
-
 std::string Percent(double fraction, const char* format) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, fraction * 100);
@@ -56,47 +21,8 @@ std::string Percent(double fraction, const char* format) {
 
 }  // namespace
 
-TColumns TColumns::FromHeader(const std::vector<std::string>& rawHeader) {
-  std::vector<std::string> header;
-  for (const std::string& name : rawHeader) header.emplace_back(Trimmed(name));
-  TColumns columns;
-  columns.Taxon = Require(header, "taxon");
-  for (std::size_t i = 0; i < 4; ++i) columns.Abundance[i] = Require(header, AbundanceNames[i]);
-  for (std::size_t i = 0; i < 6; ++i) columns.Changes[i] = Require(header, ChangeNames[i]);
-  columns.Runs = Find(header, "runs");
-  columns.GenerationYears = Find(header, "generation_years");
-  columns.Unknown = Find(header, "unknown");
-  return columns;
-}
-
-TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t defaultRuns) {
-  TTaxon taxon;
-  taxon.Line = record.Line;
-  taxon.Name = std::string(Field(record, columns.Taxon));
-  if (taxon.Name.empty()) throw TRowError("taxon", "missing name");
-  for (std::size_t i = 0; i < 4; ++i) taxon.Abundance[i] = Count(record, columns.Abundance[i], AbundanceNames[i]);
-  for (std::size_t i = 0; i < 6; ++i) taxon.Changes[i] = Count(record, columns.Changes[i], ChangeNames[i]);
-  if (!Field(record, columns.Unknown).empty()) taxon.Unknown = Count(record, columns.Unknown, "unknown");
-  if (taxon.Abundance == std::array<std::int32_t, 4>{})
-    throw TRowError("a1-a4", taxon.Unknown > 0 ? "the abundance class of every mesh is unknown" : "no meshes");
-  if (taxon.Changes == std::array<std::int32_t, 6>{}) throw TRowError("c1-c6", "no change observed in any mesh");
-
-  taxon.Runs = defaultRuns;
-  if (!Field(record, columns.Runs).empty()) {
-    taxon.Runs = Count(record, columns.Runs, "runs");
-    if (taxon.Runs == 0) throw TRowError("runs", "at least one run is needed");
-  }
-  const std::string_view generation = Field(record, columns.GenerationYears);
-  if (!generation.empty()) {
-    double years = 0;
-    if (!ReadDecimal(generation, years) || !(years > 0))
-      throw TRowError("generation_years", "not a positive number of years: \"" + std::string(generation) + "\"");
-    taxon.GenerationYears = years;
-  }
-  return taxon;
-}
-
-TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws) {
+TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws,
+                        const std::function<void()>& afterEachRun) {
   const std::array<std::int64_t, 6> weighed = WeighedChanges(taxon.Changes);
   TTransition transition;
   transition.SetRanges(ChangeBounds);
@@ -104,8 +30,9 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
   TPopulation population;
   try {
     population.Setup(ClassPlants, taxon.Abundance);
-  } catch (const std::length_error& e) {
-    throw TRowError("a1-a4", e.what());
+  } catch (const std::length_error&) {
+    // The totals were checked when the row was read: what is left is memory.
+    throw TRowError("a1-a4", "not enough memory for " + std::to_string(taxon.MeshCount()) + " meshes");
   }
 
   TAssessment a;
@@ -121,6 +48,7 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
   }
   SimulateRuns(population, transition, taxon.Abundance, taxon.Runs, a.Tally, [&](const TTrajectory& trajectory) {
     if (chart != nullptr) graph.DrawSeries(chart->Canvas(), trajectory);
+    if (afterEachRun) afterEachRun();
   });
 
   const TMeshes meshes{taxon.Abundance, taxon.Unknown};
@@ -178,8 +106,8 @@ std::string AssessmentHeader() {
     return names;
   };
   std::string audit = ",line";
-  for (const char* name : AbundanceNames) audit.append(",").append(name);
-  for (const char* name : ChangeNames) audit.append(",").append(name);
+  for (const char* name : AbundanceColumns) audit.append(",").append(name);
+  for (const char* name : ChangeColumns) audit.append(",").append(name);
   audit += ",generation_years,cr_horizon_years,en_horizon_years";
   const std::string uncertainty = ",unknown,draws" + years("exact_lo") + years("exact_hi") +
                                   ",category_low,category_high,category_range,decided_by,warnings";

@@ -5,52 +5,17 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "batch/Category.h"
-#include "batch/Csv.h"
 #include "batch/ExactExtinction.h"
+#include "batch/TaxonRow.h"
 #include "batch/Uncertainty.h"
 #include "model/uSimulation.h"
 
 class TRaster;
-
-// A row that cannot be assessed: which column, and why.
-struct TRowError : std::runtime_error {
-  TRowError(std::string column, const std::string& message) : std::runtime_error(message), Column(std::move(column)) {}
-  std::string Column;
-};
-
-// Where the columns of a taxon stand in the header. Throws std::invalid_argument
-// naming a required column that is missing.
-struct TColumns {
-  int Taxon = -1;
-  std::array<int, 4> Abundance{};
-  std::array<int, 6> Changes{};
-  int Runs = -1;
-  int GenerationYears = -1;
-  int Unknown = -1;
-
-  static TColumns FromHeader(const std::vector<std::string>& header);
-};
-
-struct TTaxon {
-  std::string Name;
-  std::array<std::int32_t, 4> Abundance{};  // meshes per abundance class
-  std::array<std::int32_t, 6> Changes{};    // meshes per kind of change, as entered
-  std::int32_t Unknown = 0;                 // meshes with plants, of unknown abundance class
-  std::int32_t Runs = 0;
-  std::optional<double> GenerationYears;
-  int Line = 0;
-};
-
-// Throws TRowError for a missing or non-numeric count, a negative one, no
-// meshes, only meshes of unknown class, no change observed, or a run count or
-// generation length out of range.
-TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t defaultRuns);
 
 // Fewer meshes with an observed change than this make a warning.
 inline constexpr std::int32_t FewChangedMeshes = 10;
@@ -72,9 +37,11 @@ struct TAssessment {
 
 // Runs the taxon's known meshes after a fresh start of the random source and,
 // where `chart` is given, draws on it what the window's chart would show after
-// that Calculate; bounds from `draws` Dirichlet draws (see Uncertainty.h).
-// Throws TRowError when its totals are too large.
-TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws = 0);
+// that Calculate; bounds from `draws` Dirichlet draws (see Uncertainty.h);
+// afterEachRun, where given, is called after every run. Throws TRowError when
+// its meshes do not fit in memory.
+TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws = 0,
+                        const std::function<void()>& afterEachRun = {});
 
 // The table's header and one taxon's row: the figures, the category, then the
 // row as read (its line, counts and generation length) and the CR and EN

@@ -1,7 +1,9 @@
 // vanterra-batch: assesses a whole red list from a CSV file, one taxon a row.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -12,18 +14,21 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "batch/Csv.h"
 #include "batch/CurveChart.h"
+#include "batch/HalfWritten.h"
+#include "batch/OutputFile.h"
 #include "batch/Record.h"
 #include "batch/Sensitivity.h"
 #include "batch/Taxon.h"
+#include "batch/TextEncoding.h"
 #include "platform/Bitmap.h"
 
 #ifndef VANTERRA_VERSION
@@ -32,38 +37,47 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const char* const Usage = R"usage(usage: vanterra-batch [options] FILE
 
 Assesses every taxon of a red list: the Monte Carlo rates the Vanterra window
-shows after a fresh start, the exact extinction probabilities, and the
-criterion E category. FILE is a CSV file (UTF-8, a header row, comma-separated,
-quoted fields allowed), or - for standard input, with these columns, found by
-name (others are ignored):
-  taxon              the taxon's name
+shows after a fresh start (mc), the exact extinction probabilities of the same
+model computed without sampling (exact), and the criterion E category.
+
+FILE is a CSV file, or - for standard input: a header row, then one taxon a
+row, comma-separated (or see --delimiter), quoted fields allowed, lines ending
+in LF, CR LF or CR. It may be UTF-8 (with or without a byte-order mark) or
+CP932 (Shift_JIS, as spreadsheets on Japanese Windows save "CSV"); which one
+is found from the bytes unless --encoding says, and a CP932 file is named on
+standard error. The columns are found by name, without regard to case, the
+spaces around a name, or a space for an underscore ("Generation years" is
+generation_years); each column that is not used is named on standard error:
+  taxon              the taxon's name (spaces around it are dropped)
   a1 a2 a3 a4        meshes with up to 10, 100, 1000 and more than 1000 plants
   c1 ... c6          meshes that died out; fell to 1/100 or less; to 1/100-1/10;
                      to 1/10-1/2; to 1/2-the former number; stayed as they were
                      (as entered in the window: the died-out class counts one
                      mesh more inside)
   runs               optional: runs for this taxon (default: --runs)
-  generation_years   optional: generation length, for the category
+  generation_years   optional: generation length in years, for the category
   unknown            optional: meshes known to hold plants whose abundance
                      class is unknown (not simulated by the runs; the exact
                      best estimate spreads them over the classes as the known
                      meshes are, the bounds take them all as a4 and all as a1)
+Counts are decimal whole numbers (spaces around them allowed); unlike the
+window's fields, hexadecimal (0x10, $10) is not taken.
 
 Each taxon is simulated from the random source's start state, so a row's
 figures depend only on that row.
 
 The output (CSV, to standard output unless -o) has per taxon: taxon,
-initial_plants, runs, mc_000 ... mc_100 (percent extinct at each tenth year,
-as the window shows them), mc_100_wilson_low and mc_100_wilson_high (95 %
-Wilson interval of the 100-year rate, percent), exact_000 ... exact_100 (exact
-probabilities, percent) and category (CR, EN, VU, NT or -, criterion E:
-CR >= 50 % within 10 years or 3 generations, EN >= 20 % within 20 years or
-5 generations, the longer, at most 100 years; VU >= 10 % within 100 years;
-NT >= 0.1 % within 100 years), then the row as read: line, a1 ... a4,
-c1 ... c6, generation_years, and the CR and EN horizons in years.
+initial_plants, runs, mc_000 ... mc_100 (percent of runs extinct at each
+tenth year, as the window shows them), mc_100_wilson_low and
+mc_100_wilson_high (95 % Wilson interval of the 100-year rate, percent),
+exact_000 ... exact_100 (exact probabilities, percent), category, then the row
+as read: line (its line in FILE), a1 ... a4, c1 ... c6, generation_years, and
+cr_horizon_years and en_horizon_years (the CR and EN time limits used).
 
 Then the uncertainty: unknown, draws, exact_lo_000 ... exact_lo_100 and
 exact_hi_000 ... exact_hi_100 (percent: the 2.5 % and 97.5 % quantiles of the
@@ -78,39 +92,58 @@ e.g. "P(20 y) = 23.4 % ≥ 20 %") and warnings (the Monte Carlo 100-year
 Wilson interval missing the exact probability; fewer than 10 meshes with an
 observed change).
 
-NT >= 0.1 % within 100 years is a national rule, not an IUCN category: in the
-range it counts as LC, and the range's NT is the IUCN one.
+category is CR, EN, VU, NT or -:
+  CR  >= 50 % within 10 years or 3 generations, the longer, at most 100 years
+  EN  >= 20 % within 20 years or 5 generations, the longer, at most 100 years
+  VU  >= 10 % within 100 years
+  NT  >= 0.1 % within 100 years: a national rule, not one of criterion E
+  -   none of these by criterion E; this is not LC, since the other criteria
+      are not assessed here
+A limit between two tenth years is read at the next one up. NT >= 0.1 %
+within 100 years is a national rule, not an IUCN category: in the range it
+counts as LC, and the range's NT is the IUCN one.
 
 options:
-  -o FILE        write the table to FILE (replaced whole, never half-written)
-  -j N           taxa assessed at once (default: the number of cores)
-  --runs N       runs for rows without a runs column (default 10000)
-  --from exact   categories from the exact probabilities (default)
-  --from mc      categories from the Monte Carlo rates
-  --chart DIR    write each taxon's chart as DIR/<taxon>.png
-  --draws N      Dirichlet draws for the bounds (default 1000; 0: bounds from
-                 the unknown meshes alone, at the cost of the table without them)
+  -o FILE          write the table to FILE: a regular file is replaced whole,
+                   never half-written, keeping its permissions (links are
+                   followed); a FIFO or device is written straight
+  -j N             taxa assessed at once (default: the number of cores)
+  --runs N         runs for rows without a runs value (default 10000)
+  --from exact     categories from the exact probabilities (default)
+  --from mc        categories from the Monte Carlo rates
+  --chart DIR      write each taxon's chart as DIR/<taxon>.png
+  --draws N        Dirichlet draws for the bounds (default 1000; 0: bounds from
+                   the unknown meshes alone, at the cost of the table without
+                   them)
   --sensitivity FILE
-                 write, per taxon and input count, the exact 100-year
-                 probability and category with that count one lower and one
-                 higher, and without the added died-out mesh (CSV)
-  --curves DIR   write each taxon's exact curve with its 95 % band, Monte Carlo
-                 rates and criterion E thresholds as DIR/<taxon>.png
-  --record FILE  write one JSON object per taxon (JSON Lines): inputs, program,
-                 random streams, horizons, probabilities with bounds, category,
-                 range, what decided it, warnings
-  --quiet        no progress bar
-  --version      print the version
-  --help         print this text
+                   write, per taxon and input count, the exact 100-year
+                   probability and category with that count one lower and one
+                   higher, and without the added died-out mesh (CSV)
+  --curves DIR     write each taxon's exact curve with its 95 % band, Monte
+                   Carlo rates and criterion E thresholds as DIR/<taxon>.png
+  --record FILE    write one JSON object per taxon (JSON Lines): inputs,
+                   program, random streams, horizons, probabilities with
+                   bounds, category, range, what decided it, warnings
+  --encoding E     read FILE as utf-8 or cp932
+  --delimiter D    fields separated by D: , (default), ; or tab
+  --excel          write the table as Excel on Windows opens it by
+                   double-click: UTF-8 with a byte-order mark, CR LF line ends
+  --quiet          no progress bar and no summary
+  --version        print the version
+  --help           print this text
+
+Standard error shows a progress bar with the time left (on a terminal), the
+rows that failed, warnings (unused columns, taxa named twice) and a summary.
 
 exit status: 0 when every row was assessed, 1 when any row failed (each is
-named on standard error with its file, line and column), 2 for a usage error
-or a file that cannot be read.
+named on standard error with its file, line and what failed), 2 for a usage
+error or a file that cannot be read or written, 130 or 143 after SIGINT or
+SIGTERM (files half-written are removed).
 )usage";
 
 struct TOptions {
   std::string Input;
-  std::string Output;
+  std::optional<std::string> Output;
   std::string ChartDir;
   std::string CurvesDir;
   std::string SensitivityFile;
@@ -120,6 +153,9 @@ struct TOptions {
   std::int32_t Draws = 1000;
   bool FromMonteCarlo = false;
   bool Quiet = false;
+  bool Excel = false;
+  std::optional<TEncoding> Encoding;
+  char Delimiter = ',';
 };
 
 struct TUsageError : std::runtime_error {
@@ -141,12 +177,42 @@ Number PositiveNumber(const std::string& option, const std::string& text) {
   return WholeNumber<Number>(option, text, 1);
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+TEncoding EncodingOption(const std::string& text) {
+  const std::string name = Lower(text);
+  if (name == "utf-8" || name == "utf8") return TEncoding::Utf8;
+  if (name == "cp932" || name == "shift_jis" || name == "sjis") return TEncoding::Cp932;
+  throw TUsageError("--encoding takes utf-8 or cp932, not \"" + text + "\"");
+}
+
+char DelimiterOption(const std::string& text) {
+  if (text == "," || text == ";") return text[0];
+  if (text == "\t" || text == "\\t" || Lower(text) == "tab") return '\t';
+  throw TUsageError("--delimiter takes , ; or tab, not \"" + text + "\"");
+}
+
+// The options, each value given as the next argument, glued to a short option
+// (-j2) or after = on a long one (--runs=50).
 TOptions ParseOptions(int argc, char** argv) {
   TOptions options;
   bool haveInput = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    std::string arg = argv[i];
+    std::optional<std::string> glued;
+    if (arg.size() > 2 && arg[0] == '-' && (arg[1] == 'o' || arg[1] == 'j')) {
+      glued = arg.substr(2);
+      arg.resize(2);
+    } else if (const auto equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      glued = arg.substr(equals + 1);
+      arg.resize(equals);
+    }
     const auto value = [&]() -> std::string {
+      if (glued) return *glued;
       if (i + 1 >= argc) throw TUsageError(arg + " needs a value");
       return argv[++i];
     };
@@ -158,6 +224,7 @@ TOptions ParseOptions(int argc, char** argv) {
       std::exit(0);
     } else if (arg == "-o") {
       options.Output = value();
+      if (options.Output->empty()) throw TUsageError("-o needs a file name");
     } else if (arg == "-j") {
       options.Jobs = PositiveNumber<unsigned>(arg, value());
     } else if (arg == "--runs") {
@@ -170,14 +237,23 @@ TOptions ParseOptions(int argc, char** argv) {
       options.FromMonteCarlo = from == "mc";
     } else if (arg == "--chart") {
       options.ChartDir = value();
+      if (options.ChartDir.empty()) throw TUsageError("--chart needs a folder name");
     } else if (arg == "--curves") {
       options.CurvesDir = value();
+      if (options.CurvesDir.empty()) throw TUsageError("--curves needs a folder name");
     } else if (arg == "--sensitivity") {
       options.SensitivityFile = value();
+      if (options.SensitivityFile.empty()) throw TUsageError("--sensitivity needs a file name");
     } else if (arg == "--record") {
       options.RecordFile = value();
-    } else if (arg == "--quiet") {
-      options.Quiet = true;
+      if (options.RecordFile.empty()) throw TUsageError("--record needs a file name");
+    } else if (arg == "--encoding") {
+      options.Encoding = EncodingOption(value());
+    } else if (arg == "--delimiter") {
+      options.Delimiter = DelimiterOption(value());
+    } else if (arg == "--excel" || arg == "--quiet") {
+      if (glued) throw TUsageError(arg + " takes no value");
+      (arg == "--excel" ? options.Excel : options.Quiet) = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw TUsageError("unknown option " + arg);
     } else if (haveInput) {
@@ -191,17 +267,225 @@ TOptions ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// A bar on standard error while the work takes more than a moment.
+void Warn(const std::string& message) { std::cerr << message << "\n"; }
+
+// ---- Reading the file ----
+
+struct TInput {
+  std::string Source;  // the file's name as given, or <stdin>
+  TDecodedText Text;
+};
+
+std::string ReadBytes(const std::string& input, const std::string& source) {
+  std::stringstream bytes;
+  if (input == "-") {
+    bytes << std::cin.rdbuf();
+    return bytes.str();
+  }
+  std::error_code error;
+  if (fs::is_directory(input, error)) throw TUsageError(source + " is a folder, not a CSV file");
+  std::ifstream file(input, std::ios::binary);
+  if (!file) throw TUsageError("cannot read " + source);
+  bytes << file.rdbuf();
+  if (file.bad()) throw TUsageError("cannot read " + source);
+  return bytes.str();
+}
+
+// Files that are plainly no CSV text, told by their first bytes.
+void RefuseOtherFormats(std::string_view bytes, const std::string& source) {
+  const auto starts = [&](std::string_view magic) { return bytes.starts_with(magic); };
+  if (starts("PK\x03\x04"))
+    throw TUsageError(source +
+                      " seems to be an Excel workbook (.xlsx) or another zip archive, not CSV text; "
+                      "save it from the spreadsheet as CSV");
+  if (starts("\xD0\xCF\x11\xE0"))
+    throw TUsageError(source +
+                      " seems to be an Excel 97-2003 workbook (.xls), not CSV text; "
+                      "save it from the spreadsheet as CSV");
+  if (starts("\xFF\xFE") || starts("\xFE\xFF"))
+    throw TUsageError(source + " is UTF-16 text (\"Unicode text\"); save it as CSV in UTF-8 or CP932");
+}
+
+TInput ReadInput(const TOptions& options) {
+  TInput input;
+  input.Source = options.Input == "-" ? "<stdin>" : options.Input;
+  const std::string bytes = ReadBytes(options.Input, input.Source);
+  RefuseOtherFormats(bytes, input.Source);
+  input.Text = DecodeText(bytes, options.Encoding);
+  if (input.Text.Encoding == TEncoding::Cp932)
+    Warn("vanterra-batch: " + input.Source + ": read as CP932 (Shift_JIS) text, converted to UTF-8");
+  return input;
+}
+
+// ---- The rows ----
+
+struct TRowFailure {
+  int Line;
+  std::string What;
+};
+
+struct TRedList {
+  std::vector<TTaxon> Taxa;
+  std::vector<TRowFailure> Failures;
+};
+
+std::string UndecodableText(const TOptions& options, TEncoding encoding) {
+  if (options.Encoding || encoding == TEncoding::Cp932)
+    return std::string("bytes that are no ") + EncodingName(encoding) + " text";
+  return "bytes that are neither UTF-8 nor CP932 (Shift_JIS) text";
+}
+
+bool HoldsBadLine(const TDecodedText& text, const TCsvRecord& record) {
+  const auto bad = std::lower_bound(text.BadLines.begin(), text.BadLines.end(), record.Line);
+  return bad != text.BadLines.end() && *bad <= record.LastLine;
+}
+
+// Says why a header without the needed columns fails, where another
+// delimiter would have found them.
+std::string HeaderFault(const TInput& input, const TOptions& options, const std::string& fault) {
+  for (const auto& [delimiter, name] : {std::pair{';', "semicolons"}, std::pair{'\t', "tabs"}}) {
+    if (delimiter == options.Delimiter) continue;
+    TCsvReader reader(input.Text.Utf8, delimiter);
+    TCsvRecord header;
+    if (!reader.Next(header) || !header.Error.empty()) continue;
+    try {
+      TColumns::FromHeader(header.Fields);
+      return fault + "; the file seems to be separated by " + name + " (use --delimiter " +
+             (delimiter == ';' ? "';'" : "tab") + ")";
+    } catch (const std::invalid_argument&) {
+    }
+  }
+  return fault;
+}
+
+TColumns ReadHeader(TCsvReader& reader, const TInput& input, const TOptions& options) {
+  TCsvRecord header;
+  if (!reader.Next(header)) throw TUsageError(input.Source + ": no header row");
+  const std::string at = input.Source + ":" + std::to_string(header.Line) + ": ";
+  if (HoldsBadLine(input.Text, header))
+    throw TUsageError(at + "the header holds " + UndecodableText(options, input.Text.Encoding));
+  if (!header.Error.empty()) throw TUsageError(at + "the header: " + header.Error);
+  TColumns columns;
+  try {
+    columns = TColumns::FromHeader(header.Fields);
+  } catch (const std::invalid_argument& e) {
+    throw TUsageError(at + HeaderFault(input, options, e.what()));
+  }
+  int unnamed = 0;
+  for (const auto& [position, name] : columns.Unused) {
+    if (Trimmed(name).empty()) {
+      ++unnamed;
+    } else {
+      Warn(at + "warning: column \"" + name + "\" is not used");
+    }
+  }
+  if (unnamed > 0)
+    Warn(at + "warning: " + std::to_string(unnamed) + (unnamed == 1 ? " column" : " columns") +
+         " without a name not used");
+  return columns;
+}
+
+TRedList ReadRedList(const TInput& input, const TOptions& options) {
+  TCsvReader reader(input.Text.Utf8, options.Delimiter);
+  const TColumns columns = ReadHeader(reader, input, options);
+  TRedList list;
+  std::map<std::string, int> firstLine;
+  TCsvRecord record;
+  while (reader.Next(record)) {
+    if (record.IsBlank()) continue;
+    if (HoldsBadLine(input.Text, record)) {
+      list.Failures.push_back({record.Line, "the row holds " + UndecodableText(options, input.Text.Encoding)});
+    } else if (!record.Error.empty()) {
+      list.Failures.push_back({record.Line, "malformed quoting: " + record.Error});
+    } else {
+      try {
+        list.Taxa.push_back(ReadTaxon(record, columns, options.Runs));
+      } catch (const TRowError& e) {
+        list.Failures.push_back({record.Line, "column " + e.Column + ": " + e.what()});
+        continue;
+      }
+      const TTaxon& taxon = list.Taxa.back();
+      if (const auto [first, isNew] = firstLine.emplace(taxon.Name, taxon.Line); !isNew)
+        Warn(input.Source + ":" + std::to_string(taxon.Line) + ": warning: taxon \"" + taxon.Name +
+             "\" is also on line " + std::to_string(first->second));
+    }
+  }
+  return list;
+}
+
+// ---- Pictures ----
+
+// A folder of pictures, one per taxon, under names made safe and unique among
+// every name given out, written under a temporary name and renamed when whole.
+class TPictureFolder {
+ public:
+  TPictureFolder(const std::string& what, const std::string& dir, const std::vector<TTaxon>& taxa) : FWhat(what) {
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error) throw TUsageError("cannot make " + dir + ": " + error.message());
+    std::set<std::string> given;
+    for (const TTaxon& taxon : taxa) {
+      const std::string base = SafeFileName(taxon.Name);
+      std::string name = base;
+      for (int n = 2; !given.insert(name).second; ++n) name = base + "-" + std::to_string(n);
+      FPaths.push_back(fs::path(dir) / fs::u8path(name + ".png"));
+    }
+  }
+
+  void Write(std::size_t taxon, const TBitmap& picture) const {
+    const fs::path& path = FPaths[taxon];
+    THalfWritten file(path.string() + ".part-" + std::to_string(getpid()));
+    if (!picture.Image().save(QString::fromStdU16String(file.Path().u16string()), "PNG"))
+      throw std::runtime_error("cannot write the " + FWhat + " " + path.string());
+    try {
+      file.Commit(path);
+    } catch (const fs::filesystem_error& e) {
+      throw std::runtime_error("cannot write the " + FWhat + " " + path.string() + ": " + e.code().message());
+    }
+  }
+
+ private:
+  std::string FWhat;
+  std::vector<fs::path> FPaths;
+};
+
+struct TPictures {
+  std::optional<TPictureFolder> Charts;
+  std::optional<TPictureFolder> Curves;
+};
+
+// The application object that the charts' texts need, made quietly.
+std::unique_ptr<QGuiApplication> ChartApplication() {
+  static int argc = 1;
+  static char name[] = "vanterra-batch";
+  static char* argv[] = {name, nullptr};
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's remarks about the desktop session are no business of a command-line tool.
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+        if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg)
+          std::fprintf(stderr, "%s\n", qPrintable(m));
+      });
+  auto application = std::make_unique<QGuiApplication>(argc, argv);
+  qInstallMessageHandler(previous);
+  return application;
+}
+
+// ---- Assessing ----
+
+// A bar on standard error while the work takes more than a moment, counting
+// mesh-steps (each run of a taxon as its meshes times ten periods), so a long
+// taxon moves it too, with the time left.
 class TProgress {
  public:
-  TProgress(std::size_t total, bool shown) : FTotal(total) {
+  TProgress(std::int64_t total, bool shown) : FTotal(total) {
     if (shown && total > 0) FThread = std::thread([this] { Show(); });
   }
   ~TProgress() {
     FDone = true;
     if (FThread.joinable()) FThread.join();
   }
-  void Advance() { ++FCount; }
+  void Advance(std::int64_t meshSteps) { FCount += meshSteps; }
 
  private:
   void Show() {
@@ -209,68 +493,32 @@ class TProgress {
     const auto start = std::chrono::steady_clock::now();
     bool drawn = false;
     while (!FDone) {
-      std::this_thread::sleep_for(50ms);
-      if (std::chrono::steady_clock::now() - start < 500ms) continue;
-      const std::size_t count = FCount;
-      const int filled = static_cast<int>(40 * count / FTotal);
-      std::fprintf(stderr, "\r[%s%s] %zu/%zu", std::string(filled, '#').c_str(), std::string(40 - filled, ' ').c_str(),
-                   count, FTotal);
+      std::this_thread::sleep_for(100ms);
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+      if (elapsed < 500ms) continue;
+      const double done = std::min(1.0, static_cast<double>(FCount) / static_cast<double>(FTotal));
+      const int filled = static_cast<int>(40 * done);
+      std::string left;
+      if (done > 0.001) {
+        const long seconds = std::lround(elapsed.count() * (1 - done) / done);
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld:%02ld left", seconds / 60, seconds % 60);
+        left = text;
+      }
+      std::fprintf(stderr, "\r[%s%s] %3d %% %-16s", std::string(filled, '#').c_str(),
+                   std::string(40 - filled, ' ').c_str(), static_cast<int>(100 * done), left.c_str());
       drawn = true;
     }
-    if (drawn) std::fprintf(stderr, "\r%s\r", std::string(60, ' ').c_str());
+    if (drawn) std::fprintf(stderr, "\r%s\r", std::string(66, ' ').c_str());
   }
 
-  std::size_t FTotal;
-  std::atomic<std::size_t> FCount{0};
+  std::int64_t FTotal;
+  std::atomic<std::int64_t> FCount{0};
   std::atomic<bool> FDone{false};
   std::thread FThread;
 };
 
-// Chart file names, one per taxon, made safe and unique.
-std::vector<std::filesystem::path> ChartPaths(const std::string& dir, const std::vector<TTaxon>& taxa) {
-  std::vector<std::filesystem::path> paths;
-  std::map<std::string, int> used;
-  for (const TTaxon& taxon : taxa) {
-    std::string name = SafeFileName(taxon.Name);
-    if (const int n = ++used[name]; n > 1) name += "-" + std::to_string(n);
-    paths.push_back(std::filesystem::path(dir) / std::filesystem::u8path(name + ".png"));
-  }
-  return paths;
-}
-
-// Makes DIR and names one picture in it per taxon.
-std::vector<std::filesystem::path> PictureFolder(const std::string& dir, const std::vector<TTaxon>& taxa) {
-  if (dir.empty()) return {};
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) throw TUsageError("cannot make " + dir + ": " + error.message());
-  return ChartPaths(dir, taxa);
-}
-
-// Writes `text` beside `name` and renames it over it, so the file is whole or untouched.
-void WriteWholeFile(const std::string& name, const std::string& text) {
-  const std::filesystem::path target(name);
-  const std::filesystem::path temporary = target.string() + ".part-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary);
-      throw TUsageError("cannot write " + name);
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::filesystem::remove(temporary);
-    throw TUsageError("cannot write " + name + ": " + error.message());
-  }
-}
-
-bool SavePicture(const TBitmap& bitmap, const std::filesystem::path& path) {
-  return bitmap.Image().save(QString::fromStdU16String(path.u16string()), "PNG");
-}
+std::int64_t PlannedMeshSteps(const TTaxon& taxon) { return taxon.MeshCount() * Periods; }
 
 struct TOutcome {
   std::optional<TAssessment> Assessment;
@@ -278,130 +526,148 @@ struct TOutcome {
   std::string Error;
 };
 
-int Run(const TOptions& options) {
-  std::ifstream file;
-  if (options.Input != "-") {
-    file.open(options.Input, std::ios::binary);
-    if (!file) throw TUsageError("cannot read " + options.Input);
-  }
-  std::istream& in = options.Input == "-" ? std::cin : file;
-  const std::string source = options.Input == "-" ? "<stdin>" : options.Input;
-
-  TCsvReader reader(in);
-  TCsvRecord record;
-  if (!reader.Next(record)) throw TUsageError(source + ": no header row");
-  TColumns columns;
+// One taxon, every failure of it caught and said, so the other rows go on.
+TOutcome AssessOne(const TTaxon& taxon, std::size_t index, const TOptions& options, const TPictures& pictures,
+                   TProgress& progress) {
+  TOutcome outcome;
+  std::int64_t advanced = 0;
   try {
-    columns = TColumns::FromHeader(record.Fields);
-  } catch (const std::invalid_argument& e) {
-    throw TUsageError(source + ":" + std::to_string(record.Line) + ": " + e.what());
-  }
-
-  bool anyFailed = false;
-  const auto reportRow = [&](int line, const TRowError& e) {
-    std::cerr << source << ":" << line << ": column " << e.Column << ": " << e.what() << "\n";
-    anyFailed = true;
-  };
-  std::vector<TTaxon> taxa;
-  try {
-    while (reader.Next(record)) {
-      if (record.Fields.size() == 1 && record.Fields[0].empty()) continue;  // a blank line
-      try {
-        taxa.push_back(ReadTaxon(record, columns, options.Runs));
-      } catch (const TRowError& e) {
-        reportRow(record.Line, e);
-      }
+    std::optional<TBitmap> chart;
+    if (pictures.Charts) chart.emplace();
+    const std::int64_t perRun = PlannedMeshSteps(taxon);
+    outcome.Assessment = AssessTaxon(taxon, options.FromMonteCarlo, chart ? &*chart : nullptr, options.Draws, [&] {
+      progress.Advance(perRun);
+      advanced += perRun;
+    });
+    if (pictures.Charts) pictures.Charts->Write(index, *chart);
+    if (pictures.Curves) {
+      TBitmap curves;
+      curves.SetSize(CurveChartWidth, CurveChartHeight);
+      DrawCurveChart(curves.Canvas(), CurveChartData(taxon, *outcome.Assessment));
+      pictures.Curves->Write(index, curves);
     }
-  } catch (const std::runtime_error& e) {
-    throw TUsageError(source + ": " + e.what());
+    if (!options.SensitivityFile.empty()) outcome.Sensitivity = AssessSensitivity(taxon);
+  } catch (const TRowError& e) {
+    outcome.Error = "column " + e.Column + ": " + e.what();
+  } catch (const std::bad_alloc&) {
+    outcome.Error = "not enough memory";
+  } catch (const std::exception& e) {
+    outcome.Error = e.what();
+  } catch (...) {
+    outcome.Error = "failed for a reason unknown";
   }
-
-  std::unique_ptr<QGuiApplication> application;  // fonts for the charts' texts
-  std::vector<std::filesystem::path> chartPaths;
-  std::vector<std::filesystem::path> curvePaths;
-  if (!options.ChartDir.empty() || !options.CurvesDir.empty()) {
-    static int argc = 1;
-    static char name[] = "vanterra-batch";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's remarks about the desktop session are no business of a command-line tool.
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-          if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(m));
-        });
-    application = std::make_unique<QGuiApplication>(argc, argv);
-    qInstallMessageHandler(previous);
-    chartPaths = PictureFolder(options.ChartDir, taxa);
-    curvePaths = PictureFolder(options.CurvesDir, taxa);
+  if (!outcome.Error.empty()) {
+    outcome.Assessment.reset();
+    outcome.Sensitivity.reset();
   }
+  progress.Advance(PlannedMeshSteps(taxon) * taxon.Runs - advanced);
+  return outcome;
+}
 
+std::vector<TOutcome> AssessAll(const std::vector<TTaxon>& taxa, const TOptions& options, const TPictures& pictures) {
+  std::int64_t total = 0;
+  for (const TTaxon& taxon : taxa) total += PlannedMeshSteps(taxon) * taxon.Runs;
   std::vector<TOutcome> outcomes(taxa.size());
-  {
-    TProgress progress(taxa.size(), !options.Quiet && isatty(STDERR_FILENO));
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-      for (std::size_t i = next++; i < taxa.size(); i = next++) {
-        try {
-          std::optional<TBitmap> chart;
-          if (!chartPaths.empty()) chart.emplace();
-          outcomes[i].Assessment =
-              AssessTaxon(taxa[i], options.FromMonteCarlo, chart ? &*chart : nullptr, options.Draws);
-          if (chart && !SavePicture(*chart, chartPaths[i]))
-            outcomes[i].Error = "chart: cannot write " + chartPaths[i].string();
-          if (!curvePaths.empty()) {
-            TBitmap curves;
-            curves.SetSize(CurveChartWidth, CurveChartHeight);
-            DrawCurveChart(curves.Canvas(), CurveChartData(taxa[i], *outcomes[i].Assessment));
-            if (!SavePicture(curves, curvePaths[i]))
-              outcomes[i].Error = "curves: cannot write " + curvePaths[i].string();
-          }
-          if (!options.SensitivityFile.empty()) outcomes[i].Sensitivity = AssessSensitivity(taxa[i]);
-        } catch (const TRowError& e) {
-          outcomes[i].Error = "column " + e.Column + ": " + e.what();
-        }
-        progress.Advance();
-      }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned j = 1; j < std::min<std::size_t>(options.Jobs, taxa.size()); ++j) workers.emplace_back(work);
-    work();
-    for (std::thread& w : workers) w.join();
-  }
+  TProgress progress(total, !options.Quiet && isatty(STDERR_FILENO));
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < taxa.size(); i = next++)
+      outcomes[i] = AssessOne(taxa[i], i, options, pictures, progress);
+  };
+  std::vector<std::thread> workers;
+  for (unsigned j = 1; j < std::min<std::size_t>(options.Jobs, taxa.size()); ++j) workers.emplace_back(work);
+  work();
+  for (std::thread& w : workers) w.join();
+  return outcomes;
+}
 
-  std::ostringstream table, records, sensitivity;
-  table << AssessmentHeader() << "\n";
-  sensitivity << SensitivityHeader() << "\n";
-  const TRecordContext context{source, VANTERRA_VERSION, options.FromMonteCarlo};
+// ---- The results ----
+
+std::string Table(const std::vector<TTaxon>& taxa, const std::vector<TOutcome>& outcomes, bool excel) {
+  const std::string lineEnd = excel ? "\r\n" : "\n";
+  std::string table = excel ? "\xEF\xBB\xBF" : "";
+  table += AssessmentHeader() + lineEnd;
+  for (std::size_t i = 0; i < taxa.size(); ++i)
+    if (outcomes[i].Assessment) table += AssessmentRow(taxa[i], *outcomes[i].Assessment) + lineEnd;
+  return table;
+}
+
+void WriteTable(const std::string& table, const TOptions& options) {
+  if (!options.Output) {
+    std::cout << table << std::flush;
+    if (!std::cout) throw std::runtime_error("cannot write the table to standard output");
+    return;
+  }
+  WriteOutputFile(*options.Output, table);
+}
+
+void WriteRecordAndSensitivity(const TInput& input, const std::vector<TTaxon>& taxa,
+                               const std::vector<TOutcome>& outcomes, const TOptions& options) {
+  std::string records;
+  std::string sensitivity = SensitivityHeader() + "\n";
+  const TRecordContext context{input.Source, VANTERRA_VERSION, options.FromMonteCarlo};
   for (std::size_t i = 0; i < taxa.size(); ++i) {
-    if (!outcomes[i].Error.empty()) {
-      std::cerr << source << ":" << taxa[i].Line << ": " << outcomes[i].Error << "\n";
-      anyFailed = true;
-    }
-    if (outcomes[i].Assessment) {
-      table << AssessmentRow(taxa[i], *outcomes[i].Assessment) << "\n";
-      if (!options.RecordFile.empty()) records << AssessmentRecord(taxa[i], *outcomes[i].Assessment, context) << "\n";
-    }
-    if (outcomes[i].Sensitivity) sensitivity << SensitivityRows(taxa[i], *outcomes[i].Sensitivity);
+    if (outcomes[i].Assessment && !options.RecordFile.empty())
+      records += AssessmentRecord(taxa[i], *outcomes[i].Assessment, context) + "\n";
+    if (outcomes[i].Sensitivity) sensitivity += SensitivityRows(taxa[i], *outcomes[i].Sensitivity);
   }
-  if (!options.RecordFile.empty()) WriteWholeFile(options.RecordFile, records.str());
-  if (!options.SensitivityFile.empty()) WriteWholeFile(options.SensitivityFile, sensitivity.str());
+  if (!options.RecordFile.empty()) WriteOutputFile(options.RecordFile, records);
+  if (!options.SensitivityFile.empty()) WriteOutputFile(options.SensitivityFile, sensitivity);
+}
 
-  if (options.Output.empty()) {
-    std::cout << table.str() << std::flush;
-  } else {
-    WriteWholeFile(options.Output, table.str());
+// Every failed row in line order, then the summary.
+void Report(const TInput& input, const TRedList& list, const std::vector<TOutcome>& outcomes, bool quiet) {
+  std::vector<TRowFailure> failures = list.Failures;
+  std::map<std::string, int> categories{{"CR", 0}, {"EN", 0}, {"VU", 0}, {"NT", 0}, {"-", 0}};
+  std::size_t assessed = 0;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (outcomes[i].Assessment) {
+      ++assessed;
+      ++categories[outcomes[i].Assessment->Category];
+    } else {
+      failures.push_back({list.Taxa[i].Line, outcomes[i].Error});
+    }
   }
+  std::stable_sort(failures.begin(), failures.end(),
+                   [](const TRowFailure& a, const TRowFailure& b) { return a.Line < b.Line; });
+  for (const TRowFailure& failure : failures)
+    std::cerr << input.Source << ":" << failure.Line << ": " << failure.What << "\n";
+  if (quiet) return;
+  std::cerr << "vanterra-batch: " << assessed << (assessed == 1 ? " taxon" : " taxa") << " assessed, "
+            << failures.size() << (failures.size() == 1 ? " row" : " rows") << " failed; CR " << categories["CR"]
+            << ", EN " << categories["EN"] << ", VU " << categories["VU"] << ", NT " << categories["NT"] << ", - "
+            << categories["-"] << "\n";
+}
+
+int Run(const TOptions& options) {
+  const TInput input = ReadInput(options);
+  const TRedList list = ReadRedList(input, options);
+  std::unique_ptr<QGuiApplication> application;
+  TPictures pictures;
+  if (!options.ChartDir.empty() || !options.CurvesDir.empty()) application = ChartApplication();
+  if (!options.ChartDir.empty()) pictures.Charts.emplace("chart", options.ChartDir, list.Taxa);
+  if (!options.CurvesDir.empty()) pictures.Curves.emplace("curves", options.CurvesDir, list.Taxa);
+  const std::vector<TOutcome> outcomes = AssessAll(list.Taxa, options, pictures);
+  WriteRecordAndSensitivity(input, list.Taxa, outcomes, options);
+  WriteTable(Table(list.Taxa, outcomes, options.Excel), options);
+  Report(input, list, outcomes, options.Quiet);
+  const bool anyFailed = !list.Failures.empty() || std::any_of(outcomes.begin(), outcomes.end(), [](const TOutcome& o) {
+    return !o.Assessment.has_value();
+  });
   return anyFailed ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  HandleInterrupts();
   try {
     return Run(ParseOptions(argc, argv));
   } catch (const TUsageError& e) {
     std::cerr << "vanterra-batch: " << e.what() << "\n(see vanterra-batch --help)\n";
+    return 2;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "vanterra-batch: not enough memory\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "vanterra-batch: " << e.what() << "\n";

@@ -1,5 +1,6 @@
 // vanterra-batch as a user runs it: files, options, exit status, messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -43,12 +45,13 @@ class BatchProgram : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // Runs the program with these arguments (already quoted for the shell).
-  // Few Dirichlet draws unless a test asks for its own: the bounds are tested elsewhere.
-  TResult Run(const std::string& arguments, const std::string& input = "") {
+  // Runs the program with these arguments (already quoted for the shell),
+  // after `wrapper` where given (a command that runs it). Few Dirichlet draws
+  // unless a test asks for its own: the bounds are tested elsewhere.
+  TResult Run(const std::string& arguments, const std::string& input = "", const std::string& wrapper = "") {
     const fs::path in = Write("stdin.txt", input);
     const std::string draws = arguments.find("--draws") == std::string::npos ? "--draws 10 " : "";
-    const std::string command = std::string("'") + VANTERRA_BATCH_PROGRAM + "' " + draws + arguments + " <'" +
+    const std::string command = wrapper + " '" + VANTERRA_BATCH_PROGRAM + "' " + draws + arguments + " <'" +
                                 in.string() + "' >'" + (dir / "out.txt").string() + "' 2>'" +
                                 (dir / "err.txt").string() + "'";
     const int status = std::system(command.c_str());
@@ -140,8 +143,9 @@ TEST_F(BatchProgram, ChartsGoIntoTheirFolderUnderSafeNames) {
 TEST_F(BatchProgram, HelpAndVersion) {
   const TResult help = Run("--help");
   EXPECT_EQ(help.Status, 0);
-  EXPECT_NE(help.Out.find("generation_years"), std::string::npos);
-  EXPECT_NE(help.Out.find("is a national rule, not an IUCN category"), std::string::npos);
+  for (const char* says : {"generation_years", "hexadecimal", "not LC", "is a national rule, not an IUCN category",
+                           "exact", "spaces around it", "--encoding", "--delimiter", "--excel", "cr_horizon_years"})
+    EXPECT_NE(help.Out.find(says), std::string::npos) << says;
   const TResult version = Run("--version");
   EXPECT_EQ(version.Status, 0);
   EXPECT_EQ(version.Out.rfind("vanterra-batch ", 0), 0u);
@@ -209,6 +213,252 @@ TEST_F(BatchProgram, WithoutDrawsTheBoundsComeFromUnknownMeshesAlone) {
   const TResult bad = Run("--draws -3 -", List);
   EXPECT_EQ(bad.Status, 2);
   EXPECT_NE(bad.Err.find("--draws needs a non-negative whole number"), std::string::npos);
+}
+
+// The rows of a table without its header.
+std::vector<std::string> Rows(const std::string& table) {
+  std::vector<std::string> rows;
+  std::istringstream in(table);
+  std::string row;
+  std::getline(in, row);
+  while (std::getline(in, row)) rows.push_back(row);
+  return rows;
+}
+
+std::string FirstField(const std::string& row) { return row.substr(0, row.find(',')); }
+
+const std::string KatakuriUtf8 = "\xE3\x82\xAB\xE3\x82\xBF\xE3\x82\xAF\xE3\x83\xAA";
+const std::string KatakuriCp932 = "\x83\x4A\x83\x5E\x83\x4E\x83\x8A";
+
+TEST_F(BatchProgram, ARowThatCannotBeNamedFailsAloneWithOrWithoutThreads) {
+  const fs::path list = Write("list.csv", Header +
+                                              "Alpha,3,1,0,0,2,1,1,1,1,1,20\n\xFF\xFE\xFD,3,1,0,0,2,1,1,1,1,1,20\n"
+                                              "Omega,1,0,0,0,1,0,0,0,0,1,20\n");
+  for (const char* jobs : {"-j 1", "-j 2"}) {
+    const TResult r = Run(std::string(jobs) + " --quiet --chart " + Quoted(dir / "charts") + " " + Quoted(list));
+    EXPECT_EQ(r.Status, 1) << jobs << r.Err;
+    EXPECT_EQ(Rows(r.Out).size(), 2u) << jobs;
+    EXPECT_EQ(r.Err, list.string() + ":3: the row holds bytes that are neither UTF-8 nor CP932 (Shift_JIS) text\n")
+        << jobs;
+    EXPECT_TRUE(fs::exists(dir / "charts" / "Omega.png")) << jobs;
+  }
+}
+
+TEST_F(BatchProgram, AChartThatCannotBeWrittenFailsOnlyItsRow) {
+  const fs::path list = Write("list.csv", List);
+  fs::create_directories(dir / "charts" / "Alpha.png");  // in the way of the chart
+  for (const char* jobs : {"-j 1", "-j 2"}) {
+    const TResult r = Run(std::string(jobs) + " --quiet --chart " + Quoted(dir / "charts") + " " + Quoted(list));
+    EXPECT_EQ(r.Status, 1) << jobs;
+    EXPECT_EQ(r.Err.rfind(list.string() + ":2: cannot write the chart " + (dir / "charts" / "Alpha.png").string(), 0),
+              0u)
+        << r.Err;
+    const std::vector<std::string> rows = Rows(r.Out);
+    ASSERT_EQ(rows.size(), 2u) << jobs;
+    EXPECT_EQ(FirstField(rows[0]), "\"Beta");
+    EXPECT_EQ(FirstField(rows[1]), "Gamma");
+  }
+}
+
+TEST_F(BatchProgram, Cp932FilesAreReadAndSaidSo) {
+  const std::string rows = "," + std::string("3,1,0,0,2,1,1,1,1,1,20\n");
+  const TResult utf8 = Run("--quiet " + Quoted(Write("utf8.csv", Header + KatakuriUtf8 + rows)));
+  const fs::path cp932 = Write("cp932.csv", Header + KatakuriCp932 + rows);
+  const TResult detected = Run("--quiet " + Quoted(cp932));
+  EXPECT_EQ(detected.Status, 0);
+  EXPECT_EQ(detected.Out, utf8.Out) << "the name goes out in UTF-8";
+  EXPECT_EQ(detected.Err,
+            "vanterra-batch: " + cp932.string() + ": read as CP932 (Shift_JIS) text, converted to UTF-8\n");
+  EXPECT_EQ(Run("--quiet --encoding cp932 " + Quoted(cp932)).Out, utf8.Out);
+  const TResult wrong = Run("--quiet --encoding utf-8 " + Quoted(cp932));
+  EXPECT_EQ(wrong.Status, 1);
+  EXPECT_EQ(wrong.Err, cp932.string() + ":2: the row holds bytes that are no UTF-8 text\n");
+}
+
+TEST_F(BatchProgram, OptionalColumnsAreFoundUnderOddNames) {
+  const std::string row = "Lilium,0,0,0,1,0,0,0,0,0,1,50,40\n";
+  const TResult plain = Run("--quiet -", "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_years\n" + row);
+  for (const std::string header : {"Taxon,A1,a2,a3,a4,c1,c2,c3,c4,c5,c6,Runs,Generation_years\n",
+                                   "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6, runs ,generation years\n"}) {
+    const TResult odd = Run("--quiet -", header + row);
+    EXPECT_EQ(odd.Status, 0) << header;
+    EXPECT_EQ(odd.Out, plain.Out) << header;
+    EXPECT_EQ(odd.Err, "") << header;
+  }
+  EXPECT_NE(plain.Out.find(",50,"), std::string::npos) << "50 runs, not 10000";
+  const TResult extra = Run("--quiet -", "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_year,,\n" + row);
+  EXPECT_EQ(extra.Err,
+            "<stdin>:1: warning: column \"generation_year\" is not used\n"
+            "<stdin>:1: warning: 2 columns without a name not used\n");
+}
+
+TEST_F(BatchProgram, EveryKindOfLineEndGivesTheSameTable) {
+  const TResult lf = Run("--quiet -", List);
+  ASSERT_EQ(Rows(lf.Out).size(), 3u);
+  for (const std::string lineEnd : {"\r\n", "\r"}) {
+    std::string text = List;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + lineEnd.size()))
+      text.replace(at, 1, lineEnd);
+    const TResult r = Run("--quiet -", text);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, lf.Out) << "line ends of " << lineEnd.size() << " bytes";
+  }
+}
+
+TEST_F(BatchProgram, HalfWidthKatakanaFirstIsText) {
+  const std::string code = "\xEF\xBD\xBA\xEF\xBD\xB0\xEF\xBE\x84\xEF\xBE\x9E";  // half-width katakana
+  const fs::path list = Write("list.csv", code + "," + Header + "1,Alpha,3,1,0,0,2,1,1,1,1,1,20\n");
+  const TResult r = Run("--quiet " + Quoted(list));
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, list.string() + ":1: warning: column \"" + code + "\" is not used\n");
+}
+
+TEST_F(BatchProgram, ChartNamesStayUniqueAgainstEveryNameWritten) {
+  const std::string row = ",3,0,0,0,1,0,0,0,0,1,5\n";
+  const fs::path list = Write("list.csv", Header + KatakuriUtf8 + row + KatakuriUtf8 + row + KatakuriUtf8 + "-2" + row);
+  const fs::path charts = dir / "charts";
+  ASSERT_EQ(Run("--quiet --chart " + Quoted(charts) + " " + Quoted(list)).Status, 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(charts)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{KatakuriUtf8 + "-2-2.png", KatakuriUtf8 + "-2.png", KatakuriUtf8 + ".png"}));
+}
+
+TEST_F(BatchProgram, OutputIsWrittenThroughLinksFifosAndKeepsItsMode) {
+  const fs::path list = Write("list.csv", List);
+  const std::string expected = Run("--quiet " + Quoted(list)).Out;
+
+  const fs::path real = Write("real.csv", "old\n");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real.csv", dir / "link.csv");
+  EXPECT_EQ(Run("--quiet -o " + Quoted(dir / "link.csv") + " " + Quoted(list)).Status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+  EXPECT_EQ(Read(real), expected);
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  fs::create_symlink("made.csv", dir / "dangling.csv");
+  EXPECT_EQ(Run("--quiet -o " + Quoted(dir / "dangling.csv") + " " + Quoted(list)).Status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.csv"));
+  EXPECT_EQ(Read(dir / "made.csv"), expected);
+
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const TResult r = Run("--quiet -o " + Quoted(fifo) + " " + Quoted(list), "",
+                        "timeout 20 cat " + Quoted(fifo) + " >" + Quoted(dir / "from-fifo.csv") + " & ");
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  for (int wait = 0; wait < 100 && Read(dir / "from-fifo.csv") != expected; ++wait) std::system("sleep 0.05");
+  EXPECT_EQ(Read(dir / "from-fifo.csv"), expected);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
+}
+
+TEST_F(BatchProgram, TheTableCanBeWrittenForExcel) {
+  const TResult plain = Run("--quiet -", List);
+  const TResult excel = Run("--quiet --excel -", List);
+  std::string expected = "\xEF\xBB\xBF";
+  for (char c : plain.Out) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(excel.Out, expected);
+}
+
+TEST_F(BatchProgram, FailuresComeInLineOrderThenASummary) {
+  const fs::path list = Write("list.csv", Header +
+                                              "Alpha,3,1,0,0,2,1,1,1,1,1,20\nBeta,1,0,0,0,1,0,0,0,0,1,20\n"
+                                              "Bad,1,0,0,0,1,0,0,0,0,x,20\nHuge,0,0,0,700000,1,0,0,0,0,1,20\n"
+                                              "Beta,1,0,0,0,1,0,0,0,0,1,20\n");
+  fs::create_directories(dir / "charts" / "Alpha.png");
+  const TResult r = Run("--chart " + Quoted(dir / "charts") + " " + Quoted(list));
+  EXPECT_EQ(r.Status, 1);
+  const std::string at = list.string() + ":";
+  EXPECT_EQ(r.Err, at + "6: warning: taxon \"Beta\" is also on line 3\n" + at + "2: cannot write the chart " +
+                       (dir / "charts" / "Alpha.png").string() + ": Is a directory\n" + at +
+                       "4: column c6: not a whole number: \"x\"\n" + at +
+                       "5: column a1-a4: too many plants: 2213400000 in all, at most 2147483647\n"
+                       "vanterra-batch: 2 taxa assessed, 3 rows failed; CR 2, EN 0, VU 0, NT 0, - 0\n");
+}
+
+struct UsageCase {
+  const char* name;
+  std::string arguments;  // FILE stands for a file of `contents`
+  std::string contents;
+  std::string message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchUsage : public BatchProgram, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(BatchUsage, SaysWhatTheFileSeemsToBe) {
+  std::string arguments = GetParam().arguments;
+  const fs::path file = Write("input", GetParam().contents);
+  if (const auto at = arguments.find("FILE"); at != std::string::npos) arguments.replace(at, 4, Quoted(file));
+  if (const auto at = arguments.find("DIR"); at != std::string::npos) arguments.replace(at, 3, Quoted(dir));
+  const TResult r = Run("--quiet -o " + Quoted(dir / "table.csv") + " " + arguments);
+  EXPECT_EQ(r.Status, 2);
+  std::string message = GetParam().message;
+  for (std::size_t at; (at = message.find("PATH")) != std::string::npos;) message.replace(at, 4, file.string());
+  if (const auto at = message.find("DIR"); at != std::string::npos) message.replace(at, 3, dir.string());
+  EXPECT_EQ(r.Err, "vanterra-batch: " + message + "\n(see vanterra-batch --help)\n");
+  EXPECT_FALSE(fs::exists(dir / "table.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BatchUsage,
+    ::testing::Values(
+        UsageCase{"Folder", "DIR", "", "DIR is a folder, not a CSV file"},
+        UsageCase{"Workbook", "FILE", std::string("PK\x03\x04\x14\0\x06\0", 8),
+                  "PATH seems to be an Excel workbook (.xlsx) or another zip archive, not CSV text; save it from the "
+                  "spreadsheet as CSV"},
+        UsageCase{"Semicolons", "FILE", "taxon;a1;a2;a3;a4;c1;c2;c3;c4;c5;c6\nA;1;0;0;0;1;0;0;0;0;1\n",
+                  "PATH:1: the header has no column \"taxon\"; the file seems to be separated by semicolons (use "
+                  "--delimiter ';')"},
+        UsageCase{"Tabs", "FILE", "taxon\ta1\ta2\ta3\ta4\tc1\tc2\tc3\tc4\tc5\tc6\n",
+                  "PATH:1: the header has no column \"taxon\"; the file seems to be separated by tabs (use "
+                  "--delimiter tab)"},
+        UsageCase{"HeaderNotText", "FILE", "taxon,\xFF,a1\n",
+                  "PATH:1: the header holds bytes that are neither UTF-8 "
+                  "nor CP932 (Shift_JIS) text"},
+        UsageCase{"ColumnTwice", "FILE", "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,Runs\n",
+                  "PATH:1: the header names column \"runs\" twice: \"runs\" and \"Runs\""},
+        UsageCase{"EmptyOutputName", "-o '' FILE", "", "-o needs a file name"},
+        UsageCase{"UnknownEncoding", "--encoding latin1 FILE", "", "--encoding takes utf-8 or cp932, not \"latin1\""},
+        UsageCase{"UnknownDelimiter", "--delimiter : FILE", "", "--delimiter takes , ; or tab, not \":\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchProgram, OptionValuesMayBeGlued) {
+  const fs::path list = Write("list.csv", List);
+  const TResult spaced = Run("--quiet -j 1 --runs 7 " + Quoted(list.filename()) + " -o " + Quoted(dir / "a.csv"), "",
+                             "cd " + Quoted(dir) + " &&");
+  const TResult glued = Run("--quiet -j1 --runs=7 " + Quoted(list) + " -o" + Quoted(dir / "b.csv"));
+  EXPECT_EQ(spaced.Status, 0) << spaced.Err;
+  EXPECT_EQ(glued.Status, 0) << glued.Err;
+  EXPECT_EQ(Read(dir / "a.csv"), Read(dir / "b.csv"));
+  EXPECT_EQ(Rows(Read(dir / "b.csv")).size(), 3u);
+  EXPECT_EQ(Rows(Read(dir / "b.csv"))[2].substr(0, 14), "Gamma,30,50,0.") << "the row's runs column holds";
+}
+
+// A list long enough that a signal arrives while charts and the table are
+// being written.
+TEST_F(BatchProgram, SignalsLeaveNothingHalfWritten) {
+  std::string text = Header;
+  for (int i = 0; i < 400; ++i) text += "T" + std::to_string(i) + ",20,5,2,1,1,1,1,1,1,5,3000\n";
+  const fs::path list = Write("long.csv", text);
+  for (const auto& [signal, status, word] :
+       {std::tuple{"INT", 130, "interrupted"}, std::tuple{"TERM", 143, "terminated"}}) {
+    const fs::path charts = dir / (std::string("charts-") + signal);
+    const TResult r =
+        Run("--quiet -j 2 --chart " + Quoted(charts) + " -o " + Quoted(dir / "table.csv") + " " + Quoted(list), "",
+            std::string("timeout --preserve-status -s ") + signal + " 1.5");
+    EXPECT_EQ(r.Status, status) << signal;
+    EXPECT_EQ(r.Err, std::string("\nvanterra-batch: ") + word + "; nothing half-written is left\n");
+    EXPECT_FALSE(fs::exists(dir / "table.csv"));
+    for (const auto& entry : fs::directory_iterator(charts)) {
+      EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
+      const std::string png = Read(entry.path());
+      EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << entry.path() << " is whole";
+    }
+  }
 }
 
 }  // namespace

@@ -19,33 +19,11 @@ namespace {
 using Shares = std::array<double, 6>;
 
 std::vector<TCsvRecord> ReadAll(const std::string& text) {
-  std::istringstream in(text);
-  TCsvReader reader(in);
+  TCsvReader reader(text);
   std::vector<TCsvRecord> records;
   TCsvRecord record;
   while (reader.Next(record)) records.push_back(record);
   return records;
-}
-
-TEST(Csv, FieldsQuotesAndLineBreaks) {
-  const auto records = ReadAll("\xEF\xBB\xBFtaxon,a1\r\n\"Lilium, sp. \"\"A\"\"\",3\n\"two\nlines\",\nlast");
-  ASSERT_EQ(records.size(), 4u);
-  EXPECT_EQ(records[0].Fields, (std::vector<std::string>{"taxon", "a1"})) << "the byte-order mark is skipped";
-  EXPECT_EQ(records[1].Fields, (std::vector<std::string>{"Lilium, sp. \"A\"", "3"}));
-  EXPECT_EQ(records[1].Line, 2);
-  EXPECT_EQ(records[2].Fields, (std::vector<std::string>{"two\nlines", ""}));
-  EXPECT_EQ(records[2].Line, 3);
-  EXPECT_EQ(records[3].Fields, (std::vector<std::string>{"last"}));
-  EXPECT_EQ(records[3].Line, 5) << "a line break inside quotes counts as a line";
-}
-
-TEST(Csv, UnclosedQuoteIsAnError) { EXPECT_THROW(ReadAll("a\n\"open,1\n"), std::runtime_error); }
-
-TEST(Csv, FieldsAreQuotedOnlyWhereNeeded) {
-  EXPECT_EQ(CsvField("plain name"), "plain name");
-  EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
-  EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-  EXPECT_EQ(CsvField("two\nlines"), "\"two\nlines\"");
 }
 
 struct CategoryCase {
@@ -271,6 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRow{"NoRuns", "x,1,0,0,0,1,0,0,0,0,0,0,", "runs", "at least one run is needed"},
                       BadRow{"Generation", "x,1,0,0,0,1,0,0,0,0,0,,-2", "generation_years",
                              "not a positive number of years: \"-2\""},
+                      BadRow{"Hexadecimal", "x,0x10,0,0,0,1,0,0,0,0,0,,", "a1", "not a whole number: \"0x10\""},
+                      BadRow{"DollarHexadecimal", "x,1,$10,0,0,1,0,0,0,0,0,,", "a2", "not a whole number: \"$10\""},
+                      BadRow{"XHexadecimal", "x,1,0,x10,0,1,0,0,0,0,0,,", "a3", "not a whole number: \"x10\""},
+                      BadRow{"TooLarge", "x,1,0,0,0,1,0,0,0,0,0,2147483648,", "runs", "too large a count: 2147483648"},
+                      BadRow{"SignsTwice", "x,1,0,0,0,1,0,0,0,0,+-1,,", "c6", "not a whole number: \"+-1\""},
                       BadRow{"ShortRow", "x,1,0", "a3", "missing count"},
                       BadRow{"NoName", ",1,0,0,0,1,0,0,0,0,0,,", "taxon", "missing name"}),
     [](const auto& info) { return std::string(info.param.name); });

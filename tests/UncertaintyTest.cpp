@@ -198,8 +198,8 @@ TEST(UnknownMeshes, DrawsWidenTheBoundsAroundTheEstimate) {
 
 TEST(UnknownMeshes, ReadFromTheirOptionalColumn) {
   const auto read = [](const std::string& header, const std::string& row) {
-    std::istringstream in(header + "\n" + row + "\n");
-    TCsvReader reader(in);
+    const std::string text = header + "\n" + row + "\n";
+    TCsvReader reader(text);
     TCsvRecord head, record;
     reader.Next(head);
     reader.Next(record);

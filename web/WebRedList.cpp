@@ -1,9 +1,9 @@
 #include "web/WebRedList.h"
 
-#include <sstream>
 #include <stdexcept>
 
 #include "batch/Csv.h"
+#include "batch/TextEncoding.h"
 
 namespace {
 
@@ -19,8 +19,9 @@ std::string RowMessage(const std::string& source, int line, const TRowError& e) 
 }  // namespace
 
 TWebRedList::TWebRedList(const std::string& bytes, const std::string& source) : FSource(source) {
-  std::istringstream in(bytes);
-  TCsvReader reader(in);
+  // Read as vanterra-batch reads files: UTF-8 or CP932, found from the bytes.
+  const TDecodedText text = DecodeText(bytes, std::nullopt);
+  TCsvReader reader(text.Utf8);
   TCsvRecord record;
   try {
     if (!reader.Next(record)) {
@@ -35,7 +36,11 @@ TWebRedList::TWebRedList(const std::string& bytes, const std::string& source) : 
       return;
     }
     while (reader.Next(record)) {
-      if (record.Fields.size() == 1 && record.Fields[0].empty()) continue;  // a blank line
+      if (record.IsBlank()) continue;
+      if (!record.Error.empty()) {
+        FReadErrors.push_back(source + ":" + std::to_string(record.Line) + ": malformed quoting: " + record.Error);
+        continue;
+      }
       try {
         FTaxa.push_back(ReadTaxon(record, columns, DefaultRuns));
       } catch (const TRowError& e) {

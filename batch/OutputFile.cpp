@@ -1,0 +1,100 @@
+#include "batch/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "batch/HalfWritten.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::runtime_error Failure(const std::string& what, const std::string& path) {
+  return std::runtime_error("cannot " + what + " " + path + ": " + std::strerror(errno));
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw Failure("write", path);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Where a name that does not exist yet will be made: at the end of its chain
+// of (dangling) symbolic links.
+fs::path NewFileTarget(fs::path path) {
+  for (int links = 0; links < 40; ++links) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+    const fs::path to = fs::read_symlink(path);
+    path = to.is_absolute() ? to : path.parent_path() / to;
+  }
+  errno = ELOOP;
+  throw Failure("write", path.string());
+}
+
+void WriteStraight(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) throw Failure("open", path);
+  try {
+    WriteAll(fd, bytes, path);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  if (close(fd) != 0) throw Failure("write", path);
+}
+
+void WriteReplacing(const std::string& path, const fs::path& target, const struct stat* existing,
+                    std::string_view bytes) {
+  const fs::path temporary = target.string() + ".part-" + std::to_string(getpid());
+  THalfWritten file(temporary);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw Failure("write", path);
+  try {
+    if (existing != nullptr) {
+      // The replacement keeps what the file was: its owner where we may, its mode.
+      [[maybe_unused]] const int owned = fchown(fd, existing->st_uid, existing->st_gid);
+      if (fchmod(fd, existing->st_mode & 07777) != 0) throw Failure("write", path);
+    }
+    WriteAll(fd, bytes, path);
+    if (fsync(fd) != 0) throw Failure("write", path);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  if (close(fd) != 0) throw Failure("write", path);
+  try {
+    file.Commit(target);
+  } catch (const fs::filesystem_error& e) {
+    throw std::runtime_error("cannot write " + path + ": " + e.code().message());
+  }
+}
+
+}  // namespace
+
+void WriteOutputFile(const std::string& path, std::string_view bytes) {
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) != 0) {
+    if (errno != ENOENT) throw Failure("write", path);
+    WriteReplacing(path, NewFileTarget(path), nullptr, bytes);
+    return;
+  }
+  if (!S_ISREG(existing.st_mode)) {
+    if (S_ISDIR(existing.st_mode)) throw std::runtime_error("cannot write " + path + ": it is a folder");
+    WriteStraight(path, bytes);
+    return;
+  }
+  std::error_code error;
+  const fs::path real = fs::canonical(path, error);
+  if (error) throw std::runtime_error("cannot write " + path + ": " + error.message());
+  WriteReplacing(path, real, &existing, bytes);
+}

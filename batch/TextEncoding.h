@@ -1,0 +1,34 @@
+#pragma once
+// Text read as UTF-8 whatever it was saved in: UTF-8, with or without a
+// byte-order mark, or CP932, the Shift_JIS that spreadsheets on Japanese
+// Windows save as "CSV". Standard library only.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TEncoding { Utf8, Cp932 };
+
+struct TDecodedText {
+  std::string Utf8;  // without a byte-order mark
+  TEncoding Encoding = TEncoding::Utf8;
+  // The lines (from 1; CR, LF and CR LF end a line) holding bytes that are no
+  // text in that encoding, ascending; each such byte is U+FFFD in Utf8.
+  std::vector<int> BadLines;
+};
+
+// Decodes in `encoding` where given (a UTF-8 byte-order mark skipped).
+// Otherwise: as UTF-8 when the bytes start with the byte-order mark EF BB BF
+// or are all UTF-8 text; else as CP932 when
+// they are all CP932 text; else in whichever of the two leaves fewer bad lines
+// (UTF-8 on a tie).
+TDecodedText DecodeText(std::string_view bytes, std::optional<TEncoding> encoding);
+
+// "UTF-8" or "CP932 (Shift_JIS)".
+const char* EncodingName(TEncoding encoding);
+
+// Where a line ends: at LF, at CR LF (on the LF) and at a CR alone.
+inline bool EndsLine(std::string_view text, std::size_t i) {
+  return text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+}

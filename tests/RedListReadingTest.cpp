@@ -1,0 +1,214 @@
+// Reading red lists as files come: encodings, CSV records, header names, counts.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/Csv.h"
+#include "batch/TaxonRow.h"
+#include "batch/TextEncoding.h"
+
+namespace {
+
+struct EncodingCase {
+  const char* name;
+  std::string bytes;
+  std::optional<TEncoding> asked;
+  std::string text;
+  TEncoding read;
+  std::vector<int> badLines;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
+class Encodings : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(Encodings, AreDetectedAndConverted) {
+  const TDecodedText decoded = DecodeText(GetParam().bytes, GetParam().asked);
+  EXPECT_EQ(decoded.Utf8, GetParam().text);
+  EXPECT_EQ(decoded.Encoding, GetParam().read);
+  EXPECT_EQ(decoded.BadLines, GetParam().badLines);
+}
+
+const std::string Katakuri = "\xE3\x82\xAB\xE3\x82\xBF\xE3\x82\xAF\xE3\x83\xAA";  // カタクリ
+const std::string KatakuriCp932 = "\x83\x4A\x83\x5E\x83\x4E\x83\x8A";
+const std::string Code = "\xEF\xBD\xBA\xEF\xBD\xB0\xEF\xBE\x84\xEF\xBE\x9E";  // ｺｰﾄﾞ, half-width
+const std::string CodeCp932 = "\xBA\xB0\xC4\xDE";
+const std::string Omote = "\xE8\xA1\xA8";  // 表, whose second CP932 byte is a backslash
+const std::string OmoteCp932 = "\x95\x5C";
+const std::string Bad = "\xEF\xBF\xBD";  // U+FFFD
+
+constexpr auto Utf8 = TEncoding::Utf8;
+constexpr auto Cp932 = TEncoding::Cp932;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Encodings,
+    ::testing::Values(
+        EncodingCase{"Ascii", "taxon,a1\n", std::nullopt, "taxon,a1\n", Utf8, {}},
+        EncodingCase{"Utf8", Katakuri + ",3\n", std::nullopt, Katakuri + ",3\n", Utf8, {}},
+        EncodingCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBFtaxon", std::nullopt, "taxon", Utf8, {}},
+        EncodingCase{"HalfWidthKatakanaFirstIsNoByteOrderMark", Code + ",a1\n", std::nullopt, Code + ",a1\n", Utf8, {}},
+        EncodingCase{"Cp932Detected",
+                     "taxon\r\n" + KatakuriCp932 + "\r\n" + OmoteCp932 + CodeCp932,
+                     std::nullopt,
+                     "taxon\r\n" + Katakuri + "\r\n" + Omote + Code,
+                     Cp932,
+                     {}},
+        EncodingCase{"Cp932Asked", "\xE3\x81", Cp932, "\xE7\xB8\xBA", Cp932, {}},
+        EncodingCase{"Utf8AskedLeavesBadLines",
+                     "a\n" + KatakuriCp932 + "\nb",
+                     Utf8,
+                     "a\n" + Bad + "J" + Bad + "^" + Bad + "N" + Bad + Bad + "\nb",
+                     Utf8,
+                     {2}},
+        EncodingCase{
+            "NeitherNamesTheLine", "ok\n\xFF\xFE\nok\n", std::nullopt, "ok\n" + Bad + Bad + "\nok\n", Utf8, {2}},
+        EncodingCase{"MostlyCp932",
+                     KatakuriCp932 + "\n\xFF\n" + KatakuriCp932 + "\n",
+                     std::nullopt,
+                     Katakuri + "\n" + Bad + "\n" + Katakuri + "\n",
+                     Cp932,
+                     {2}},
+        EncodingCase{"LinesEndInCrAlone", "a\r\r\xFF\rb", std::nullopt, "a\r\r" + Bad + "\rb", Utf8, {3}},
+        EncodingCase{"OverlongAndSurrogateAreNoUtf8",
+                     "\xC0\xAF\n\xED\xA0\x80",
+                     Utf8,
+                     Bad + Bad + "\n" + Bad + Bad + Bad,
+                     Utf8,
+                     {1, 2}},
+        EncodingCase{"Cp932OddSingleBytesRefused", "\x80\xA0\xFD", Cp932, Bad + Bad + Bad, Cp932, {1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Record {
+  std::vector<std::string> fields;
+  int line;
+  int lastLine;
+  std::string error;
+};
+
+struct CsvCase {
+  const char* name;
+  std::string text;
+  char delimiter;
+  std::vector<Record> records;
+};
+
+void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
+
+class CsvRecords : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvRecords, AreReadWithTheirLines) {
+  TCsvReader reader(GetParam().text, GetParam().delimiter);
+  TCsvRecord record;
+  std::size_t n = 0;
+  while (reader.Next(record)) {
+    ASSERT_LT(n, GetParam().records.size()) << "one record too many, at line " << record.Line;
+    const Record& expected = GetParam().records[n++];
+    EXPECT_EQ(record.Fields, expected.fields) << "record " << n;
+    EXPECT_EQ(record.Line, expected.line) << "record " << n;
+    EXPECT_EQ(record.LastLine, expected.lastLine) << "record " << n;
+    EXPECT_EQ(record.Error, expected.error) << "record " << n;
+  }
+  EXPECT_EQ(n, GetParam().records.size());
+}
+
+const std::string TextAfterQuote = "text after the closing quote of a field";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CsvRecords,
+    ::testing::Values(
+        CsvCase{"Empty", "", ',', {}},
+        CsvCase{"QuotesAndLineBreaks",
+                "taxon,a1\r\n\"Lilium, sp. \"\"A\"\"\",3\n\"two\nlines\",\nlast",
+                ',',
+                {{{"taxon", "a1"}, 1, 1, ""},
+                 {{"Lilium, sp. \"A\"", "3"}, 2, 2, ""},
+                 {{"two\nlines", ""}, 3, 4, ""},
+                 {{"last"}, 5, 5, ""}}},
+        CsvCase{"CrAloneEndsLines",
+                "taxon,a1\rA,1\r\"x\ry\",2\r",
+                ',',
+                {{{"taxon", "a1"}, 1, 1, ""}, {{"A", "1"}, 2, 2, ""}, {{"x\ry", "2"}, 3, 4, ""}}},
+        CsvCase{"BlankLines", "\n\r\n,,\n", ',', {{{""}, 1, 1, ""}, {{""}, 2, 2, ""}, {{"", "", ""}, 3, 3, ""}}},
+        CsvCase{"SpacesAroundQuotesDropped", " \"a, b\" ,1\n", ',', {{{"a, b", "1"}, 1, 1, ""}}},
+        CsvCase{"TextAfterAClosingQuote",
+                "x,\"Hey, I missed \" it\",3\nnext,1\n",
+                ',',
+                {{{}, 1, 1, TextAfterQuote}, {{"next", "1"}, 2, 2, ""}}},
+        CsvCase{"QuoteInsideAPlainField",
+                "5\" pot,1\r\nnext,1",
+                ',',
+                {{{}, 1, 1, "a quote inside a field that is not quoted"}, {{"next", "1"}, 2, 2, ""}}},
+        CsvCase{"MalformedAfterALineBreakInQuotes",
+                "\"a\nb\"c,1\nnext\n",
+                ',',
+                {{{}, 1, 2, TextAfterQuote}, {{"next"}, 3, 3, ""}}},
+        CsvCase{"UnclosedQuoteGivesUpOneLine",
+                "a,\"open\nb,1\n",
+                ',',
+                {{{}, 1, 1, "a quoted field is not closed"}, {{"b", "1"}, 2, 2, ""}}},
+        CsvCase{"Semicolons", "a;\"b;c\";d,e\n", ';', {{{"a", "b;c", "d,e"}, 1, 1, ""}}},
+        CsvCase{"Tabs", "a\t b \t\"c\td\"\n", '\t', {{{"a", " b ", "c\td"}, 1, 1, ""}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvField, IsQuotedOnlyWhereNeeded) {
+  EXPECT_EQ(CsvField("plain name"), "plain name");
+  EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(CsvField("two\nlines"), "\"two\nlines\"");
+  EXPECT_EQ(CsvField("two\rlines"), "\"two\rlines\"");
+}
+
+TEST(ColumnKey, IgnoresCaseSurroundingSpacesAndSpaceOrUnderscore) {
+  for (const char* name : {"generation_years", "Generation_years", "generation years", " GENERATION  YEARS ",
+                           "generation__years", "\tGeneration_ years"})
+    EXPECT_EQ(ColumnKey(name), "generation_years") << name;
+  EXPECT_EQ(ColumnKey(" Runs"), "runs");
+  EXPECT_EQ(ColumnKey("generationyears"), "generationyears");
+}
+
+TEST(Columns, OddHeadersAreFoundAndTheRestListed) {
+  const TColumns columns = TColumns::FromHeader(
+      {"Taxon ", "A1", "a2", "a3", "a4", "C1", "c2", "c3", "c4", "c5", "c6", "Runs", "note", "Generation years", ""});
+  EXPECT_EQ(columns.Taxon, 0);
+  EXPECT_EQ(columns.Abundance[0], 1);
+  EXPECT_EQ(columns.Changes[0], 5);
+  EXPECT_EQ(columns.Runs, 11);
+  EXPECT_EQ(columns.GenerationYears, 13);
+  EXPECT_EQ(columns.Unused, (std::vector<std::pair<int, std::string>>{{12, "note"}, {14, ""}}));
+}
+
+TEST(Columns, NamedTwiceIsAnError) {
+  try {
+    TColumns::FromHeader({"taxon", "a1", "a2", "a3", "a4", "c1", "c2", "c3", "c4", "c5", "c6", "runs", "Runs "});
+    FAIL() << "expected std::invalid_argument";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "the header names column \"runs\" twice: \"runs\" and \"Runs \"");
+  }
+}
+
+TTaxon ReadRow(const std::string& header, const std::string& row) {
+  const std::string text = header + "\n" + row + "\n";
+  TCsvReader reader(text);
+  TCsvRecord head;
+  TCsvRecord record;
+  reader.Next(head);
+  reader.Next(record);
+  return ReadTaxon(record, TColumns::FromHeader(head.Fields), 10000);
+}
+
+TEST(Rows, OptionalColumnsUnderOddNamesAreRead) {
+  const TTaxon taxon =
+      ReadRow("Taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6, Runs ,Generation years", "x,1,0,0,0,1,0,0,0,0,0,50,40");
+  EXPECT_EQ(taxon.Runs, 50);
+  EXPECT_EQ(taxon.GenerationYears, 40.0);
+}
+
+TEST(Rows, CountsAreDecimalWithSpacesAroundAllowed) {
+  const TTaxon taxon = ReadRow("taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6", " x , 16 ,+2,010,0,1,0,0,0,0,0");
+  EXPECT_EQ(taxon.Name, "x");
+  EXPECT_EQ(taxon.Abundance, (std::array<std::int32_t, 4>{16, 2, 10, 0}));
+}
+
+}  // namespace
