@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build make pkg-config
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libqt6svg6
   fonts-ipafont-gothic
