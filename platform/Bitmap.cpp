@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
+#include <mutex>
 
 #include "platform/Fonts.h"
 
@@ -14,7 +15,13 @@ QImage ImageOver(TRaster& raster) {
                 static_cast<qsizetype>(raster.Width()) * 4, QImage::Format_RGB32);
 }
 
+// Texts are rendered one at a time: vanterra-batch draws charts on several
+// threads, and the font configuration below Qt's text engine sets itself up
+// lazily without guarding that against a second thread.
+std::mutex TextRendering;
+
 void RenderText(TRaster& raster, const TTextOut& t) {
+  const std::lock_guard<std::mutex> one(TextRendering);
   const QString s = QString::fromStdString(t.Text);
   const QFont font = InterfaceFont(t.FontPixels);
   const QFontMetrics metrics(font);
