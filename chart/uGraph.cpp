@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "model/Extended.h"
+#include "extended/Extended.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "model/Extended.h"
+#include "extended/Extended.h"
 #include "model/uTransition.h"
 #ifdef VANTERRA_VECTOR_STEP
 #include "model/uTransitionVector.h"

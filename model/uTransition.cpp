@@ -10,7 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "model/Extended.h"
+#include "extended/Extended.h"
 
 // VANTERRA_PORTABLE_STEP builds the plain step that every processor runs, so
 // that it stays compiled and tested on machines that would never choose it.

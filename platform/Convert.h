@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/Extended.h"
+#include "extended/Extended.h"
 
 // Reads a signed 32-bit integer: any number of leading spaces, an optional
 // "+" or "-", then decimal digits within -2147483648 .. 2147483647, or one of

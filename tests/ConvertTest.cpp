@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "model/Extended.h"
+#include "extended/Extended.h"
 #include "platform/Convert.h"
 #include "tests/X87.h"
 

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "model/Extended.h"
+#include "extended/Extended.h"
 #include "model/uPopulation.h"
 #include "model/uTransition.h"
 #include "tests/RandomStates.h"

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/Extended.h"
+#include "extended/Extended.h"
 
 // The x87 value of a TExtended: its significand and exponent carry over exactly.
 inline long double X87Of(const TExtended& x) {

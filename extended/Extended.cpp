@@ -1,4 +1,4 @@
-#include "model/Extended.h"
+#include "extended/Extended.h"
 
 #include <bit>
 #include <cassert>
