@@ -254,8 +254,13 @@ HWY_INLINE std::size_t PackChanging(const TWideStep::TTables& tables, const std:
   const bool allChange = tables.KeepingThreshold > 0xFFFFFFFFu;
   const auto keepingFrom =
       hn::Set(du, static_cast<std::uint32_t>(std::min<std::uint64_t>(tables.KeepingThreshold, 0xFFFFFFFFu)));
+  // The places of a vector's meshes, moved on in a register: an Iota from a
+  // variable start is built in memory lane by lane, and loading it back
+  // waits for all those stores.
+  auto places = hn::Iota(du, 0);
+  const auto vectorOfPlaces = hn::Set(du, static_cast<std::uint32_t>(lanes));
   std::size_t packed = 0;
-  for (std::size_t k = 0; k < meshes.size(); k += lanes) {
+  for (std::size_t k = 0; k < meshes.size(); k += lanes, places = hn::Add(places, vectorOfPlaces)) {
     const std::size_t count = std::min(lanes, meshes.size() - k);
     const std::uint32_t* plantsAt = reinterpret_cast<const std::uint32_t*>(meshes.data() + k);
     const auto plants = count == lanes ? hn::LoadU(du, plantsAt) : LoadFirst(plantsAt, count);
@@ -264,7 +269,7 @@ HWY_INLINE std::size_t PackChanging(const TWideStep::TTables& tables, const std:
     const auto changing = allChange ? inChunk : hn::And(classState < keepingFrom, inChunk);
     CompressStates(classState, changing, changingStates + packed);
     CompressStates(plants, changing, changingPlants + packed);
-    packed += CompressStates(hn::Iota(du, static_cast<std::uint32_t>(k)), changing, changingPlaces + packed);
+    packed += CompressStates(places, changing, changingPlaces + packed);
   }
   return packed;
 }

@@ -127,7 +127,9 @@ TEST_P(ChangeCountsOn, AgreesWithTheRulesOnRandomInputsAndStates) {
 }
 
 // The ratio draw at which a class's ratio reaches r.
-double DrawFor(int cls, double r) { return (r - ChangeBounds[cls - 1]) / (ChangeBounds[cls] - ChangeBounds[cls - 1]); }
+double DrawFor(std::size_t cls, double r) {
+  return (r - ChangeBounds[cls - 1]) / (ChangeBounds[cls] - ChangeBounds[cls - 1]);
+}
 
 TEST_P(ChangeCountsOn, SurvivalTestAtItsBoundary) {
   // p * ratio^2 = 1 at ratio = 1 / sqrt(p).
