@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/uPopulation.h"
@@ -187,26 +188,8 @@ class TGeometryTable {
   // highest counts down.
   template <typename TWalk>
   void ForEachRun(TWalk&& walk) const {
-    static_assert(LastRange == 4, "one case per first living class");
-    for (auto run = FRuns.rbegin(); run != FRuns.rend(); ++run) {
-      switch (run->FirstLiving) {
-        case 1:
-          walk.template operator()<1>(run->First, run->Last);
-          break;
-        case 2:
-          walk.template operator()<2>(run->First, run->Last);
-          break;
-        case 3:
-          walk.template operator()<3>(run->First, run->Last);
-          break;
-        case 4:
-          walk.template operator()<4>(run->First, run->Last);
-          break;
-        default:
-          walk.template operator()<5>(run->First, run->Last);
-          break;
-      }
-    }
+    for (auto run = FRuns.rbegin(); run != FRuns.rend(); ++run)
+      WalkRun(walk, *run, std::make_index_sequence<LastRange + 1>{});
   }
 
  private:
@@ -215,6 +198,13 @@ class TGeometryTable {
     std::int32_t Last;
     std::size_t FirstLiving;
   };
+
+  // The walk's instance for the run's first living class, 1 .. LastRange + 1.
+  template <typename TWalk, std::size_t... Index>
+  static void WalkRun(TWalk& walk, const TRun& run, std::index_sequence<Index...> /*classes*/) {
+    (void)((run.FirstLiving == Index + 1 && (walk.template operator()<Index + 1>(run.First, run.Last), true)) || ...);
+  }
+
   std::vector<TCountGeometry> FCounts;
   std::vector<TRun> FRuns;
 };
@@ -269,6 +259,23 @@ class TBackwardPeriod {
 
 }  // namespace
 
+namespace {
+
+// Moves the distribution of one mesh's plant count on by one period: the
+// empty mesh stays empty, every other count spreads over the classes.
+void AdvanceOnePeriod(std::vector<double>& distribution, const std::array<double, 6>& shares, TNextDistribution& next) {
+  next.Add(TClassOutcome{1.0}, distribution[0]);
+  for (std::size_t p = 1; p < distribution.size(); ++p) {
+    const double mass = distribution[p];
+    if (mass == 0.0) continue;
+    for (std::size_t cls = 0; cls < shares.size(); ++cls)
+      if (shares[cls] != 0.0) next.Add(ClassOutcome(static_cast<std::int32_t>(p), cls), mass * shares[cls]);
+  }
+  next.TakeInto(distribution);
+}
+
+}  // namespace
+
 TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>& shares) {
   TExtinctionCurve curve{};
   if (plants <= 0) {
@@ -276,17 +283,10 @@ TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>
     return curve;
   }
   std::vector<double> distribution(static_cast<std::size_t>(plants) + 1, 0.0);
-  distribution[plants] = 1.0;
+  distribution.back() = 1.0;
   TNextDistribution next(distribution.size());
   for (int period = 1; period <= Periods; ++period) {
-    next.Add(TClassOutcome{1.0}, distribution[0]);
-    for (std::int32_t p = 1; p <= plants; ++p) {
-      const double mass = distribution[p];
-      if (mass == 0.0) continue;
-      for (std::size_t cls = 0; cls < shares.size(); ++cls)
-        if (shares[cls] != 0.0) next.Add(ClassOutcome(p, cls), mass * shares[cls]);
-    }
-    next.TakeInto(distribution);
+    AdvanceOnePeriod(distribution, shares, next);
     // The masses are sums of many rounded products: keep the result a probability.
     curve[period] = std::clamp(distribution[0], 0.0, 1.0);
   }

@@ -196,6 +196,12 @@ char DelimiterOption(const std::string& text) {
   throw TUsageError("--delimiter takes , ; or tab, not \"" + text + "\"");
 }
 
+// The value of an option that names a file or folder: an empty name is refused.
+std::string NamedValue(const std::string& option, std::string value, const char* what) {
+  if (value.empty()) throw TUsageError(option + " needs " + what);
+  return value;
+}
+
 // The options, each value given as the next argument, glued to a short option
 // (-j2) or after = on a long one (--runs=50).
 TOptions ParseOptions(int argc, char** argv) {
@@ -223,8 +229,7 @@ TOptions ParseOptions(int argc, char** argv) {
       std::cout << "vanterra-batch " VANTERRA_VERSION "\n";
       std::exit(0);
     } else if (arg == "-o") {
-      options.Output = value();
-      if (options.Output->empty()) throw TUsageError("-o needs a file name");
+      options.Output = NamedValue(arg, value(), "a file name");
     } else if (arg == "-j") {
       options.Jobs = PositiveNumber<unsigned>(arg, value());
     } else if (arg == "--runs") {
@@ -236,17 +241,13 @@ TOptions ParseOptions(int argc, char** argv) {
       if (from != "exact" && from != "mc") throw TUsageError("--from takes exact or mc, not \"" + from + "\"");
       options.FromMonteCarlo = from == "mc";
     } else if (arg == "--chart") {
-      options.ChartDir = value();
-      if (options.ChartDir.empty()) throw TUsageError("--chart needs a folder name");
+      options.ChartDir = NamedValue(arg, value(), "a folder name");
     } else if (arg == "--curves") {
-      options.CurvesDir = value();
-      if (options.CurvesDir.empty()) throw TUsageError("--curves needs a folder name");
+      options.CurvesDir = NamedValue(arg, value(), "a folder name");
     } else if (arg == "--sensitivity") {
-      options.SensitivityFile = value();
-      if (options.SensitivityFile.empty()) throw TUsageError("--sensitivity needs a file name");
+      options.SensitivityFile = NamedValue(arg, value(), "a file name");
     } else if (arg == "--record") {
-      options.RecordFile = value();
-      if (options.RecordFile.empty()) throw TUsageError("--record needs a file name");
+      options.RecordFile = NamedValue(arg, value(), "a file name");
     } else if (arg == "--encoding") {
       options.Encoding = EncodingOption(value());
     } else if (arg == "--delimiter") {

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/ParamNames.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -387,6 +389,12 @@ struct UsageCase {
 
 void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
+// What the program says of a list whose header another delimiter splits.
+std::string OtherDelimiter(const std::string& name, const std::string& option) {
+  return "PATH:1: the header has no column \"taxon\"; the file seems to be separated by " + name +
+         " (use --delimiter " + option + ")";
+}
+
 class BatchUsage : public BatchProgram, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(BatchUsage, SaysWhatTheFileSeemsToBe) {
@@ -411,20 +419,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "PATH seems to be an Excel workbook (.xlsx) or another zip archive, not CSV text; save it from the "
                   "spreadsheet as CSV"},
         UsageCase{"Semicolons", "FILE", "taxon;a1;a2;a3;a4;c1;c2;c3;c4;c5;c6\nA;1;0;0;0;1;0;0;0;0;1\n",
-                  "PATH:1: the header has no column \"taxon\"; the file seems to be separated by semicolons (use "
-                  "--delimiter ';')"},
-        UsageCase{"Tabs", "FILE", "taxon\ta1\ta2\ta3\ta4\tc1\tc2\tc3\tc4\tc5\tc6\n",
-                  "PATH:1: the header has no column \"taxon\"; the file seems to be separated by tabs (use "
-                  "--delimiter tab)"},
+                  OtherDelimiter("semicolons", "';'")},
+        UsageCase{"Tabs", "FILE", "taxon\ta1\ta2\ta3\ta4\tc1\tc2\tc3\tc4\tc5\tc6\n", OtherDelimiter("tabs", "tab")},
         UsageCase{"HeaderNotText", "FILE", "taxon,\xFF,a1\n",
-                  "PATH:1: the header holds bytes that are neither UTF-8 "
-                  "nor CP932 (Shift_JIS) text"},
+                  "PATH:1: the header holds bytes that are neither UTF-8 nor CP932 (Shift_JIS) text"},
         UsageCase{"ColumnTwice", "FILE", "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,Runs\n",
                   "PATH:1: the header names column \"runs\" twice: \"runs\" and \"Runs\""},
         UsageCase{"EmptyOutputName", "-o '' FILE", "", "-o needs a file name"},
         UsageCase{"UnknownEncoding", "--encoding latin1 FILE", "", "--encoding takes utf-8 or cp932, not \"latin1\""},
         UsageCase{"UnknownDelimiter", "--delimiter : FILE", "", "--delimiter takes , ; or tab, not \":\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TByName());
 
 TEST_F(BatchProgram, OptionValuesMayBeGlued) {
   const fs::path list = Write("list.csv", List);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/Category.h"
@@ -13,6 +14,7 @@
 #include "batch/ExactExtinction.h"
 #include "batch/Taxon.h"
 #include "model/uPopulation.h"
+#include "tests/ParamNames.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         CategoryCase{"SevenBillionYearGenerations", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5}, 7e9, "CR"},
         CategoryCase{"EightBillionYearGenerations", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5}, 8e9, "CR"},
         CategoryCase{"HugeGenerationsEn", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.3}, 2e14, "EN"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TByName());
 
 TEST(Categories, LimitsBetweenDecadesUseTheNextOneUp) {
   EXPECT_EQ(PeriodForYears(10), 1);
@@ -94,14 +96,17 @@ TEST(Wilson, KnownIntervals) {
 }
 
 TEST(SafeFileName, KeepsNamesAndRefusesPaths) {
-  EXPECT_EQ(SafeFileName("Erythronium japonicum"), "Erythronium japonicum");
-  EXPECT_EQ(SafeFileName("カタクリ"), "カタクリ");
-  EXPECT_EQ(SafeFileName("../../etc/passwd"), "_.._.._etc_passwd");
-  EXPECT_EQ(SafeFileName("a/b\\c:d*e?f\"g<h>i|j\nk"), "a_b_c_d_e_f_g_h_i_j_k");
-  EXPECT_EQ(SafeFileName(".hidden"), "_.hidden");
-  EXPECT_EQ(SafeFileName(""), "_");
   const std::string longName = std::string(199, 'x') + "カ";
-  EXPECT_EQ(SafeFileName(longName), std::string(199, 'x')) << "cut between characters";
+  const std::pair<std::string, std::string> names[] = {
+      {"Erythronium japonicum", "Erythronium japonicum"},
+      {"カタクリ", "カタクリ"},
+      {"../../etc/passwd", "_.._.._etc_passwd"},
+      {"a/b\\c:d*e?f\"g<h>i|j\nk", "a_b_c_d_e_f_g_h_i_j_k"},
+      {".hidden", "_.hidden"},
+      {"", "_"},
+      {longName, std::string(199, 'x')},  // cut between characters
+  };
+  for (const auto& [name, safe] : names) EXPECT_EQ(SafeFileName(name), safe) << name;
 }
 
 TEST(ClassShares, AreWhatTheDrawsRealise) {
@@ -214,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Surveys, ExactAgainstSampled,
                                            Survey{"OneLargeMesh", {0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}},
                                            Survey{"Mixed", {5, 3, 1, 0}, {1, 1, 3, 3, 2, 2}},
                                            Survey{"MostlyHalving", {6, 2, 1, 1}, {0, 0, 1, 6, 2, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         TByName());
 
 struct BadRow {
   const char* name;
@@ -256,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRow{"SignsTwice", "x,1,0,0,0,1,0,0,0,0,+-1,,", "c6", "not a whole number: \"+-1\""},
                       BadRow{"ShortRow", "x,1,0", "a3", "missing count"},
                       BadRow{"NoName", ",1,0,0,0,1,0,0,0,0,0,,", "taxon", "missing name"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TByName());
 
 TEST(BadRows, TotalsTooLargeAreARowError) {
   TTaxon taxon;

@@ -8,6 +8,7 @@
 #include "batch/Csv.h"
 #include "batch/TaxonRow.h"
 #include "batch/TextEncoding.h"
+#include "tests/ParamNames.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Utf8,
                      {1, 2}},
         EncodingCase{"Cp932OddSingleBytesRefused", "\x80\xA0\xFD", Cp932, Bad + Bad + Bad, Cp932, {1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TByName());
 
 struct Record {
   std::vector<std::string> fields;
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{{}, 1, 1, "a quoted field is not closed"}, {{"b", "1"}, 2, 2, ""}}},
         CsvCase{"Semicolons", "a;\"b;c\";d,e\n", ';', {{{"a", "b;c", "d,e"}, 1, 1, ""}}},
         CsvCase{"Tabs", "a\t b \t\"c\td\"\n", '\t', {{{"a", " b ", "c\td"}, 1, 1, ""}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TByName());
 
 TEST(CsvField, IsQuotedOnlyWhereNeeded) {
   EXPECT_EQ(CsvField("plain name"), "plain name");
