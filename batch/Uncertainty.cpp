@@ -64,13 +64,13 @@ std::array<double, 6> DirichletShares(TDrawStream& stream, std::span<const std::
 
 double Quantile(std::vector<double>& values, double q) {
   assert(!values.empty() && q >= 0 && q <= 1);
-  const double at = (values.size() - 1) * q;
+  const double at = static_cast<double>(values.size() - 1) * q;
   const auto below = static_cast<std::size_t>(at);
   std::nth_element(values.begin(), values.begin() + below, values.end());
   const double low = values[below];
   if (below + 1 >= values.size()) return low;
   const double high = *std::min_element(values.begin() + below + 1, values.end());
-  return low + (at - below) * (high - low);
+  return low + (at - static_cast<double>(below)) * (high - low);
 }
 
 std::array<double, 4> TMeshes::KnownMix() const {

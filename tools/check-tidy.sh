@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build=${1:?build tree with compile_commands.json}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! run-clang-tidy -quiet -p "$build" -j "$(nproc)" "^$PWD/(model|chart|platform|app|batch|web|bench|tests)/.*\.cpp\$" \
+if ! run-clang-tidy -quiet -p "$build" -j "$(nproc)" "^$PWD/(extended|model|chart|platform|app|batch|web|bench|tests)/.*\.cpp\$" \
     >"$log" 2>&1 || grep -q -E '(warning|error):' "$log"; then
   grep -E -A3 '(warning|error):' "$log" >&2 || cat "$log" >&2
   echo "check-tidy: clang-tidy found the above" >&2
