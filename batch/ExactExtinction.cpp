@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -214,48 +215,197 @@ const TGeometryTable& Geometry() {
   return table;
 }
 
-// One period of the backward walk for given shares.
+// Several walks side by side: their values lie next to each other,
+// [count][lane], so that one load of a count's geometry serves every lane,
+// and the lanes' operations, the same in the same order for each, run
+// together in blocks of lanes: a double for one walk, a pair of doubles (a
+// vector every processor the program and the page run on has, or that the
+// compiler forms of two) for more. Each lane gives bit for bit what a walk of
+// its shares alone gives.
+typedef double TLanePair __attribute__((vector_size(2 * sizeof(double))));
+
+template <typename TBlock, std::size_t Blocks>
+struct TLaneLayout {
+  static constexpr std::size_t Lanes = Blocks * (sizeof(TBlock) / sizeof(double));
+  using TBlocks = std::array<TBlock, Blocks>;
+  static_assert(sizeof(TBlocks) == Lanes * sizeof(double), "blocks hold the lanes' doubles and nothing else");
+
+  static TBlocks FromLanes(const std::array<double, Lanes>& lanes) {
+    TBlocks blocks;
+    std::memcpy(&blocks, lanes.data(), sizeof blocks);
+    return blocks;
+  }
+  static std::array<double, Lanes> ToLanes(const TBlock* blocks) {
+    std::array<double, Lanes> lanes;
+    std::memcpy(lanes.data(), blocks, sizeof lanes);
+    return lanes;
+  }
+  // Where the blocks of count p begin.
+  static std::size_t At(std::int32_t p) { return static_cast<std::size_t>(p) * Blocks; }
+};
+
+// One period of the backward walk for the shares of each lane.
+template <typename TBlock, std::size_t Blocks>
 class TBackwardPeriod {
  public:
-  explicit TBackwardPeriod(const std::array<double, 6>& shares) : FShares(shares) {
-    std::array<double, LastRange + 2> density{};  // share per unit of ratio
-    for (std::size_t cls = 1; cls <= LastRange; ++cls)
-      density[cls] = shares[cls] / (ChangeBounds[cls] - ChangeBounds[cls - 1]);
+  using TLayout = TLaneLayout<TBlock, Blocks>;
+  using TBlocks = typename TLayout::TBlocks;
+  static constexpr std::size_t Lanes = TLayout::Lanes;
+
+  explicit TBackwardPeriod(const std::array<std::array<double, 6>, Lanes>& shares) {
+    using TLaneValues = std::array<double, Lanes>;
+    TLaneValues diedOut{};
+    TLaneValues kept{};
+    std::array<TLaneValues, LastRange + 2> alwaysEmptied{};
+    std::array<TLaneValues, LastRange + 2> dyingDensity{};
+    std::array<std::array<TLaneValues, LastRange + 1>, LastRange + 1> pointWeights{};
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+      const std::array<double, 6>& s = shares[lane];
+      diedOut[lane] = s[0];
+      kept[lane] = s.back();
+      std::array<double, LastRange + 2> density{};  // share per unit of ratio
+      for (std::size_t cls = 1; cls <= LastRange; ++cls)
+        density[cls] = s[cls] / (ChangeBounds[cls] - ChangeBounds[cls - 1]);
+      for (std::size_t first = 1; first <= LastRange + 1; ++first) {
+        for (std::size_t cls = 1; cls < first; ++cls) alwaysEmptied[first][lane] += s[cls];
+        dyingDensity[first][lane] = density[first];
+        if (first > LastRange) continue;
+        // Each Integral point ends one class and starts the next.
+        pointWeights[first][0][lane] = density[first];
+        for (std::size_t cls = first; cls <= LastRange; ++cls)
+          pointWeights[first][cls - first + 1][lane] = density[cls + 1] - density[cls];
+      }
+    }
+    FDiedOut = TLayout::FromLanes(diedOut);
+    FKept = TLayout::FromLanes(kept);
     for (std::size_t first = 1; first <= LastRange + 1; ++first) {
-      for (std::size_t cls = 1; cls < first; ++cls) FAlwaysEmptied[first] += shares[cls];
-      FDyingDensity[first] = density[first];
+      FAlwaysEmptied[first] = TLayout::FromLanes(alwaysEmptied[first]);
+      FDyingDensity[first] = TLayout::FromLanes(dyingDensity[first]);
       if (first > LastRange) continue;
-      // Each Integral point ends one class and starts the next.
-      FPointWeights[first][0] = density[first];
-      for (std::size_t cls = first; cls <= LastRange; ++cls)
-        FPointWeights[first][cls - first + 1] = density[cls + 1] - density[cls];
+      for (std::size_t i = 0; i <= LastRange + 1 - first; ++i)
+        FPointWeights[first][i] = TLayout::FromLanes(pointWeights[first][i]);
     }
   }
 
-  // P(a mesh of p plants is empty after one period more), from the old values
-  // and their running sums. REQUIRES: FirstLiving == geometry[p].FirstLiving.
+  // P(a mesh of p plants is empty after one period more) in each lane, from
+  // the old values and their running sums, into next at p. REQUIRES:
+  // FirstLiving == geometry[p].FirstLiving.
   template <std::size_t FirstLiving>
-  double EmptyNext(std::int32_t p, const TCountGeometry& g, const double* old, const double* oldAbove) const {
-    double sum = FShares[0] * old[g.DiedOutTo] + FShares.back() * old[p] + FAlwaysEmptied[FirstLiving] +
-                 FDyingDensity[FirstLiving] * g.DyingLength;
+  void EmptyNext(std::int32_t p, const TCountGeometry& g, const TBlock* old, const TBlock* oldAbove,
+                 TBlock* next) const {
+    const TBlock* diedOutTo = old + TLayout::At(g.DiedOutTo);
+    const TBlock* kept = old + TLayout::At(p);
+    TBlocks sum;
+#pragma GCC unroll 4
+    for (std::size_t b = 0; b < Blocks; ++b)
+      sum[b] = FDiedOut[b] * diedOutTo[b] + FKept[b] * kept[b] + FAlwaysEmptied[FirstLiving][b] +
+               FDyingDensity[FirstLiving][b] * g.DyingLength;
     if constexpr (FirstLiving <= LastRange) {
-      double reached = 0.0;
+      TBlocks reached{};
 #pragma GCC unroll 8
       for (std::size_t i = 0; i <= LastRange + 1 - FirstLiving; ++i) {
         const TIntegralPoint& x = g.Points[i];
-        reached += FPointWeights[FirstLiving][i] * (oldAbove[x.K] - old[x.K] * x.Offset);
+        const TBlock* empty = old + TLayout::At(x.K);
+        const TBlock* above = oldAbove + TLayout::At(x.K);
+#pragma GCC unroll 4
+        for (std::size_t b = 0; b < Blocks; ++b)
+          reached[b] += FPointWeights[FirstLiving][i][b] * (above[b] - empty[b] * x.Offset);
       }
-      sum += reached * g.InverseP;
+#pragma GCC unroll 4
+      for (std::size_t b = 0; b < Blocks; ++b) sum[b] += reached[b] * g.InverseP;
     }
-    return sum;
+    std::copy(sum.begin(), sum.end(), next + TLayout::At(p));
+  }
+
+  // EmptyNext in the first period, where only a mesh of no plants was empty
+  // and no surviving ratio leads there (p * ratio >= 1): the old values it
+  // reads are 0 but where the died-out class leaves no plant, so it adds up
+  // to the died-out share there, the classes that always empty the mesh and
+  // the dying part of the first living one, the same sums bit for bit.
+  template <std::size_t FirstLiving>
+  void EmptyFirst(std::int32_t p, const TCountGeometry& g, TBlock* next) const {
+    TBlock* value = next + TLayout::At(p);
+#pragma GCC unroll 4
+    for (std::size_t b = 0; b < Blocks; ++b)
+      value[b] = ((g.DiedOutTo == 0 ? FDiedOut[b] : TBlock{}) + FAlwaysEmptied[FirstLiving][b]) +
+                 FDyingDensity[FirstLiving][b] * g.DyingLength;
   }
 
  private:
-  std::array<double, 6> FShares;
-  std::array<double, LastRange + 2> FAlwaysEmptied{};
-  std::array<double, LastRange + 2> FDyingDensity{};
-  std::array<std::array<double, LastRange + 1>, LastRange + 1> FPointWeights{};
+  TBlocks FDiedOut{};
+  TBlocks FKept{};
+  std::array<TBlocks, LastRange + 2> FAlwaysEmptied{};
+  std::array<TBlocks, LastRange + 2> FDyingDensity{};
+  std::array<std::array<TBlocks, LastRange + 1>, LastRange + 1> FPointWeights{};
 };
+
+// The backward walks of the shares of each lane at once.
+template <typename TBlock, std::size_t Blocks>
+auto BackwardWalks(const std::array<std::array<double, 6>, TLaneLayout<TBlock, Blocks>::Lanes>& shares) {
+  using TLayout = TLaneLayout<TBlock, Blocks>;
+  const TGeometryTable& geometry = Geometry();
+  const TBackwardPeriod<TBlock, Blocks> step(shares);
+
+  // Two generations of the empty probabilities and their sums from the top,
+  // the new sum built as the new values come, so its chain of additions
+  // overlaps the work on the next count.
+  constexpr std::size_t Size = (MaxPlants + 2) * Blocks;
+  const std::unique_ptr<TBlock[]> buffers(new TBlock[4 * Size]);  // left uninitialised: every value is written first
+  TBlock* old = buffers.get();
+  TBlock* oldAbove = old + Size;
+  TBlock* next = oldAbove + Size;
+  TBlock* nextAbove = next + Size;
+  const TBlock one = TBlock{} + 1.0;
+  std::fill(old, old + 2 * Size, TBlock{});
+  std::fill(old, old + Blocks, one);
+  std::fill(oldAbove, oldAbove + Blocks, one);
+  std::fill(next, next + Blocks, one);
+  std::fill(nextAbove + TLayout::At(MaxPlants + 1), nextAbove + Size, TBlock{});
+
+  const auto sumFromTheTop = [&](std::int32_t p) {
+    const TBlock* higher = nextAbove + TLayout::At(p + 1);
+    const TBlock* value = next + TLayout::At(p);
+    TBlock* sum = nextAbove + TLayout::At(p);
+#pragma GCC unroll 4
+    for (std::size_t b = 0; b < Blocks; ++b) sum[b] = higher[b] + value[b];
+  };
+
+  std::array<TClassCurves, TLayout::Lanes> curves{};
+  for (int period = 1; period <= Periods; ++period) {
+    if (period < Periods) {
+      geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) {
+        if (period == 1) {
+          for (std::int32_t p = last; p >= first; --p) {
+            step.template EmptyFirst<FirstLiving>(p, geometry[p], next);
+            sumFromTheTop(p);
+          }
+        } else {
+          for (std::int32_t p = last; p >= first; --p) {
+            step.template EmptyNext<FirstLiving>(p, geometry[p], old, oldAbove, next);
+            sumFromTheTop(p);
+          }
+        }
+      });
+      sumFromTheTop(0);
+    } else {
+      // The last period is needed only at the starting counts.
+      for (std::int32_t p : ClassPlants) {
+        geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) {
+          if (first <= p && p <= last) step.template EmptyNext<FirstLiving>(p, geometry[p], old, oldAbove, next);
+        });
+      }
+    }
+    // The values are sums of many rounded products: keep each a probability.
+    for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
+      const auto lanes = TLayout::ToLanes(next + TLayout::At(ClassPlants[c]));
+      for (std::size_t lane = 0; lane < TLayout::Lanes; ++lane)
+        curves[lane][c][static_cast<std::size_t>(period)] = std::clamp(lanes[lane], 0.0, 1.0);
+    }
+    std::swap(old, next);
+    std::swap(oldAbove, nextAbove);
+  }
+  return curves;
+}
 
 }  // namespace
 
@@ -293,49 +443,10 @@ TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>
   return curve;
 }
 
-TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares) {
-  const TGeometryTable& geometry = Geometry();
-  const TBackwardPeriod step(shares);
+TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares) { return BackwardWalks<double, 1>({shares})[0]; }
 
-  // Two generations of the empty probabilities and their sums from the top,
-  // the new sum built as the new values come, so its chain of additions
-  // overlaps the work on the next count.
-  constexpr std::size_t Size = MaxPlants + 2;
-  const std::unique_ptr<double[]> buffers(new double[4 * Size]);  // left uninitialised: every value is written first
-  double* old = buffers.get();
-  double* oldAbove = old + Size;
-  double* next = oldAbove + Size;
-  double* nextAbove = next + Size;
-  std::fill(old, old + Size, 0.0);
-  std::fill(oldAbove, oldAbove + Size, 0.0);
-  old[0] = next[0] = 1.0;
-  oldAbove[0] = 1.0;
-  nextAbove[MaxPlants + 1] = 0.0;
-
-  TClassCurves curves{};
-  for (int period = 1; period <= Periods; ++period) {
-    if (period < Periods) {
-      geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) {
-        for (std::int32_t p = last; p >= first; --p) {
-          next[p] = step.EmptyNext<FirstLiving>(p, geometry[p], old, oldAbove);
-          nextAbove[p] = nextAbove[p + 1] + next[p];
-        }
-      });
-      nextAbove[0] = nextAbove[1] + next[0];
-    } else {
-      // The last period is needed only at the starting counts.
-      for (std::int32_t p : ClassPlants) {
-        geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) {
-          if (first <= p && p <= last) next[p] = step.EmptyNext<FirstLiving>(p, geometry[p], old, oldAbove);
-        });
-      }
-    }
-    // The values are sums of many rounded products: keep each a probability.
-    for (std::size_t c = 0; c < ClassPlants.size(); ++c) curves[c][period] = std::clamp(next[ClassPlants[c]], 0.0, 1.0);
-    std::swap(old, next);
-    std::swap(oldAbove, nextAbove);
-  }
-  return curves;
+std::array<TClassCurves, CurveLanes> ClassEmptyCurves(const std::array<std::array<double, 6>, CurveLanes>& shares) {
+  return BackwardWalks<TLanePair, CurveLanes / 2>(shares);
 }
 
 TExtinctionCurve TaxonExtinction(const TClassCurves& empty, std::span<const std::int32_t, 4> classCounts,

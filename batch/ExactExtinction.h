@@ -16,6 +16,7 @@
 // MeshEmptyCurve walks it forwards from one starting count; each checks the other.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -35,6 +36,12 @@ TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>
 // backwards. REQUIRES: shares that sum to 1, none negative.
 using TClassCurves = std::array<TExtinctionCurve, 4>;
 TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares);
+
+// The curves of CurveLanes share vectors in one walk, each bit for bit what
+// ClassEmptyCurves gives for its shares alone: independent walks side by side
+// share the loads of the counts' geometry and overlap their chains of sums.
+inline constexpr std::size_t CurveLanes = 4;
+std::array<TClassCurves, CurveLanes> ClassEmptyCurves(const std::array<std::array<double, 6>, CurveLanes>& shares);
 
 // P(no plant anywhere at period s) for classCounts[c] meshes of class c, and
 // `unknown` meshes more whose class is c with probability unknownMix[c].

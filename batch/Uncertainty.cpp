@@ -110,15 +110,24 @@ TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMes
     low[s].reserve(draws);
     high[s].reserve(draws);
   }
+  // The draws' curves are walked CurveLanes at a time; a last lane without a
+  // draw of its own walks a copy.
   TDrawStream stream(DrawSeed);
-  for (std::int32_t d = 0; d < draws; ++d) {
-    const TClassCurves empty = ClassEmptyCurves(DirichletShares(stream, weighedCounts));
-    const TExtinctionCurve lowCurve = TaxonExtinction(empty, meshes.Known, meshes.Unknown, AllHighest);
-    const TExtinctionCurve highCurve =
-        meshes.Unknown > 0 ? TaxonExtinction(empty, meshes.Known, meshes.Unknown, AllLowest) : lowCurve;
-    for (int s = 0; s <= Periods; ++s) {
-      low[s].push_back(lowCurve[s]);
-      high[s].push_back(highCurve[s]);
+  for (std::int32_t d = 0; d < draws; d += static_cast<std::int32_t>(CurveLanes)) {
+    const std::size_t inThisWalk = std::min(CurveLanes, static_cast<std::size_t>(draws - d));
+    std::array<std::array<double, 6>, CurveLanes> shares{};
+    for (std::size_t lane = 0; lane < CurveLanes; ++lane)
+      shares[lane] = lane < inThisWalk ? DirichletShares(stream, weighedCounts) : shares[0];
+    const std::array<TClassCurves, CurveLanes> empties = ClassEmptyCurves(shares);
+    for (std::size_t lane = 0; lane < inThisWalk; ++lane) {
+      const TClassCurves& empty = empties[lane];
+      const TExtinctionCurve lowCurve = TaxonExtinction(empty, meshes.Known, meshes.Unknown, AllHighest);
+      const TExtinctionCurve highCurve =
+          meshes.Unknown > 0 ? TaxonExtinction(empty, meshes.Known, meshes.Unknown, AllLowest) : lowCurve;
+      for (int s = 0; s <= Periods; ++s) {
+        low[s].push_back(lowCurve[s]);
+        high[s].push_back(highCurve[s]);
+      }
     }
   }
   for (int s = 0; s <= Periods; ++s) {

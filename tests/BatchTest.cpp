@@ -13,6 +13,7 @@
 #include "batch/Csv.h"
 #include "batch/ExactExtinction.h"
 #include "batch/Taxon.h"
+#include "batch/Uncertainty.h"
 #include "model/uPopulation.h"
 #include "tests/ParamNames.h"
 
@@ -166,6 +167,29 @@ TEST(ClassEmptyCurves, EqualTheForwardWalkOfEachStartingCount) {
         EXPECT_NEAR(backward[c][s], forward[s], 1e-12)
             << "counts " << ::testing::PrintToString(counts) << ", " << ClassPlants[c] << " plants, period " << s;
     }
+  }
+}
+
+// Walks side by side in lanes: each lane gives exactly what its shares give
+// alone, whichever lane it takes and whatever walks beside it.
+TEST(ClassEmptyCurves, SideBySideEachLaneEqualsItsWalkAloneExactly) {
+  const std::array<std::array<std::int64_t, 6>, 6> surveys{{{1, 0, 0, 0, 0, 0},
+                                                            {7, 10, 20, 30, 50, 100},
+                                                            {1, 0, 0, 0, 0, 5},
+                                                            {2, 1, 1, 1, 1, 1},
+                                                            {1, 0, 1, 6, 2, 1},
+                                                            {1, 3, 0, 0, 40, 0}}};
+  std::vector<Shares> shares;
+  for (const auto& counts : surveys) shares.push_back(ClassShares(counts));
+  TDrawStream stream(DrawSeed);
+  shares.push_back(DirichletShares(stream, surveys[1]));
+  for (std::size_t first = 0; first < shares.size(); ++first) {
+    std::array<Shares, CurveLanes> lanes{};
+    for (std::size_t lane = 0; lane < CurveLanes; ++lane) lanes[lane] = shares[(first + lane) % shares.size()];
+    const std::array<TClassCurves, CurveLanes> together = ClassEmptyCurves(lanes);
+    for (std::size_t lane = 0; lane < CurveLanes; ++lane)
+      EXPECT_EQ(together[lane], ClassEmptyCurves(lanes[lane]))
+          << "shares " << (first + lane) % shares.size() << " in lane " << lane;
   }
 }
 
