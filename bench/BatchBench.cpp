@@ -17,6 +17,15 @@ void BM_ExactCurve(benchmark::State& state) {
 }
 BENCHMARK(BM_ExactCurve)->Unit(benchmark::kMicrosecond);
 
+// CurveLanes curves of the same shares walked side by side; items are curves.
+void BM_ExactCurvesInLanes(benchmark::State& state) {
+  std::array<std::array<double, 6>, CurveLanes> shares{};
+  shares.fill(ClassShares(ReferenceChanges));
+  for (auto _ : state) benchmark::DoNotOptimize(ClassEmptyCurves(shares));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(CurveLanes));
+}
+BENCHMARK(BM_ExactCurvesInLanes)->Unit(benchmark::kMicrosecond);
+
 // The same curve walked forwards from each starting count.
 void BM_ForwardCurve(benchmark::State& state) {
   const std::array<double, 6> shares = ClassShares(ReferenceChanges);

@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
   std::printf("100x step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/100", "BM_RandomChain"));
   std::printf("step/chain ratio: %.2f\n", reporter.Ratio("BM_PopulationStep/1", "BM_RandomChain"));
   // One exact curve walked forwards from each starting count over the backward
-  // walk; and 1,000 Dirichlet draws over one curve (1,000 if the draws cost nothing).
+  // walk; one curve alone over one of the curves walked side by side in lanes;
+  // and 1,000 Dirichlet draws over one curve alone.
   std::printf("forward/backward curve ratio: %.2f\n", reporter.Ratio("BM_ForwardCurve", "BM_ExactCurve"));
+  std::printf("curve alone/in lanes ratio: %.2f\n", reporter.Ratio("BM_ExactCurve", "BM_ExactCurvesInLanes"));
   std::printf("uncertain taxon/curve ratio: %.2f\n", reporter.Ratio("BM_UncertainTaxon", "BM_ExactCurve"));
   return 0;
 }
