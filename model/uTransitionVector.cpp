@@ -243,33 +243,29 @@ HWY_INLINE std::uint32_t FindClassDraws(const TWideStep::TTables& tables, std::u
   return last < tables.DiedOutThreshold ? last : last * TRandomSource::Multiplier + 1u;
 }
 
-// The meshes whose class changes them, packed in order: their class draws,
-// plant counts and places among `meshes`; returns how many.
+// The meshes whose class changes them, packed in order: their class draws
+// and plant counts; and, a vector of meshes at a time, which of them change
+// (lane i as bit i). Returns how many change.
 HWY_INLINE std::size_t PackChanging(const TWideStep::TTables& tables, const std::uint32_t* classStates,
                                     std::span<const std::int32_t> meshes, std::uint32_t* changingStates,
-                                    std::uint32_t* changingPlants, std::uint32_t* changingPlaces) {
+                                    std::uint32_t* changingPlants, std::uint64_t* changingLanes) {
   const DU32 du;
   const std::size_t lanes = hn::Lanes(du);
   // A class draw changes its mesh below the first state of the keeping classes.
   const bool allChange = tables.KeepingThreshold > 0xFFFFFFFFu;
   const auto keepingFrom =
       hn::Set(du, static_cast<std::uint32_t>(std::min<std::uint64_t>(tables.KeepingThreshold, 0xFFFFFFFFu)));
-  // The places of a vector's meshes, moved on in a register: an Iota from a
-  // variable start is built in memory lane by lane, and loading it back
-  // waits for all those stores.
-  auto places = hn::Iota(du, 0);
-  const auto vectorOfPlaces = hn::Set(du, static_cast<std::uint32_t>(lanes));
   std::size_t packed = 0;
-  for (std::size_t k = 0; k < meshes.size(); k += lanes, places = hn::Add(places, vectorOfPlaces)) {
+  for (std::size_t k = 0; k < meshes.size(); k += lanes) {
     const std::size_t count = std::min(lanes, meshes.size() - k);
     const std::uint32_t* plantsAt = reinterpret_cast<const std::uint32_t*>(meshes.data() + k);
     const auto plants = count == lanes ? hn::LoadU(du, plantsAt) : LoadFirst(plantsAt, count);
     const auto classState = hn::LoadU(du, classStates + k);
     const auto inChunk = hn::FirstN(du, count);
     const auto changing = allChange ? inChunk : hn::And(classState < keepingFrom, inChunk);
+    *changingLanes++ = BitsOf(changing);
     CompressStates(classState, changing, changingStates + packed);
-    CompressStates(plants, changing, changingPlants + packed);
-    packed += CompressStates(places, changing, changingPlaces + packed);
+    packed += CompressStates(plants, changing, changingPlants + packed);
   }
   return packed;
 }
@@ -324,68 +320,132 @@ HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTabl
   }
 }
 
-void ChangeCounts(TTransition& transition, std::span<std::int32_t> meshes) {
+// For every choice of 8 lanes, how many chosen lanes lie below each lane:
+// where in a packed vector each chosen lane's value is.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> RanksBelow = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (unsigned m = 0; m < table.size(); ++m)
+    for (unsigned lane = 0; lane < 8; ++lane)
+      table[m][lane] = static_cast<std::uint8_t>(std::popcount(m & ((1u << lane) - 1)));
+  return table;
+}();
+
+// For each lane, how many lanes below it the low bits of `bits` select.
+template <class D>
+HWY_INLINE hn::Vec<D> RanksOf(D d, std::uint64_t bits) {
+  constexpr std::size_t Lanes = hn::MaxLanes(D());
+  if constexpr (Lanes <= 8) {
+    const hn::Rebind<std::uint8_t, D> d8;
+    return hn::PromoteTo(d, hn::LoadU(d8, RanksBelow[bits & 0xFF].data()));
+  }
+#if HWY_TARGET != HWY_SCALAR  // which has no halves of vectors
+  else if constexpr (Lanes == 16) {
+    const hn::Half<D> dh;
+    const hn::Rebind<std::uint8_t, decltype(dh)> d8;
+    const auto lower = hn::PromoteTo(dh, hn::LoadU(d8, RanksBelow[bits & 0xFF].data()));
+    const auto upper = hn::PromoteTo(dh, hn::LoadU(d8, RanksBelow[bits >> 8 & 0xFF].data()));
+    const auto belowUpper = static_cast<hn::TFromD<D>>(std::popcount(bits & 0xFF));
+    return hn::Combine(d, hn::Add(upper, hn::Set(dh, belowUpper)), lower);
+  }
+#endif
+  else {
+    HWY_ALIGN hn::TFromD<D> ranks[Lanes] = {};
+    for (std::size_t lane = 1; lane < hn::Lanes(d); ++lane)
+      ranks[lane] = static_cast<hn::TFromD<D>>(ranks[lane - 1] + (bits >> (lane - 1) & 1));
+    return hn::Load(d, ranks);
+  }
+}
+
+// Each mesh of `chunk` takes its new count: the changed ones from `changed`,
+// packed in mesh order as PackChanging recorded them, the others keep
+// theirs. Gathering, the meshes with plants go in order to `to` onwards (to
+// <= chunk.data()) and their plants are added to `sum`; else every mesh
+// stays in its place. Returns how many meshes are stored.
+// REQUIRES: `changed` holds a whole vector past the last changed mesh.
+template <bool Gather>
+HWY_INLINE std::size_t PutBack(std::span<std::int32_t> chunk, const std::uint32_t* changed,
+                               const std::uint64_t* changingLanes, std::int32_t* to, hn::Vec<DU32>& sum) {
+  const DU32 du;
+  const std::size_t lanes = hn::Lanes(du);
+  std::size_t stored = 0;
+  std::size_t taken = 0;
+  for (std::size_t k = 0; k < chunk.size(); k += lanes) {
+    const std::size_t count = std::min(lanes, chunk.size() - k);
+    const bool whole = count == lanes;
+    std::uint32_t* at = reinterpret_cast<std::uint32_t*>(chunk.data() + k);
+    const auto plants = whole ? hn::LoadU(du, at) : LoadFirst(at, count);
+    // The changed meshes' counts spread out again to their lanes.
+    const std::uint64_t bits = *changingLanes++;
+    std::uint8_t bytes[8];
+    std::memcpy(bytes, &bits, sizeof bytes);  // little-endian: lane i from bit i
+    const auto spread = hn::TableLookupLanes(hn::LoadU(du, changed + taken), hn::IndicesFromVec(du, RanksOf(du, bits)));
+    const auto counts = hn::IfThenElse(hn::LoadMaskBits(du, bytes), spread, plants);
+    taken += static_cast<std::size_t>(std::popcount(bits));
+    if constexpr (Gather) {
+      // No lane's sum can exceed the total of all plants, which fits a plant count.
+      sum = hn::Add(sum, counts);
+      // A whole vector is stored, within what has been read already; the
+      // last, part of a vector, goes through a vector of room.
+      const auto living = counts != hn::Zero(du);
+      std::uint32_t* next = reinterpret_cast<std::uint32_t*>(to + stored);
+      if (whole) {
+        stored += CompressStates(counts, living, next);
+      } else {
+        HWY_ALIGN std::uint32_t room[hn::MaxLanes(du)];
+        const std::size_t kept = CompressStates(counts, living, room);
+        std::copy_n(room, kept, next);
+        stored += kept;
+      }
+    } else if (whole) {
+      hn::StoreU(counts, du, at);
+    } else {
+      hn::BlendedStore(counts, hn::FirstN(du, count), du, at);
+    }
+  }
+  return Gather ? stored : chunk.size();
+}
+
+// Every mesh becomes what ChangeCount would make of it, chunk by chunk, so
+// that each chunk's draws are still in the first-level cache when its counts
+// are formed; gathering as PutBack does, with the plants of all added to `total`.
+template <bool Gather>
+HWY_INLINE std::size_t Step(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total) {
+  const DU32 du;
   const TWideStep::TTables tables = TWideStep::Tables(transition);
   std::uint32_t& seed = TWideStep::Seed(transition);
   // Each with room for a block's class draws past the last mesh, and one
   // more compressed vector stored from there.
-  constexpr std::size_t Room = ChunkMeshes + PositionBlock + hn::MaxLanes(DU32());
+  constexpr std::size_t Room = ChunkMeshes + PositionBlock + hn::MaxLanes(du);
   HWY_ALIGN std::uint32_t classStates[Room];
   HWY_ALIGN std::uint32_t changingStates[Room];
   HWY_ALIGN std::uint32_t changingPlants[Room];
-  HWY_ALIGN std::uint32_t changingPlaces[Room];
+  std::uint64_t changingLanes[ChunkMeshes / hn::MaxLanes(du) + 1];
+  auto sum = hn::Zero(du);
+  std::size_t stored = 0;
   for (std::size_t base = 0; base < meshes.size(); base += ChunkMeshes) {
     const std::span<std::int32_t> chunk = meshes.subspan(base, std::min(ChunkMeshes, meshes.size() - base));
     seed = FindClassDraws(tables, seed, chunk.size(), classStates);
-    std::fill_n(classStates + chunk.size(), hn::MaxLanes(DU32()), 0u);
+    std::fill_n(classStates + chunk.size(), hn::MaxLanes(du), 0u);
     const std::size_t changing =
-        PackChanging(tables, classStates, chunk, changingStates, changingPlants, changingPlaces);
+        PackChanging(tables, classStates, chunk, changingStates, changingPlants, changingLanes);
     // Meshes past the last one, of one plant each, keep every vector of them valid.
-    std::fill_n(changingStates + changing, hn::MaxLanes(DU32()), 0u);
-    std::fill_n(changingPlants + changing, hn::MaxLanes(DU32()), 1u);
-    std::int32_t* changed = reinterpret_cast<std::int32_t*>(changingPlants);
-    FormCounts(transition, tables, changingStates, changed, changing);
-    for (std::size_t j = 0; j < changing; ++j) chunk[changingPlaces[j]] = changed[j];
+    std::fill_n(changingStates + changing, hn::MaxLanes(du), 0u);
+    std::fill_n(changingPlants + changing, hn::MaxLanes(du), 1u);
+    FormCounts(transition, tables, changingStates, reinterpret_cast<std::int32_t*>(changingPlants), changing);
+    stored += PutBack<Gather>(chunk, changingPlants, changingLanes, meshes.data() + stored, sum);
   }
+  if constexpr (Gather) total += hn::GetLane(hn::SumOfLanes(du, sum));
+  return stored;
 }
 
-// Moves the meshes of `from` with plants, in order, to `to` onwards; returns
-// how many, and adds the plants of all to `total`. REQUIRES: to <= from.data().
-HWY_INLINE std::size_t GatherLiving(std::span<const std::int32_t> from, std::int32_t* to, std::int64_t& total) {
-  const DU32 du;
-  const hn::RebindToSigned<DU32> di;
-  const std::size_t lanes = hn::Lanes(di);
-  // No lane's sum can exceed the total of all plants, which fits a plant count.
-  auto sum = hn::Zero(di);
-  std::size_t living = 0;
-  std::size_t i = 0;
-  for (; i + lanes <= from.size(); i += lanes) {
-    const auto plants = hn::LoadU(di, from.data() + i);
-    sum = hn::Add(sum, plants);
-    // The whole vector is stored, within what has been read already.
-    living += CompressStates(hn::BitCast(du, plants), hn::RebindMask(du, plants > hn::Zero(di)),
-                             reinterpret_cast<std::uint32_t*>(to + living));
-  }
-  total += hn::GetLane(hn::SumOfLanes(di, sum));
-  for (; i < from.size(); ++i) {
-    to[living] = from[i];
-    living += from[i] > 0;
-    total += from[i];
-  }
-  return living;
+void ChangeCounts(TTransition& transition, std::span<std::int32_t> meshes) {
+  std::int64_t total = 0;
+  Step<false>(transition, meshes, total);
 }
 
-// A period of a population's meshes, block by block, so that each block is
-// still in the cache when its living meshes move forward.
+// A period of a population's meshes: changed, and the living gathered forward.
 std::size_t StepMeshes(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total) {
-  constexpr std::size_t Block = 4096;
-  std::size_t living = 0;
-  for (std::size_t base = 0; base < meshes.size(); base += Block) {
-    const std::span<std::int32_t> block = meshes.subspan(base, std::min(Block, meshes.size() - base));
-    ChangeCounts(transition, block);
-    living += GatherLiving(block, meshes.data() + living, total);
-  }
-  return living;
+  return Step<true>(transition, meshes, total);
 }
 
 // The wide step pays where vectors have 256 bits or more, or the processor

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -84,15 +86,49 @@ class ChangeCountsOn : public ::testing::TestWithParam<StepPath> {
     if (!fast.IsReady()) return ::testing::AssertionSuccess();
     Meshes changed = meshes;
     Step(fast, changed);
+    Meshes expected(meshes.size());
     for (std::size_t i = 0; i < meshes.size(); ++i) {
-      const std::int32_t expected = reference.ChangeCount(meshes[i]);
-      if (changed[i] != expected)
+      expected[i] = reference.ChangeCount(meshes[i]);
+      if (changed[i] != expected[i])
         return ::testing::AssertionFailure() << "mesh " << i << " of " << meshes[i] << " plants from state " << state
-                                             << ": " << changed[i] << ", the rules give " << expected;
+                                             << ": " << changed[i] << ", the rules give " << expected[i];
     }
     if (fast.Random().Seed != reference.Random().Seed)
       return ::testing::AssertionFailure()
              << "the walk ends at " << fast.Random().Seed << ", not " << reference.Random().Seed;
+    return GatheredAsReference(MakeTransition(counts, state), meshes, expected, reference.Random().Seed);
+  }
+
+  // Where this path steps populations in wide vectors, their period step
+  // gives the living meshes of `expected` in order, their plants and the same
+  // final state. The block path's period step is ChangeCounts and a plain loop.
+  ::testing::AssertionResult GatheredAsReference([[maybe_unused]] TTransition transition,
+                                                 [[maybe_unused]] const Meshes& meshes,
+                                                 [[maybe_unused]] const Meshes& expected,
+                                                 [[maybe_unused]] std::uint32_t finalState) const {
+#ifdef VANTERRA_VECTOR_STEP
+    if (!GetParam().wide && !WideStepPreferred()) return ::testing::AssertionSuccess();
+    Meshes stepped = meshes;
+    std::int64_t total = 0;
+    const std::size_t living = StepMeshesInWideVectors(transition, stepped, total);
+    Meshes expectedLiving;
+    std::copy_if(expected.begin(), expected.end(), std::back_inserter(expectedLiving),
+                 [](std::int32_t p) { return p > 0; });
+    stepped.resize(living);
+    if (stepped != expectedLiving)
+      return ::testing::AssertionFailure() << "the period step's living meshes (" << living
+                                           << ") differ from the rules' (" << expectedLiving.size() << ")";
+    // The plants are summed as a population's are, which all fit a plant count.
+    std::int64_t plantsBefore = 0;
+    for (const std::int32_t p : meshes) plantsBefore += p;
+    std::int64_t expectedTotal = 0;
+    for (const std::int32_t p : expected) expectedTotal += p;
+    if (plantsBefore <= std::numeric_limits<std::int32_t>::max() && total != expectedTotal)
+      return ::testing::AssertionFailure() << "the period step counts " << total << " plants, not " << expectedTotal;
+    if (transition.Random().Seed != finalState)
+      return ::testing::AssertionFailure()
+             << "the period step's walk ends at " << transition.Random().Seed << ", not " << finalState;
+#endif
     return ::testing::AssertionSuccess();
   }
 
