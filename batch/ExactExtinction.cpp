@@ -346,47 +346,50 @@ auto BackwardWalks(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
   const TGeometryTable& geometry = Geometry();
   const TBackwardPeriod<TBlock, Blocks> step(shares);
 
-  // Two generations of the empty probabilities and their sums from the top,
-  // the new sum built as the new values come, so its chain of additions
-  // overlaps the work on the next count.
-  constexpr std::size_t Size = (MaxPlants + 2) * Blocks;
-  const std::unique_ptr<TBlock[]> buffers(new TBlock[4 * Size]);  // left uninitialised: every value is written first
+  // Two generations of the empty probabilities and their sums from the top.
+  // The first period reads neither, so only the empty count's certainty is
+  // set before it; every other value is written before it is read.
+  constexpr std::size_t Size = (MaxPlants + 1) * Blocks;
+  const std::unique_ptr<TBlock[]> buffers(new TBlock[4 * Size]);
   TBlock* old = buffers.get();
   TBlock* oldAbove = old + Size;
   TBlock* next = oldAbove + Size;
   TBlock* nextAbove = next + Size;
-  const TBlock one = TBlock{} + 1.0;
-  std::fill(old, old + 2 * Size, TBlock{});
-  std::fill(old, old + Blocks, one);
-  std::fill(oldAbove, oldAbove + Blocks, one);
-  std::fill(next, next + Blocks, one);
-  std::fill(nextAbove + TLayout::At(MaxPlants + 1), nextAbove + Size, TBlock{});
+  std::fill(old, old + Blocks, TBlock{} + 1.0);
+  std::fill(next, next + Blocks, TBlock{} + 1.0);
 
-  const auto sumFromTheTop = [&](std::int32_t p) {
-    const TBlock* higher = nextAbove + TLayout::At(p + 1);
-    const TBlock* value = next + TLayout::At(p);
-    TBlock* sum = nextAbove + TLayout::At(p);
+  // The new values of the counts from the top down, each added to the sum
+  // above it as it comes. The sum stays in registers from one count to the
+  // next: read back from memory, its chain of additions would wait on every
+  // store.
+  using TBlocks = typename TLayout::TBlocks;
+  const auto walkDown = [&](auto emptyAt) {
+    TBlocks sumAbove{};
+    geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) {
+      TBlocks sum = sumAbove;
+      for (std::int32_t p = last; p >= first; --p) {
+        const TBlock* value = next + TLayout::At(p);
+        emptyAt.template operator()<FirstLiving>(p);
 #pragma GCC unroll 4
-    for (std::size_t b = 0; b < Blocks; ++b) sum[b] = higher[b] + value[b];
+        for (std::size_t b = 0; b < Blocks; ++b) sum[b] += value[b];
+        std::copy(sum.begin(), sum.end(), nextAbove + TLayout::At(p));
+      }
+      sumAbove = sum;
+    });
+#pragma GCC unroll 4
+    for (std::size_t b = 0; b < Blocks; ++b) nextAbove[b] = sumAbove[b] + next[b];
   };
 
   std::array<TClassCurves, TLayout::Lanes> curves{};
   for (int period = 1; period <= Periods; ++period) {
-    if (period < Periods) {
-      geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) {
-        if (period == 1) {
-          for (std::int32_t p = last; p >= first; --p) {
-            step.template EmptyFirst<FirstLiving>(p, geometry[p], next);
-            sumFromTheTop(p);
-          }
-        } else {
-          for (std::int32_t p = last; p >= first; --p) {
-            step.template EmptyNext<FirstLiving>(p, geometry[p], old, oldAbove, next);
-            sumFromTheTop(p);
-          }
-        }
+    if (period == 1) {
+      walkDown([&]<std::size_t FirstLiving>(std::int32_t p) {
+        step.template EmptyFirst<FirstLiving>(p, geometry[p], next);
       });
-      sumFromTheTop(0);
+    } else if (period < Periods) {
+      walkDown([&]<std::size_t FirstLiving>(std::int32_t p) {
+        step.template EmptyNext<FirstLiving>(p, geometry[p], old, oldAbove, next);
+      });
     } else {
       // The last period is needed only at the starting counts.
       for (std::int32_t p : ClassPlants) {
