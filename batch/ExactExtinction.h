@@ -39,8 +39,11 @@ TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares);
 
 // The curves of CurveLanes share vectors in one walk, each bit for bit what
 // ClassEmptyCurves gives for its shares alone: independent walks side by side
-// share the loads of the counts' geometry and overlap their chains of sums.
-inline constexpr std::size_t CurveLanes = 4;
+// share the loads of the counts' geometry and their operations run in one
+// vector. Two lanes, one pair of doubles: with more, the weights of every lane
+// no longer fit the vector registers of the common processors, and a curve
+// costs more, not less.
+inline constexpr std::size_t CurveLanes = 2;
 std::array<TClassCurves, CurveLanes> ClassEmptyCurves(const std::array<std::array<double, 6>, CurveLanes>& shares);
 
 // P(no plant anywhere at period s) for classCounts[c] meshes of class c, and
