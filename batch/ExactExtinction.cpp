@@ -224,9 +224,14 @@ const TGeometryTable& Geometry() {
 // its shares alone gives.
 typedef double TLanePair __attribute__((vector_size(2 * sizeof(double))));
 
+template <typename TBlock>
+constexpr std::size_t LanesPerBlock = 1;
+template <>
+constexpr std::size_t LanesPerBlock<TLanePair> = 2;
+
 template <typename TBlock, std::size_t Blocks>
 struct TLaneLayout {
-  static constexpr std::size_t Lanes = Blocks * (sizeof(TBlock) / sizeof(double));
+  static constexpr std::size_t Lanes = Blocks * LanesPerBlock<TBlock>;
   using TBlocks = std::array<TBlock, Blocks>;
   static_assert(sizeof(TBlocks) == Lanes * sizeof(double), "blocks hold the lanes' doubles and nothing else");
 

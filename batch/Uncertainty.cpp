@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 
 std::uint64_t TDrawStream::Next() {
   std::uint64_t z = (FState += 0x9E3779B97F4A7C15u);
@@ -66,10 +67,10 @@ double Quantile(std::vector<double>& values, double q) {
   assert(!values.empty() && q >= 0 && q <= 1);
   const double at = static_cast<double>(values.size() - 1) * q;
   const auto below = static_cast<std::size_t>(at);
-  std::nth_element(values.begin(), values.begin() + below, values.end());
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(below), values.end());
   const double low = values[below];
   if (below + 1 >= values.size()) return low;
-  const double high = *std::min_element(values.begin() + below + 1, values.end());
+  const double high = *std::min_element(values.begin() + static_cast<std::ptrdiff_t>(below + 1), values.end());
   return low + (at - static_cast<double>(below)) * (high - low);
 }
 

@@ -180,6 +180,7 @@ TEST(ClassEmptyCurves, SideBySideEachLaneEqualsItsWalkAloneExactly) {
                                                             {1, 0, 1, 6, 2, 1},
                                                             {1, 3, 0, 0, 40, 0}}};
   std::vector<Shares> shares;
+  shares.reserve(surveys.size() + 1);
   for (const auto& counts : surveys) shares.push_back(ClassShares(counts));
   TDrawStream stream(DrawSeed);
   shares.push_back(DirichletShares(stream, surveys[1]));
