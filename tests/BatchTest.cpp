@@ -149,16 +149,19 @@ TEST(MeshEmptyCurve, TwoPlantsFallingToBetweenHalfAndAll) {
   EXPECT_NEAR(curve[10], 1 - std::pow(0.5, 10) - std::pow(0.5, 9) * toOne, 1e-12) << "two plants stay with 1/2";
 }
 
+// Change counts of the walks' tests: one class alone, the reference survey,
+// classes left empty, and counts small and large.
+const std::array<std::array<std::int64_t, 6>, 6> WalkSurveys{{{1, 0, 0, 0, 0, 0},
+                                                              {7, 10, 20, 30, 50, 100},
+                                                              {1, 0, 0, 0, 0, 5},
+                                                              {2, 1, 1, 1, 1, 1},
+                                                              {1, 0, 1, 6, 2, 1},
+                                                              {1, 3, 0, 0, 40, 0}}};
+
 // The forward walk from each starting count, against the backward walk over
 // all counts at once: the same chain summed in different orders.
 TEST(ClassEmptyCurves, EqualTheForwardWalkOfEachStartingCount) {
-  const std::array<std::array<std::int64_t, 6>, 6> surveys{{{1, 0, 0, 0, 0, 0},
-                                                            {7, 10, 20, 30, 50, 100},
-                                                            {1, 0, 0, 0, 0, 5},
-                                                            {2, 1, 1, 1, 1, 1},
-                                                            {1, 0, 1, 6, 2, 1},
-                                                            {1, 3, 0, 0, 40, 0}}};
-  for (const auto& counts : surveys) {
+  for (const auto& counts : WalkSurveys) {
     const Shares shares = ClassShares(counts);
     const TClassCurves backward = ClassEmptyCurves(shares);
     for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
@@ -173,17 +176,11 @@ TEST(ClassEmptyCurves, EqualTheForwardWalkOfEachStartingCount) {
 // Walks side by side in lanes: each lane gives exactly what its shares give
 // alone, whichever lane it takes and whatever walks beside it.
 TEST(ClassEmptyCurves, SideBySideEachLaneEqualsItsWalkAloneExactly) {
-  const std::array<std::array<std::int64_t, 6>, 6> surveys{{{1, 0, 0, 0, 0, 0},
-                                                            {7, 10, 20, 30, 50, 100},
-                                                            {1, 0, 0, 0, 0, 5},
-                                                            {2, 1, 1, 1, 1, 1},
-                                                            {1, 0, 1, 6, 2, 1},
-                                                            {1, 3, 0, 0, 40, 0}}};
   std::vector<Shares> shares;
-  shares.reserve(surveys.size() + 1);
-  for (const auto& counts : surveys) shares.push_back(ClassShares(counts));
+  shares.reserve(WalkSurveys.size() + 1);
+  for (const auto& counts : WalkSurveys) shares.push_back(ClassShares(counts));
   TDrawStream stream(DrawSeed);
-  shares.push_back(DirichletShares(stream, surveys[1]));
+  shares.push_back(DirichletShares(stream, WalkSurveys[1]));
   for (std::size_t first = 0; first < shares.size(); ++first) {
     std::array<Shares, CurveLanes> lanes{};
     for (std::size_t lane = 0; lane < CurveLanes; ++lane) lanes[lane] = shares[(first + lane) % shares.size()];
