@@ -93,6 +93,7 @@ std::string ColumnKey(std::string_view name) {
 
 TColumns TColumns::FromHeader(const std::vector<std::string>& header) {
   std::vector<std::string> keys;
+  keys.reserve(header.size());
   for (const std::string& name : header) keys.push_back(ColumnKey(name));
   TColumns columns;
   columns.Taxon = Require(keys, header, "taxon");

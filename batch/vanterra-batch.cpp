@@ -377,7 +377,7 @@ TColumns ReadHeader(TCsvReader& reader, const TInput& input, const TOptions& opt
     if (Trimmed(name).empty()) {
       ++unnamed;
     } else {
-      Warn(at + "warning: column \"" + name + "\" is not used");
+      Warn(std::string(at).append("warning: column \"").append(name).append("\" is not used"));
     }
   }
   if (unnamed > 0)

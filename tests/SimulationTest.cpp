@@ -86,6 +86,7 @@ TEST(SimulateRuns, HandsEveryRunOverAndStopsWhenAsked) {
   TPopulation population;
   TRunTally single;
   std::vector<TTrajectory> expected;
+  expected.reserve(5);
   for (int run = 0; run < 5; ++run) expected.push_back(SimulateRun(population, one, abundance, single));
 
   TTransition batch = MakeTransition({7, 10, 20, 30, 50, 100});

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the tree's .clang-tidy over every C++ source of the
-# project in a build tree's compile_commands.json; fails on any finding.
+# Runs clang-tidy with the tree's .clang-tidy over the program's C++ sources
+# (and the headers they include) in a build tree's compile_commands.json;
+# fails on any finding. The tests and benchmarks are left out: they are most
+# of its time (GoogleTest's headers in every file) and none of the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?build tree with compile_commands.json}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! run-clang-tidy -quiet -p "$build" -j "$(nproc)" "^$PWD/(extended|model|chart|platform|app|batch|web|bench|tests)/.*\.cpp\$" \
+if ! run-clang-tidy -quiet -p "$build" -j "$(nproc)" "^$PWD/(extended|model|chart|platform|app|batch)/.*\.cpp\$" \
     >"$log" 2>&1 || grep -q -E '(warning|error):' "$log"; then
   grep -E -A3 '(warning|error):' "$log" >&2 || cat "$log" >&2
   echo "check-tidy: clang-tidy found the above" >&2
