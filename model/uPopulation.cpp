@@ -61,9 +61,7 @@ void TPopulation::Step(TTransition& transition) {
   std::size_t living = 0;
   std::int64_t total = 0;
 #ifdef VANTERRA_VECTOR_STEP
-  if (WideStepPreferred())
-    living = StepMeshesInWideVectors(transition, std::span(FMeshes.data(), before), total);
-  else
+  if (!StepMeshesWhereWide(transition, std::span(FMeshes.data(), before), total, living))
 #endif
   {
     // Block by block, so each block is still in the cache when its survivors

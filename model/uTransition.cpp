@@ -135,6 +135,10 @@ void TTransition::SetRanges(std::span<const double> bounds) {
     const bool keeps = FBounds[j - 1] == 1.0 && FBounds[j] == 1.0;
     FClassRatios[j] = TClassRatio{FBounds[j - 1], width, 1.0, 0.0, keeps};
   }
+  for (std::size_t j = 0; j < MaxClasses; ++j) {
+    FVectorTables.Lower[j] = FClassRatios[j].Lower;
+    FVectorTables.StateWidth[j] = FClassRatios[j].StateWidth;
+  }
 }
 
 void TTransition::SetCounts(std::span<const std::int64_t> counts) {
@@ -167,6 +171,9 @@ void TTransition::SetCounts(std::span<const std::int64_t> counts) {
   // Classes that keep a mesh as it is come last, since the bounds rise to at most 1.
   FKeepingThreshold = std::numeric_limits<std::uint64_t>::max();
   for (std::size_t j = FBounds.size() - 1; j > 0 && FClassRatios[j].Keeps; --j) FKeepingThreshold = FThresholds[j - 1];
+  FVectorTables.DiedOutThreshold = FThresholds[0];
+  FVectorTables.KeepingThreshold = FKeepingThreshold;
+  for (std::size_t i = 0; i < FThresholds.size(); ++i) FVectorTables.ClassAt[i] = static_cast<double>(FThresholds[i]);
   FReady = true;
 }
 
@@ -236,10 +243,7 @@ void TTransition::ChangeCounts(std::span<std::int32_t> meshes) {
   assert(FReady);
   assert(std::all_of(meshes.begin(), meshes.end(), [](std::int32_t plants) { return plants > 0; }));
 #ifdef VANTERRA_VECTOR_STEP
-  if (WideStepPreferred()) {
-    ChangeCountsInWideVectors(*this, meshes);
-    return;
-  }
+  if (ChangeCountsWhereWide(*this, meshes)) return;
 #endif
   ChangeCountsInBlocks(meshes);
 }

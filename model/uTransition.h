@@ -126,6 +126,19 @@ class TTransition {
   // Draws of states from here up fall into classes that keep a mesh as it is.
   std::uint64_t FKeepingThreshold = 0;
 
+  // The same tables as the step in wide vectors reads them (uTransitionVector.h),
+  // made with the others rather than at every step: the thresholds as doubles
+  // (exact up to 2^32, so that a state compares with them as with the
+  // integers), the classes' ratio bounds with room for a vector of 8 lanes.
+  struct TVectorTables {
+    std::uint64_t DiedOutThreshold = 0;
+    std::uint64_t KeepingThreshold = 0;
+    std::array<double, MaxClasses - 1> ClassAt{};
+    std::array<double, 8> Lower{};
+    std::array<double, 8> StateWidth{};
+  };
+  TVectorTables FVectorTables;
+
   // The wide-vector step reads the tables above and falls back on ChangedCount.
   friend struct TWideStep;
 };

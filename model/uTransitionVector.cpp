@@ -22,31 +22,11 @@
 // vectors use them, its random state, and the rules for the rare mesh the
 // double-precision shortcut cannot settle.
 struct TWideStep {
-  struct TTables {
-    std::uint64_t DiedOutThreshold;
-    std::uint64_t KeepingThreshold;
-    // Classes from here up keep a mesh as it is.
-    std::size_t ChangingClasses;
-    // The thresholds as doubles: every one up to 2^32 is exact, so a state
-    // compares with them exactly as with the integers; those beyond are never reached.
-    std::array<double, TTransition::MaxClasses - 1> ClassAt;
-    std::array<double, TTransition::MaxClasses> Lower;
-    std::array<double, TTransition::MaxClasses> StateWidth;
-  };
+  using TTables = TTransition::TVectorTables;
+  static constexpr std::size_t ClassLanes = std::tuple_size_v<decltype(TTables::Lower)>;
+  static_assert(ClassLanes >= TTransition::MaxClasses);
 
-  static TTables Tables(const TTransition& t) {
-    TTables tables{};
-    tables.DiedOutThreshold = t.FThresholds[0];
-    tables.KeepingThreshold = t.FKeepingThreshold;
-    tables.ChangingClasses = t.FBounds.size();
-    while (tables.ChangingClasses > 1 && t.FClassRatios[tables.ChangingClasses - 1].Keeps) --tables.ChangingClasses;
-    for (std::size_t i = 0; i < tables.ClassAt.size(); ++i) tables.ClassAt[i] = static_cast<double>(t.FThresholds[i]);
-    for (std::size_t i = 0; i < TTransition::MaxClasses; ++i) {
-      tables.Lower[i] = t.FClassRatios[i].Lower;
-      tables.StateWidth[i] = t.FClassRatios[i].StateWidth;
-    }
-    return tables;
-  }
+  static const TTables& Tables(const TTransition& t) { return t.FVectorTables; }
 
   static std::uint32_t& Seed(TTransition& t) { return t.FRandom.Seed; }
 
@@ -125,12 +105,45 @@ using DU64 = hn::Rebind<std::uint64_t, DF64>;
 using DU32Half = hn::Rebind<std::uint32_t, DF64>;
 using DI32Half = hn::Rebind<std::int32_t, DF64>;
 
-// Exact doubles of 32-bit states: placed in the significand of 2^52.
+// Exact doubles of 32-bit states.
 HWY_INLINE hn::Vec<DF64> StatesAsDoubles(hn::Vec<DU32Half> states) {
   const DU64 du64;
   const DF64 df;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  return hn::ConvertTo(df, hn::PromoteTo(du64, states));
+#else
+  // Placed in the significand of 2^52, where no conversion of unsigned lanes is at hand.
   const auto twoTo52 = hn::Set(du64, 0x4330000000000000u);
   return hn::Sub(hn::BitCast(df, hn::Or(hn::PromoteTo(du64, states), twoTo52)), hn::Set(df, 0x1p52));
+#endif
+}
+
+// The lower bound of the ratio and its width per state, for the class of
+// each class draw (as a double). Every threshold is tried: past the last
+// class's own they are never reached.
+HWY_INLINE void ClassRatios(const TWideStep::TTables& tables, hn::Vec<DF64> classDraw, hn::Vec<DF64>& lower,
+                            hn::Vec<DF64>& width) {
+  const DF64 df;
+  if constexpr (hn::MaxLanes(DF64()) == TWideStep::ClassLanes) {
+    // A lane for every class: the class's number picks its bounds from one vector.
+    const DU64 du64;
+    auto cls = hn::Zero(du64);
+    for (const double threshold : tables.ClassAt)
+      cls = hn::IfThenElse(hn::RebindMask(du64, classDraw >= hn::Set(df, threshold)), hn::Add(cls, hn::Set(du64, 1)),
+                           cls);
+    const auto byClass = hn::IndicesFromVec(df, cls);
+    lower = hn::TableLookupLanes(hn::LoadU(df, tables.Lower.data()), byClass);
+    width = hn::TableLookupLanes(hn::LoadU(df, tables.StateWidth.data()), byClass);
+  } else {
+    // Class by class, as the thresholds rise: where the draw reaches a class, its bounds.
+    lower = hn::Set(df, tables.Lower[0]);
+    width = hn::Set(df, tables.StateWidth[0]);
+    for (std::size_t c = 1; c < TTransition::MaxClasses; ++c) {
+      const auto inClass = classDraw >= hn::Set(df, tables.ClassAt[c - 1]);
+      lower = hn::IfThenElse(inClass, hn::Set(df, tables.Lower[c]), lower);
+      width = hn::IfThenElse(inClass, hn::Set(df, tables.StateWidth[c]), width);
+    }
+  }
 }
 
 // Bits of the lanes `mask` selects, lane i as bit i.
@@ -289,15 +302,9 @@ HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTabl
     const auto classDraw = StatesAsDoubles(classState);
     const auto plants32 = hn::LoadU(di, plantsAt + k);
     const auto ratioState = hn::Add(hn::Mul(classState, hn::Set(du, TRandomSource::Multiplier)), hn::Set(du, 1u));
-    // Class by class, as the thresholds rise: where the draw reaches a
-    // class, its ratio's lower bound and width per state.
-    auto lower = hn::Set(df, tables.Lower[0]);
-    auto width = hn::Set(df, tables.StateWidth[0]);
-    for (std::size_t c = 1; c < tables.ChangingClasses; ++c) {
-      const auto inClass = classDraw >= hn::Set(df, tables.ClassAt[c - 1]);
-      lower = hn::IfThenElse(inClass, hn::Set(df, tables.Lower[c]), lower);
-      width = hn::IfThenElse(inClass, hn::Set(df, tables.StateWidth[c]), width);
-    }
+    hn::Vec<DF64> lower;
+    hn::Vec<DF64> width;
+    ClassRatios(tables, classDraw, lower, width);
     // The same operations, in the same order, as the block path's shortcut;
     // the died-out class tests survival by 1.0, every other by its ratio.
     const auto plants = hn::PromoteTo(df, plants32);
@@ -411,7 +418,7 @@ HWY_INLINE std::size_t PutBack(std::span<std::int32_t> chunk, const std::uint32_
 template <bool Gather>
 HWY_INLINE std::size_t Step(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total) {
   const DU32 du;
-  const TWideStep::TTables tables = TWideStep::Tables(transition);
+  const TWideStep::TTables& tables = TWideStep::Tables(transition);
   std::uint32_t& seed = TWideStep::Seed(transition);
   // Each with room for a block's class draws past the last mesh, and one
   // more compressed vector stored from there.
@@ -450,12 +457,23 @@ std::size_t StepMeshes(TTransition& transition, std::span<std::int32_t> meshes, 
 
 // The wide step pays where vectors have 256 bits or more, or the processor
 // has no other vector path; 128-bit x86 vectors lose to the block path.
-bool Preferred() {
 #if HWY_ARCH_X86
-  return HWY_TARGET <= HWY_AVX2;
+constexpr bool IsPreferred = HWY_TARGET <= HWY_AVX2;
 #else
-  return HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128;
+constexpr bool IsPreferred = HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128;
 #endif
+
+bool Preferred() { return IsPreferred; }
+
+bool ChangeCountsWhereWide(TTransition& transition, std::span<std::int32_t> meshes) {
+  if constexpr (IsPreferred) ChangeCounts(transition, meshes);
+  return IsPreferred;
+}
+
+bool StepMeshesWhereWide(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total,
+                         std::size_t& living) {
+  if constexpr (IsPreferred) living = StepMeshes(transition, meshes, total);
+  return IsPreferred;
 }
 
 const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
@@ -469,6 +487,8 @@ namespace wide_step {
 HWY_EXPORT(ChangeCounts);
 HWY_EXPORT(StepMeshes);
 HWY_EXPORT(Preferred);
+HWY_EXPORT(ChangeCountsWhereWide);
+HWY_EXPORT(StepMeshesWhereWide);
 HWY_EXPORT(TargetName);
 }  // namespace wide_step
 
@@ -481,6 +501,15 @@ std::size_t StepMeshesInWideVectors(TTransition& transition, std::span<std::int3
 }
 
 bool WideStepPreferred() { return HWY_DYNAMIC_DISPATCH(wide_step::Preferred)(); }
+
+bool ChangeCountsWhereWide(TTransition& transition, std::span<std::int32_t> meshes) {
+  return HWY_DYNAMIC_DISPATCH(wide_step::ChangeCountsWhereWide)(transition, meshes);
+}
+
+bool StepMeshesWhereWide(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total,
+                         std::size_t& living) {
+  return HWY_DYNAMIC_DISPATCH(wide_step::StepMeshesWhereWide)(transition, meshes, total, living);
+}
 
 const char* WideStepTargetName() { return HWY_DYNAMIC_DISPATCH(wide_step::TargetName)(); }
 

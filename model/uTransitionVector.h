@@ -37,6 +37,13 @@ std::size_t StepMeshesInWideVectors(TTransition& transition, std::span<std::int3
 // True when the instruction set chosen now makes the wide step the faster one.
 bool WideStepPreferred();
 
+// ChangeCountsInWideVectors and StepMeshesInWideVectors where the wide step
+// is preferred, asked and done in one call: true where they ran, false with
+// nothing done elsewhere. The step sets `living` to what it returns.
+bool ChangeCountsWhereWide(TTransition& transition, std::span<std::int32_t> meshes);
+bool StepMeshesWhereWide(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total,
+                         std::size_t& living);
+
 // The name of the instruction set the wide step runs on now ("AVX3", "AVX2", ...).
 const char* WideStepTargetName();
 
