@@ -97,7 +97,7 @@ struct CsvCase {
 
 void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
 
-class CsvRecords : public ::testing::TestWithParam<CsvCase> {};
+using CsvRecords = ::testing::TestWithParam<CsvCase>;
 
 TEST_P(CsvRecords, AreReadWithTheirLines) {
   TCsvReader reader(GetParam().text, GetParam().delimiter);
