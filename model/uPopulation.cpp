@@ -76,9 +76,10 @@ void TPopulation::Step(TTransition& transition) {
         total += plants;
       }
     }
+    // The meshes left behind the living ones are emptied (the wide step does so itself).
+    std::fill(FMeshes.begin() + static_cast<std::ptrdiff_t>(living),
+              FMeshes.begin() + static_cast<std::ptrdiff_t>(before), 0);
   }
-  std::fill(FMeshes.begin() + static_cast<std::ptrdiff_t>(living),
-            FMeshes.begin() + static_cast<std::ptrdiff_t>(before), 0);
   // Meshes never gain plants, so the total stays within the checked initial total.
   FLiveMeshes = static_cast<std::int32_t>(living);
   FTotalPlants = static_cast<std::int32_t>(total);

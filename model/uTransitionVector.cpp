@@ -100,6 +100,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 // Lanes of 32-bit states, and the double lanes the counts are formed in with
 // as many 32-bit lanes beside them.
 using DU32 = hn::ScalableTag<std::uint32_t>;
+using DI32 = hn::ScalableTag<std::int32_t>;
 using DF64 = hn::ScalableTag<double>;
 using DU64 = hn::Rebind<std::uint64_t, DF64>;
 using DU32Half = hn::Rebind<std::uint32_t, DF64>;
@@ -392,7 +393,7 @@ HWY_INLINE std::size_t PutBack(std::span<std::int32_t> chunk, const std::uint32_
       // No lane's sum can exceed the total of all plants, which fits a plant count.
       sum = hn::Add(sum, counts);
       // A whole vector is stored, within what has been read already; the
-      // last, part of a vector, goes through a vector of room.
+      // last, part of a vector, no further than its meshes.
       const auto living = counts != hn::Zero(du);
       std::uint32_t* next = reinterpret_cast<std::uint32_t*>(to + stored);
       if (whole) {
@@ -400,7 +401,7 @@ HWY_INLINE std::size_t PutBack(std::span<std::int32_t> chunk, const std::uint32_
       } else {
         HWY_ALIGN std::uint32_t room[hn::MaxLanes(du)];
         const std::size_t kept = CompressStates(counts, living, room);
-        std::copy_n(room, kept, next);
+        hn::BlendedStore(hn::Load(du, room), hn::FirstN(du, kept), du, next);
         stored += kept;
       }
     } else if (whole) {
@@ -450,9 +451,21 @@ void ChangeCounts(TTransition& transition, std::span<std::int32_t> meshes) {
   Step<false>(transition, meshes, total);
 }
 
-// A period of a population's meshes: changed, and the living gathered forward.
+// Sets the meshes from `from` on to 0, a vector at a time.
+HWY_INLINE void Empty(std::span<std::int32_t> meshes, std::size_t from) {
+  const DI32 di;
+  const std::size_t lanes = hn::Lanes(di);
+  for (; from + lanes <= meshes.size(); from += lanes) hn::StoreU(hn::Zero(di), di, meshes.data() + from);
+  if (from < meshes.size())
+    hn::BlendedStore(hn::Zero(di), hn::FirstN(di, meshes.size() - from), di, meshes.data() + from);
+}
+
+// A period of a population's meshes: changed, the living gathered forward
+// and the rest emptied.
 std::size_t StepMeshes(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total) {
-  return Step<true>(transition, meshes, total);
+  const std::size_t living = Step<true>(transition, meshes, total);
+  Empty(meshes, living);
+  return living;
 }
 
 // The wide step pays where vectors have 256 bits or more, or the processor

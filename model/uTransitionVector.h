@@ -29,7 +29,8 @@ class TTransition;
 void ChangeCountsInWideVectors(TTransition& transition, std::span<std::int32_t> meshes);
 
 // A period of TPopulation::Step: every mesh becomes what ChangeCount would
-// make of it, then those with plants move to the front in order. Returns how
+// make of it, then those with plants move to the front in order and the
+// others, behind them, are left with 0. Returns how
 // many have plants, and adds the plants of all to `total`. REQUIRES: the
 // plants of all meshes together fit a plant count, as a population's do.
 std::size_t StepMeshesInWideVectors(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total);

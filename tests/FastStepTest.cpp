@@ -114,6 +114,9 @@ class ChangeCountsOn : public ::testing::TestWithParam<StepPath> {
     Meshes expectedLiving;
     std::copy_if(expected.begin(), expected.end(), std::back_inserter(expectedLiving),
                  [](std::int32_t p) { return p > 0; });
+    if (living > stepped.size() || !std::all_of(stepped.begin() + static_cast<std::ptrdiff_t>(living), stepped.end(),
+                                                [](std::int32_t p) { return p == 0; }))
+      return ::testing::AssertionFailure() << "the period step leaves plants behind its " << living << " living meshes";
     stepped.resize(living);
     if (stepped != expectedLiving)
       return ::testing::AssertionFailure() << "the period step's living meshes (" << living
