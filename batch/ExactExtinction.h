@@ -37,13 +37,14 @@ TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>
 using TClassCurves = std::array<TExtinctionCurve, 4>;
 TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares);
 
-// The curves of CurveLanes share vectors in one walk, each bit for bit what
+// The curves of CurveLanes share vectors, each bit for bit what
 // ClassEmptyCurves gives for its shares alone: independent walks side by side
 // share the loads of the counts' geometry and their operations run in one
-// vector. Two lanes, one pair of doubles: with more, the weights of every lane
-// no longer fit the vector registers of the common processors, and a curve
-// costs more, not less.
-inline constexpr std::size_t CurveLanes = 2;
+// vector. All four in one walk where the processor has vectors of four
+// doubles (chosen at run time); else two walks of a pair each, since with
+// two pairs in one walk the weights of every lane no longer fit the vector
+// registers and a curve costs more, not less.
+inline constexpr std::size_t CurveLanes = 4;
 std::array<TClassCurves, CurveLanes> ClassEmptyCurves(const std::array<std::array<double, 6>, CurveLanes>& shares);
 
 // P(no plant anywhere at period s) for classCounts[c] meshes of class c, and

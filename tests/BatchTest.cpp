@@ -15,6 +15,9 @@
 #include "batch/Taxon.h"
 #include "batch/Uncertainty.h"
 #include "model/uPopulation.h"
+#ifdef VANTERRA_VECTOR_STEP
+#include "model/uTransitionVector.h"
+#endif
 #include "tests/ParamNames.h"
 
 namespace {
@@ -174,21 +177,34 @@ TEST(ClassEmptyCurves, EqualTheForwardWalkOfEachStartingCount) {
 }
 
 // Walks side by side in lanes: each lane gives exactly what its shares give
-// alone, whichever lane it takes and whatever walks beside it.
+// alone, whichever lane it takes, whatever walks beside it, and on every
+// instruction set the dispatch can choose.
 TEST(ClassEmptyCurves, SideBySideEachLaneEqualsItsWalkAloneExactly) {
   std::vector<Shares> shares;
   shares.reserve(WalkSurveys.size() + 1);
   for (const auto& counts : WalkSurveys) shares.push_back(ClassShares(counts));
   TDrawStream stream(DrawSeed);
   shares.push_back(DirichletShares(stream, WalkSurveys[1]));
-  for (std::size_t first = 0; first < shares.size(); ++first) {
-    std::array<Shares, CurveLanes> lanes{};
-    for (std::size_t lane = 0; lane < CurveLanes; ++lane) lanes[lane] = shares[(first + lane) % shares.size()];
-    const std::array<TClassCurves, CurveLanes> together = ClassEmptyCurves(lanes);
-    for (std::size_t lane = 0; lane < CurveLanes; ++lane)
-      EXPECT_EQ(together[lane], ClassEmptyCurves(lanes[lane]))
-          << "shares " << (first + lane) % shares.size() << " in lane " << lane;
+  std::vector<std::int64_t> targets{0};  // 0: as the processor chooses
+#ifdef VANTERRA_VECTOR_STEP
+  for (const std::int64_t target : WideStepTargets()) targets.push_back(target);
+#endif
+  for (const std::int64_t target : targets) {
+#ifdef VANTERRA_VECTOR_STEP
+    ForceWideStepTarget(target);
+#endif
+    for (std::size_t first = 0; first < shares.size(); ++first) {
+      std::array<Shares, CurveLanes> lanes{};
+      for (std::size_t lane = 0; lane < CurveLanes; ++lane) lanes[lane] = shares[(first + lane) % shares.size()];
+      const std::array<TClassCurves, CurveLanes> together = ClassEmptyCurves(lanes);
+      for (std::size_t lane = 0; lane < CurveLanes; ++lane)
+        EXPECT_EQ(together[lane], ClassEmptyCurves(lanes[lane]))
+            << "shares " << (first + lane) % shares.size() << " in lane " << lane << ", target " << target;
+    }
   }
+#ifdef VANTERRA_VECTOR_STEP
+  ForceWideStepTarget(0);
+#endif
 }
 
 TEST(TaxonExtinction, UnknownMeshesAreAMixtureOfTheClasses) {

@@ -1,0 +1,69 @@
+// The backward walks of several share vectors side by side in the widest
+// vectors the processor has (see BackwardWalk.h). This file is compiled once
+// for every instruction set the dispatch can choose.
+#ifdef VANTERRA_VECTOR_STEP
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "batch/ExactExtinctionWide.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "batch/BackwardWalk.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace backward_walk {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+namespace {
+
+// As many lanes as the walks, or as the vectors hold if fewer.
+using DLanes = hn::CappedTag<double, CurveLanes>;
+
+// One vector of lanes with the operations the walk asks of a block: each the
+// one instruction of its kind, so that every lane computes what one double
+// would.
+struct TWideBlock {
+  HWY_ATTR TWideBlock() : V(hn::Zero(DLanes())) {}
+  HWY_ATTR TWideBlock(hn::Vec<DLanes> v) : V(v) {}  // implicit: what the operations give
+  hn::Vec<DLanes> V;
+};
+
+HWY_ATTR inline TWideBlock operator+(TWideBlock a, TWideBlock b) { return {hn::Add(a.V, b.V)}; }
+HWY_ATTR inline TWideBlock operator-(TWideBlock a, TWideBlock b) { return {hn::Sub(a.V, b.V)}; }
+HWY_ATTR inline TWideBlock operator*(TWideBlock a, TWideBlock b) { return {hn::Mul(a.V, b.V)}; }
+HWY_ATTR inline TWideBlock operator+(TWideBlock a, double b) { return {hn::Add(a.V, hn::Set(DLanes(), b))}; }
+HWY_ATTR inline TWideBlock operator*(TWideBlock a, double b) { return {hn::Mul(a.V, hn::Set(DLanes(), b))}; }
+HWY_ATTR inline TWideBlock& operator+=(TWideBlock& a, TWideBlock b) { return a = a + b; }
+
+#define VANTERRA_LANES_ATTR HWY_ATTR
+#include "batch/BackwardWalkLanes-inl.h"
+#undef VANTERRA_LANES_ATTR
+
+template <>
+constexpr std::size_t LanesPerBlock<TWideBlock> = hn::MaxLanes(DLanes());
+
+std::array<TClassCurves, CurveLanes> Walks(const std::array<std::array<double, 6>, CurveLanes>& shares) {
+  return WalksInBlocks<TWideBlock>(shares);
+}
+
+}  // namespace
+}  // namespace HWY_NAMESPACE
+}  // namespace backward_walk
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace backward_walk {
+HWY_EXPORT(Walks);
+
+std::array<TClassCurves, CurveLanes> WalksInWideVectors(const std::array<std::array<double, 6>, CurveLanes>& shares) {
+  return HWY_DYNAMIC_DISPATCH(Walks)(shares);
+}
+}  // namespace backward_walk
+#endif  // HWY_ONCE
+
+#endif  // VANTERRA_VECTOR_STEP
