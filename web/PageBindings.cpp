@@ -90,8 +90,13 @@ class TPageRedList {
  public:
   TPageRedList(const std::string& bytes, const std::string& source) : FList(bytes, source) {}
   std::string Failure() const { return FList.Failure(); }
-  std::size_t TaxonCount() const { return FList.TaxonCount(); }
-  std::size_t Assessed() const { return FList.Assessed(); }
+  // {assessed, total}: how many of the list's taxa are assessed so far.
+  val Progress() const {
+    val progress = val::object();
+    progress.set("assessed", FList.Assessed());
+    progress.set("total", FList.TaxonCount());
+    return progress;
+  }
   bool AssessNext() { return FList.AssessNext(); }
   val Table() const {
     const std::string& table = FList.Table();
@@ -121,8 +126,7 @@ EMSCRIPTEN_BINDINGS(vanterra) {
   emscripten::class_<TPageRedList>("RedList")
       .constructor<const std::string&, const std::string&>()
       .function("failure", &TPageRedList::Failure)
-      .function("taxonCount", &TPageRedList::TaxonCount)
-      .function("assessed", &TPageRedList::Assessed)
+      .function("progress", &TPageRedList::Progress)
       .function("assessNext", &TPageRedList::AssessNext)
       .function("table", &TPageRedList::Table)
       .function("errors", &TPageRedList::Errors);

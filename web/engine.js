@@ -79,28 +79,31 @@
   function assessRedList(bytes, name) {
     var list = new module.RedList(bytes, name);
     var failure = list.failure();
-    var count = list.taxonCount();
+    var total = list.progress().total;
     if (failure !== '') {
       post({ type: 'redListDone', failure: failure, errors: [], table: new Uint8Array(0) });
       list.delete();
       return next();
     }
     function step() {
-      if (cancelled) { count = list.assessed(); }
       var start = Date.now();
-      while (list.assessed() < count && Date.now() - start < SliceMilliseconds) list.assessNext();
-      if (list.assessed() < count) {
-        post({ type: 'redListProgress', done: list.assessed(), total: count });
+      var done = list.progress().assessed;
+      while (!cancelled && done < total && Date.now() - start < SliceMilliseconds) {
+        list.assessNext();
+        done = list.progress().assessed;
+      }
+      if (!cancelled && done < total) {
+        post({ type: 'redListProgress', done: done, total: total });
         return later(step);
       }
       var table = list.table();
-      post({ type: 'redListDone', failure: '', cancelled: cancelled, done: list.assessed(), total: list.taxonCount(),
+      post({ type: 'redListDone', failure: '', cancelled: cancelled, done: done, total: total,
              errors: list.errors(), table: table }, [table.buffer]);
       list.delete();
       next();
     }
     cancelled = false;
-    post({ type: 'redListProgress', done: 0, total: count });
+    post({ type: 'redListProgress', done: 0, total: total });
     later(step);
   }
 
