@@ -1,5 +1,6 @@
 #include "batch/HalfWritten.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -61,6 +62,11 @@ THalfWritten::~THalfWritten() {
   const std::lock_guard<std::mutex> hold(Lock());
   if (!FCommitted) unlink(FTemporary.c_str());
   Registered().erase(FTemporary.string());
+}
+
+int THalfWritten::Create() {
+  const std::lock_guard<std::mutex> hold(Lock());
+  return open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 void THalfWritten::Commit(const std::filesystem::path& target) {

@@ -22,6 +22,13 @@ class THalfWritten {
 
   const std::filesystem::path& Path() const { return FTemporary; }
 
+  // Makes the file, empty, and opens it for writing: the descriptor, or -1
+  // with errno set. It is made while no interrupt can pass, so once the
+  // interrupt has removed the registered files none can be made again; what
+  // a thread still writes to one already open goes to a file without a name.
+  // Write through this descriptor, never by the path.
+  int Create();
+
   // Renames the file over `target`, as one step an interrupt cannot split.
   // Throws std::filesystem::filesystem_error when the rename fails.
   void Commit(const std::filesystem::path& target);

@@ -19,15 +19,6 @@ std::runtime_error Failure(const std::string& what, const std::string& path) {
   return std::runtime_error("cannot " + what + " " + path + ": " + std::strerror(errno));
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Failure("write", path);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // Where a name that does not exist yet will be made: at the end of its chain
 // of (dangling) symbolic links.
 fs::path NewFileTarget(fs::path path) {
@@ -57,7 +48,7 @@ void WriteReplacing(const std::string& path, const fs::path& target, const struc
                     std::string_view bytes) {
   const fs::path temporary = target.string() + ".part-" + std::to_string(getpid());
   THalfWritten file(temporary);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = file.Create();
   if (fd < 0) throw Failure("write", path);
   try {
     if (existing != nullptr) {
@@ -80,6 +71,15 @@ void WriteReplacing(const std::string& path, const fs::path& target, const struc
 }
 
 }  // namespace
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw Failure("write", path);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
 
 void WriteOutputFile(const std::string& path, std::string_view bytes) {
   struct stat existing {};

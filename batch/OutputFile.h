@@ -10,3 +10,7 @@
 // over it. Anything else (a FIFO, a device, /dev/stdout on a pipe) is written
 // straight. Throws std::runtime_error saying what failed.
 void WriteOutputFile(const std::string& path, std::string_view bytes);
+
+// Writes all of `bytes` to the open descriptor `fd`; throws std::runtime_error
+// naming `path` when it cannot.
+void WriteAll(int fd, std::string_view bytes, const std::string& path);

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <algorithm>
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -435,9 +438,27 @@ class TPictureFolder {
 
   void Write(std::size_t taxon, const TBitmap& picture) const {
     const fs::path& path = FPaths[taxon];
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.Image().save(&buffer, "PNG"))
+      throw std::runtime_error("cannot make the " + FWhat + " " + path.string());
+    const auto failed = [&](int error) {
+      return std::runtime_error("cannot write the " + FWhat + " " + path.string() + ": " + std::strerror(error));
+    };
+    // Written through the descriptor the file was made with, never by its
+    // name, so an interrupt's clean-up cannot be undone by a late write.
     THalfWritten file(path.string() + ".part-" + std::to_string(getpid()));
-    if (!picture.Image().save(QString::fromStdU16String(file.Path().u16string()), "PNG"))
-      throw std::runtime_error("cannot write the " + FWhat + " " + path.string());
+    const int fd = file.Create();
+    if (fd < 0) throw failed(errno);
+    try {
+      WriteAll(fd, std::string_view(png.constData(), static_cast<std::size_t>(png.size())), path.string());
+    } catch (const std::runtime_error&) {
+      const int error = errno;
+      close(fd);
+      throw failed(error);
+    }
+    if (close(fd) != 0) throw failed(errno);
     try {
       file.Commit(path);
     } catch (const fs::filesystem_error& e) {
