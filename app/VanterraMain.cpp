@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 
 #include "platform/Convert.h"
@@ -25,10 +26,9 @@ constexpr int RatePanelBottom = 14;
 constexpr int PanelMargin = 8;
 constexpr int WindowMargin = 4;
 constexpr int ChartMargin = 4;
-// Where the window first stands, and its frame as the platform draws it.
+// Where the window first stands.
 constexpr int HomeLeft = 394;
 constexpr int HomeTop = 80;
-constexpr QSize FrameAllowance{8, 27};
 
 }  // namespace
 
@@ -36,8 +36,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   setFont(InterfaceFont(WindowFontPixels));
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
-  for (QFrame* panel : findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) panel->setAutoFillBackground(true);
+  for (QFrame* panel : ClientArea->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+    panel->setAutoFillBackground(true);
   for (QPushButton* button : {CalcBtn, ResetBtn, EndBtn}) button->installEventFilter(this);
+  ClientArea->installEventFilter(this);
   connect(CalcBtn, &QPushButton::clicked, this, &TMainForm::CalcBtnClick);
   connect(ResetBtn, &QPushButton::clicked, this, &TMainForm::ResetBtnClick);
   connect(EndBtn, &QPushButton::clicked, this, &TMainForm::EndBtnClick);
@@ -54,7 +56,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
                                                ExtinctLbl080, ExtinctLbl090, ExtinctLbl100};
   for (std::size_t i = 0; i < years.size(); ++i) FRatesRow.AddColumn({years[i], rates[i]});
 
-  FChartArea = new QWidget(this);
+  FChartArea = new QWidget(ClientArea);
   FChartArea->setObjectName(QStringLiteral("ChartArea"));
   FChartArea->setGeometry(ChartLeft, ChartTop, ChartWidth, ChartHeight);
   FChartArea->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -64,7 +66,22 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   FormCreate();
   PlaceResultLabels();
   DescribeChart();
+  resize(WindowSizeFor(ClientArea->size()));
   PlaceOnScreen();
+}
+
+QSize TMainForm::WindowSizeFor(QSize client) const {
+  // The whole client area where the screen has room for it. On a smaller
+  // screen (a high-resolution one scaled up) as much as fits, and the client
+  // area scrolls: moving its panels closer would change the layout.
+  const QScreen* s = screen();
+  if (s == nullptr) return client;
+  const QSize room = s->availableGeometry().size() - FrameAllowance;
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ClientScroll);
+  QSize window = client;
+  if (window.height() > room.height()) window.rwidth() += bar;
+  if (window.width() > room.width()) window.rheight() += bar;
+  return window.boundedTo(room);
 }
 
 void TMainForm::PlaceOnScreen() {
@@ -87,7 +104,8 @@ void TMainForm::PlaceResultLabels() {
       std::max({ChangePanel->geometry().right() + 1 + WindowMargin, Panel1->geometry().right() + 1 + WindowMargin,
                 ChartLeft + ChartWidth + WindowMargin, RatePanelLeft + rateRoom + RatePanelRight});
   const int height = ChartTop + ChartHeight + ChartMargin + RatePanel->height() + RatePanelBottom;
-  setMinimumSize(width, height);
+  ClientArea->setMinimumSize(width, height);
+  setMinimumSize(WindowSizeFor(ClientArea->minimumSize()));
 }
 
 void TMainForm::DescribeChart() {
@@ -109,13 +127,11 @@ void TMainForm::FormCreate() {
     FBitmap.SetSize(ChartWidth, ChartHeight);
     FGraph.SetSize(FBitmap.Width(), FBitmap.Height());
     FGraph.DrawAxes(FBitmap.Canvas());
-    update();
+    ClientArea->update();
   } catch (...) {
     ShowCurrentException(this);
   }
 }
-
-void TMainForm::paintEvent(QPaintEvent*) { FormPaint(); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (FBatch == nullptr) {
@@ -130,6 +146,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ClientArea) {
+    if (event->type() == QEvent::Paint) FormPaint();
+    if (event->type() == QEvent::Resize) KeepRatePanelAtTheBottom();
+    return false;
+  }
   // Return and Enter press a focused button, as Space does.
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -144,14 +165,19 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::FormPaint() {
-  QPainter painter(this);
+  QPainter painter(ClientArea);
   painter.drawImage(ChartLeft, ChartTop, FBitmap.Image());
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int top = height() - RatePanelBottom - RatePanel->height();
-  RatePanel->setGeometry(RatePanelLeft, top, width() - RatePanelLeft - RatePanelRight, RatePanel->height());
+  ClientScroll->setGeometry(rect());
+}
+
+void TMainForm::KeepRatePanelAtTheBottom() {
+  const int top = ClientArea->height() - RatePanelBottom - RatePanel->height();
+  RatePanel->setGeometry(RatePanelLeft, top, ClientArea->width() - RatePanelLeft - RatePanelRight,
+                         RatePanel->height());
 }
 
 void TMainForm::CalcBtnClick() {
@@ -162,7 +188,7 @@ void TMainForm::CalcBtnClick() {
     FGraph.SetYMax(FPopulation.TotalPlants());
     RunSimulations();
     ShowRates();
-    update();
+    ClientArea->update();
   } catch (...) {
     ShowCurrentException(this);
   }
@@ -176,7 +202,7 @@ void TMainForm::ResetBtnClick() {
   try {
     ResetCounts();
     FGraph.DrawAxes(FBitmap.Canvas());
-    update();
+    ClientArea->update();
   } catch (...) {
     ShowCurrentException(this);
   }

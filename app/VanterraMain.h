@@ -11,7 +11,12 @@
 // A long Calculate shows its progress and can be cancelled (TBatchProgress);
 // closing the window during one cancels it and then closes. The result labels
 // keep their laid-out places while their texts fit there (TLabelRow).
+//
+// The panels and the chart lie on a client area that keeps the laid-out
+// places; on a screen too small for it the window fits the screen and the
+// client area scrolls.
 
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <chrono>
@@ -48,10 +53,12 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   void ResetBtnClick();
   void EndBtnClick();
 
-  // Where the chart raster is painted on the window.
+  // Where the chart raster is painted on the client area.
   static constexpr int ChartLeft = 10;
   static constexpr int ChartTop = 180;
   const TBitmap& ChartBitmap() const { return FBitmap; }
+  // The room the platform's window frame takes, kept free on the screen.
+  static constexpr QSize FrameAllowance{8, 27};
   // The stand-in for the chart that screen readers see.
   QWidget* ChartArea() const { return FChartArea; }
 
@@ -59,7 +66,6 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   void SetProgressDelay(std::chrono::milliseconds delay) { FProgressDelay = delay; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +76,8 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   void PlaceResultLabels();
   void DescribeChart();
   void PlaceOnScreen();
+  QSize WindowSizeFor(QSize client) const;
+  void KeepRatePanelAtTheBottom();
 
   TPopulation FPopulation;
   TTransition FTransition;

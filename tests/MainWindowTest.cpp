@@ -529,12 +529,12 @@ TEST_F(MainWindow, ReturnAndEnterPressTheFocusedButton) {
 }
 
 // No two labels of a panel overlap and each lies inside its panel's frame;
-// the panels stay inside the window, clear of each other and of the chart.
+// the panels stay inside the client area, clear of each other and of the chart.
 void ExpectNothingOverlaps(const TMainForm& form) {
   const QRect chart(TMainForm::ChartLeft, TMainForm::ChartTop, ChartWidth, ChartHeight);
-  const auto panels = form.findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+  const auto panels = form.ClientArea->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
   for (const QFrame* panel : panels) {
-    EXPECT_TRUE(form.rect().contains(panel->geometry())) << panel->objectName().toStdString();
+    EXPECT_TRUE(form.ClientArea->rect().contains(panel->geometry())) << panel->objectName().toStdString();
     EXPECT_FALSE(panel->geometry().intersects(chart)) << panel->objectName().toStdString();
     for (const QFrame* other : panels)
       if (other != panel) {
@@ -605,10 +605,22 @@ TEST_F(MainWindow, LargerTextsMoveTheRateColumnsAndWidenTheWindow) {
   EXPECT_GE(form->width(), form->minimumWidth());
 }
 
+// Whether the window's screen has room for the whole client area, as it has
+// for the window at its laid-out size.
+bool ScreenHasRoom(const TMainForm& form) {
+  const QSize room = form.screen()->availableGeometry().size() - TMainForm::FrameAllowance;
+  return room.width() >= 872 && room.height() >= 653;
+}
+
 TEST_F(MainWindow, ASmallWindowKeepsEveryPanelAndTheWholeChartInView) {
   form->resize(600, 400);
-  EXPECT_GE(form->width(), TMainForm::ChartLeft + ChartWidth);
-  EXPECT_GE(form->height(), form->RatePanel->height() + TMainForm::ChartTop + ChartHeight);
+  EXPECT_GE(form->ClientArea->width(), TMainForm::ChartLeft + ChartWidth);
+  EXPECT_GE(form->ClientArea->height(), form->RatePanel->height() + TMainForm::ChartTop + ChartHeight);
+  if (ScreenHasRoom(*form)) {
+    EXPECT_EQ(form->ClientArea->size(), form->size()) << "nothing to scroll";
+    EXPECT_GE(form->width(), TMainForm::ChartLeft + ChartWidth);
+    EXPECT_GE(form->height(), form->RatePanel->height() + TMainForm::ChartTop + ChartHeight);
+  }
   ExpectNothingOverlaps(*form);
   // The rate panel is painted over whatever lies under it.
   EXPECT_TRUE(form->RatePanel->autoFillBackground());
@@ -616,6 +628,30 @@ TEST_F(MainWindow, ASmallWindowKeepsEveryPanelAndTheWholeChartInView) {
   const QRect panel = form->RatePanel->geometry();
   const QColor face = form->palette().color(QPalette::Window);
   EXPECT_EQ(window.pixelColor(panel.left() + 5, panel.top() + 5), face);
+}
+
+TEST_F(MainWindow, TheWindowFitsItsScreenAndScrollsToWhatItCannotShow) {
+  const QRect room = form->screen()->availableGeometry();
+  EXPECT_TRUE(room.contains(form->frameGeometry())) << "window at " << form->frameGeometry().x() << ","
+                                                    << form->frameGeometry().y() << " of "
+                                                    << form->frameGeometry().width() << " x "
+                                                    << form->frameGeometry().height();
+  EXPECT_LE(form->minimumWidth(), room.width());
+  EXPECT_LE(form->minimumHeight(), room.height());
+  if (ScreenHasRoom(*form)) {
+    EXPECT_EQ(form->ClientArea->size(), QSize(872, 653)) << "the laid-out size";
+    EXPECT_EQ(form->size(), form->ClientArea->size());
+  }
+  // The inputs at the top are in view at the start; the rates at the bottom
+  // come into view by scrolling.
+  const auto inView = [this](const QWidget* w) {
+    return form->rect().contains(QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()));
+  };
+  EXPECT_TRUE(inView(form->AbundancePanel));
+  EXPECT_TRUE(inView(form->ControlPanel));
+  form->ClientScroll->ensureWidgetVisible(form->RatePanel, 0, 0);
+  EXPECT_TRUE(inView(form->RatePanel));
+  ExpectNothingOverlaps(*form);
 }
 
 TEST_F(MainWindow, ResultLabelsDrawBold) {

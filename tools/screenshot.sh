@@ -3,6 +3,7 @@
 # usage: tools/screenshot.sh PROGRAM OUT.png [--calculate]
 # With --calculate it first types a survey (abundance 30, 10, 3, 1; change 4,
 # 3, 5, 6, 8, 10; 1000 runs) and clicks 計算, as a user would.
+# VANTERRA_SCREEN sets the screen's size (default 1280x800).
 set -euo pipefail
 program=${1:?path of the Vanterra program}
 out=${2:?output PNG}
@@ -10,7 +11,7 @@ calculate=${3:-}
 
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$XDG_RUNTIME_DIR/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${VANTERRA_SCREEN:-1280x800}x24" -nolisten tcp 3>"$XDG_RUNTIME_DIR/display" >/dev/null 2>&1 &
 xvfb=$!
 vanterra=
 trap 'kill $vanterra $xvfb 2>/dev/null || true' EXIT
