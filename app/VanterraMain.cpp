@@ -176,8 +176,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 void TMainForm::KeepRatePanelAtTheBottom() {
   const int top = ClientArea->height() - RatePanelBottom - RatePanel->height();
-  RatePanel->setGeometry(RatePanelLeft, top, ClientArea->width() - RatePanelLeft - RatePanelRight,
-                         RatePanel->height());
+  RatePanel->setGeometry(RatePanelLeft, top, ClientArea->width() - RatePanelLeft - RatePanelRight, RatePanel->height());
 }
 
 void TMainForm::CalcBtnClick() {

@@ -632,10 +632,9 @@ TEST_F(MainWindow, ASmallWindowKeepsEveryPanelAndTheWholeChartInView) {
 
 TEST_F(MainWindow, TheWindowFitsItsScreenAndScrollsToWhatItCannotShow) {
   const QRect room = form->screen()->availableGeometry();
-  EXPECT_TRUE(room.contains(form->frameGeometry())) << "window at " << form->frameGeometry().x() << ","
-                                                    << form->frameGeometry().y() << " of "
-                                                    << form->frameGeometry().width() << " x "
-                                                    << form->frameGeometry().height();
+  EXPECT_TRUE(room.contains(form->frameGeometry()))
+      << "window at " << form->frameGeometry().x() << "," << form->frameGeometry().y() << " of "
+      << form->frameGeometry().width() << " x " << form->frameGeometry().height();
   EXPECT_LE(form->minimumWidth(), room.width());
   EXPECT_LE(form->minimumHeight(), room.height());
   if (ScreenHasRoom(*form)) {
