@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Starts Vanterra in a real X window under Xvfb and saves a screenshot of the screen.
-# usage: tools/screenshot.sh PROGRAM OUT.png [--calculate]
-# With --calculate it first types a survey (abundance 30, 10, 3, 1; change 4,
-# 3, 5, 6, 8, 10; 1000 runs) and clicks 計算, as a user would.
+# usage: tools/screenshot.sh PROGRAM OUT.png [--calculate [ABUNDANCE CHANGE RUNS]]
+# With --calculate it first types a survey and clicks 計算, as a user would:
+# by default abundance 30,10,3,1, change 4,3,5,6,8,10 and 1000 runs (each list
+# comma-separated). The screenshot is taken SHOT_AFTER seconds later (default 2).
 # VANTERRA_SCREEN sets the screen's size (default 1280x800).
 set -euo pipefail
 program=${1:?path of the Vanterra program}
 out=${2:?output PNG}
 calculate=${3:-}
+IFS=, read -r -a abundance <<<"${4:-30,10,3,1}"
+IFS=, read -r -a change <<<"${5:-4,3,5,6,8,10}"
+runs=${6:-1000}
 
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
@@ -33,12 +37,12 @@ type_at() {  # x y text
   xdotool type --delay 5 "$3"
 }
 if [ "$calculate" = --calculate ]; then
-  abundance=(30 10 3 1) abundX=(24 102 180 254)
-  change=(4 3 5 6 8 10) changeX=(356 434 512 590 664 738)
+  abundX=(24 102 180 254)
+  changeX=(356 434 512 590 664 738)
   for i in 0 1 2 3; do type_at "${abundX[$i]}" 60 "${abundance[$i]}"; done
   for i in 0 1 2 3 4 5; do type_at "${changeX[$i]}" 60 "${change[$i]}"; done
-  type_at 94 122 1000
+  type_at 94 122 "$runs"
   xdotool mousemove $((394 + 180 + 32)) $((80 + 124 + 12)) click 1
-  sleep 2
+  sleep "${SHOT_AFTER:-2}"
 fi
 import -window root "$out"
