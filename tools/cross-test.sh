@@ -12,9 +12,10 @@ jobs=$(nproc)
 cross_test() {  # target, toolchain file under cmake/toolchains
   local dir=build-$1 start=$SECONDS
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$2.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DVANTERRA_MODEL_ONLY=ON -DVANTERRA_BUILD_TESTS=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DVANTERRA_TEST_CODE_FLAGS=-O1 -DVANTERRA_MODEL_ONLY=ON -DVANTERRA_BUILD_TESTS=ON \
+    >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
   echo "cross-test: $1 built and tested in $((SECONDS - start)) s"
 }
 
