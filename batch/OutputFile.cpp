@@ -19,6 +19,15 @@ std::runtime_error Failure(const std::string& what, const std::string& path) {
   return std::runtime_error("cannot " + what + " " + path + ": " + std::strerror(errno));
 }
 
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw Failure("write", path);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 // Where a name that does not exist yet will be made: at the end of its chain
 // of (dangling) symbolic links.
 fs::path NewFileTarget(fs::path path) {
@@ -44,8 +53,9 @@ void WriteStraight(const std::string& path, std::string_view bytes) {
   if (close(fd) != 0) throw Failure("write", path);
 }
 
+// `path` names the file in messages; `flush` waits until the bytes are on the disk.
 void WriteReplacing(const std::string& path, const fs::path& target, const struct stat* existing,
-                    std::string_view bytes) {
+                    std::string_view bytes, bool flush) {
   const fs::path temporary = target.string() + ".part-" + std::to_string(getpid());
   THalfWritten file(temporary);
   const int fd = file.Create();
@@ -57,7 +67,7 @@ void WriteReplacing(const std::string& path, const fs::path& target, const struc
       if (fchmod(fd, existing->st_mode & 07777) != 0) throw Failure("write", path);
     }
     WriteAll(fd, bytes, path);
-    if (fsync(fd) != 0) throw Failure("write", path);
+    if (flush && fsync(fd) != 0) throw Failure("write", path);
   } catch (...) {
     close(fd);
     throw;
@@ -72,20 +82,11 @@ void WriteReplacing(const std::string& path, const fs::path& target, const struc
 
 }  // namespace
 
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Failure("write", path);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 void WriteOutputFile(const std::string& path, std::string_view bytes) {
   struct stat existing {};
   if (stat(path.c_str(), &existing) != 0) {
     if (errno != ENOENT) throw Failure("write", path);
-    WriteReplacing(path, NewFileTarget(path), nullptr, bytes);
+    WriteReplacing(path, NewFileTarget(path), nullptr, bytes, true);
     return;
   }
   if (!S_ISREG(existing.st_mode)) {
@@ -96,5 +97,9 @@ void WriteOutputFile(const std::string& path, std::string_view bytes) {
   std::error_code error;
   const fs::path real = fs::canonical(path, error);
   if (error) throw std::runtime_error("cannot write " + path + ": " + error.message());
-  WriteReplacing(path, real, &existing, bytes);
+  WriteReplacing(path, real, &existing, bytes, true);
+}
+
+void WriteFileWhole(const fs::path& target, std::string_view bytes, const std::string& name) {
+  WriteReplacing(name, target, nullptr, bytes, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Writing the table where -o says. POSIX only.
+// Writing the table where -o says, and files written whole. POSIX only.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 // straight. Throws std::runtime_error saying what failed.
 void WriteOutputFile(const std::string& path, std::string_view bytes);
 
-// Writes all of `bytes` to the open descriptor `fd`; throws std::runtime_error
-// naming `path` when it cannot.
-void WriteAll(int fd, std::string_view bytes, const std::string& path);
+// Writes `bytes` as the file `target` (a file of that name is replaced), whole
+// or not at all: under a temporary name that an interrupt removes, written
+// only through the descriptor it was made with, then renamed. Not flushed to
+// the disk. Throws std::runtime_error "cannot write <name>: <why>".
+void WriteFileWhole(const std::filesystem::path& target, std::string_view bytes, const std::string& name);

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -443,27 +442,8 @@ class TPictureFolder {
     buffer.open(QIODevice::WriteOnly);
     if (!picture.Image().save(&buffer, "PNG"))
       throw std::runtime_error("cannot make the " + FWhat + " " + path.string());
-    const auto failed = [&](int error) {
-      return std::runtime_error("cannot write the " + FWhat + " " + path.string() + ": " + std::strerror(error));
-    };
-    // Written through the descriptor the file was made with, never by its
-    // name, so an interrupt's clean-up cannot be undone by a late write.
-    THalfWritten file(path.string() + ".part-" + std::to_string(getpid()));
-    const int fd = file.Create();
-    if (fd < 0) throw failed(errno);
-    try {
-      WriteAll(fd, std::string_view(png.constData(), static_cast<std::size_t>(png.size())), path.string());
-    } catch (const std::runtime_error&) {
-      const int error = errno;
-      close(fd);
-      throw failed(error);
-    }
-    if (close(fd) != 0) throw failed(errno);
-    try {
-      file.Commit(path);
-    } catch (const fs::filesystem_error& e) {
-      throw std::runtime_error("cannot write the " + FWhat + " " + path.string() + ": " + e.code().message());
-    }
+    WriteFileWhole(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                   "the " + FWhat + " " + path.string());
   }
 
  private:

@@ -87,11 +87,9 @@
     }
     function step() {
       var start = Date.now();
+      // assessNext() is false once every taxon is assessed.
+      while (!cancelled && Date.now() - start < SliceMilliseconds && list.assessNext()) { /* one taxon more */ }
       var done = list.progress().assessed;
-      while (!cancelled && done < total && Date.now() - start < SliceMilliseconds) {
-        list.assessNext();
-        done = list.progress().assessed;
-      }
       if (!cancelled && done < total) {
         post({ type: 'redListProgress', done: done, total: total });
         return later(step);
