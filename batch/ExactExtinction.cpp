@@ -214,19 +214,37 @@ std::array<TClassCurves, CurveLanes> ClassEmptyCurves(const std::array<std::arra
 #endif
 }
 
+void KeepRising(TExtinctionCurve& curve) {
+  double highest = 0.0;
+  for (double& p : curve) p = highest = std::clamp(std::max(p, highest), 0.0, 1.0);
+}
+
 TExtinctionCurve TaxonExtinction(const TClassCurves& empty, std::span<const std::int32_t, 4> classCounts,
                                  std::int32_t unknown, const std::array<double, 4>& unknownMix) {
+  TClassCurves ordered = empty;
+  for (std::size_t c = 0; c < ordered.size(); ++c) {
+    KeepRising(ordered[c]);
+    if (c > 0)
+      for (int s = 0; s <= Periods; ++s) ordered[c][s] = std::min(ordered[c][s], ordered[c - 1][s]);
+  }
   TExtinctionCurve extinct{};
   extinct.fill(1.0);
   extinct[0] = 0.0;
   for (int s = 1; s <= Periods; ++s) {
     double unknownEmpty = 0.0;
+    double least = 1.0;
+    double most = 0.0;
     for (std::size_t c = 0; c < classCounts.size(); ++c) {
-      if (classCounts[c] > 0) extinct[s] *= std::pow(empty[c][s], classCounts[c]);
-      unknownEmpty += unknownMix[c] * empty[c][s];
+      if (classCounts[c] > 0) extinct[s] *= std::pow(ordered[c][s], classCounts[c]);
+      unknownEmpty += unknownMix[c] * ordered[c][s];
+      if (unknownMix[c] > 0) {
+        least = std::min(least, ordered[c][s]);
+        most = std::max(most, ordered[c][s]);
+      }
     }
-    if (unknown > 0) extinct[s] *= std::pow(unknownEmpty, unknown);
+    if (unknown > 0) extinct[s] *= std::pow(std::min(std::max(unknownEmpty, least), most), unknown);
   }
+  KeepRising(extinct);
   return extinct;
 }
 

@@ -47,8 +47,19 @@ TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares);
 inline constexpr std::size_t CurveLanes = 4;
 std::array<TClassCurves, CurveLanes> ClassEmptyCurves(const std::array<std::array<double, 6>, CurveLanes>& shares);
 
+// The curve made what a probability of extinction is: within [0, 1] and never
+// falling with time, since an empty mesh or taxon stays empty. Rounding can
+// leave a value an ulp or two off, which a power of many meshes would make
+// large; each value is raised to the greatest before it.
+void KeepRising(TExtinctionCurve& curve);
+
 // P(no plant anywhere at period s) for classCounts[c] meshes of class c, and
-// `unknown` meshes more whose class is c with probability unknownMix[c].
+// `unknown` meshes more whose class is c with probability unknownMix[c]
+// (shares that sum to 1). The empty curves are taken rising (KeepRising) and,
+// since a mesh of more plants is never more likely empty, each no higher than
+// the one of fewer plants before it; an unknown mesh's is kept between those
+// of the classes it mixes; so the product over meshes, whose rounding is then
+// monotone but for the last ulp of std::pow, is made rising once more.
 TExtinctionCurve TaxonExtinction(const TClassCurves& empty, std::span<const std::int32_t, 4> classCounts,
                                  std::int32_t unknown = 0, const std::array<double, 4>& unknownMix = {});
 

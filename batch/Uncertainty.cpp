@@ -90,6 +90,15 @@ TExtinctionCurve BestExtinction(const TClassCurves& empty, const TMeshes& meshes
 
 namespace {
 
+// Both rising, so the bounds stay rising.
+TExtinctionBounds HoldingBest(TExtinctionBounds bounds, const TExtinctionCurve& best) {
+  for (int s = 0; s <= Periods; ++s) {
+    bounds.Low[s] = std::min(bounds.Low[s], best[s]);
+    bounds.High[s] = std::max(bounds.High[s], best[s]);
+  }
+  return bounds;
+}
+
 // The unknown meshes all of the highest class, where a survey is least at risk,
 // or all of the lowest.
 constexpr std::array<double, 4> AllHighest{0, 0, 0, 1};
@@ -100,10 +109,11 @@ constexpr std::array<double, 4> AllLowest{1, 0, 0, 0};
 TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMeshes& meshes,
                                       std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws) {
   TExtinctionBounds bounds;
+  const TExtinctionCurve best = BestExtinction(pointEmpty, meshes);
   if (draws <= 0) {
     bounds.Low = TaxonExtinction(pointEmpty, meshes.Known, meshes.Unknown, AllHighest);
     bounds.High = TaxonExtinction(pointEmpty, meshes.Known, meshes.Unknown, AllLowest);
-    return bounds;
+    return HoldingBest(bounds, best);
   }
   std::array<std::vector<double>, Periods + 1> low;
   std::array<std::vector<double>, Periods + 1> high;
@@ -135,5 +145,8 @@ TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMes
     bounds.Low[s] = Quantile(low[s], LowQuantile);
     bounds.High[s] = Quantile(high[s], HighQuantile);
   }
-  return bounds;
+  // Quantiles of rising curves rise but for the rounding of their interpolation.
+  KeepRising(bounds.Low);
+  KeepRising(bounds.High);
+  return HoldingBest(bounds, best);
 }

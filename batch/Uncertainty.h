@@ -73,8 +73,12 @@ struct TExtinctionBounds {
 
 // The bounds from `draws` Dirichlet draws; with no draws, the curves of the
 // point estimate's meshes `pointEmpty` with the unknown meshes as the highest
-// and as the lowest class. REQUIRES: weighed counts not negative with a
-// positive sum.
+// and as the lowest class. Either way each bound rises with time and they
+// hold the best estimate, BestExtinction(pointEmpty, meshes): where the
+// quantiles leave it out (few draws, a skewed spread, or a power of very many
+// unknown meshes turning an ulp into a gap) they are widened to it, so that
+// low <= best <= high at every period. REQUIRES: weighed counts not negative
+// with a positive sum.
 TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMeshes& meshes,
                                       std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws);
 

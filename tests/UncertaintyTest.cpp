@@ -18,6 +18,7 @@
 #include "batch/Sensitivity.h"
 #include "batch/Taxon.h"
 #include "batch/Uncertainty.h"
+#include "tests/ParamNames.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST(UncertainExtinction, BoundsHoldTheTruthAboutNineteenTimesInTwenty) {
       ++observed[cls];
     }
     const std::array<std::int64_t, 6> weighed = WeighedChanges(observed);
-    const TExtinctionBounds bounds = UncertainExtinction(TClassCurves{}, survey, weighed, 100);
+    const TExtinctionBounds bounds = UncertainExtinction(ClassEmptyCurves(ClassShares(weighed)), survey, weighed, 100);
     held += bounds.Low[Periods] <= trueProbability && trueProbability <= bounds.High[Periods];
   }
   EXPECT_GE(held, 48) << held << " of " << Surveys << " hold the true " << trueProbability;
@@ -155,6 +156,77 @@ TTaxon SurveyTaxon(std::array<std::int32_t, 4> known, std::int32_t unknown) {
   taxon.Changes = {3, 1, 2, 3, 4, 5};
   taxon.Runs = 50;
   return taxon;
+}
+
+// Surveys whose rounding once broke the curves: a mesh's empty probability
+// computed a few ulps above 1 at 90 years and below it at 100, raised to the
+// power of a hundred or a billion meshes; a best estimate an ulp above the
+// high bound; a mix of the classes for unknown meshes above every class.
+struct ExtremeSurvey {
+  const char* name;
+  std::array<std::int32_t, 6> changes;
+  TMeshes meshes;
+};
+
+void PrintTo(const ExtremeSurvey& s, std::ostream* os) { *os << s.name; }
+
+class CurvesAreProbabilities : public ::testing::TestWithParam<ExtremeSurvey> {};
+
+TEST_P(CurvesAreProbabilities, WithinZeroAndOneRisingAndOrdered) {
+  const ExtremeSurvey& survey = GetParam();
+  const std::array<std::int64_t, 6> weighed = WeighedChanges(survey.changes);
+  const TClassCurves empty = ClassEmptyCurves(ClassShares(weighed));
+  const TExtinctionCurve best = BestExtinction(empty, survey.meshes);
+  for (const std::int32_t draws : {0, 8}) {
+    const TExtinctionBounds bounds = UncertainExtinction(empty, survey.meshes, weighed, draws);
+    for (int s = 0; s <= Periods; ++s) {
+      SCOPED_TRACE(std::to_string(draws) + " draws, period " + std::to_string(s));
+      for (const TExtinctionCurve* curve : {&best, &bounds.Low, &bounds.High}) {
+        EXPECT_GE((*curve)[s], 0.0);
+        EXPECT_LE((*curve)[s], 1.0);
+        if (s > 0) {
+          EXPECT_GE((*curve)[s], (*curve)[s - 1]) << "falls with time";
+        }
+      }
+      EXPECT_LE(bounds.Low[s], best[s]);
+      EXPECT_LE(best[s], bounds.High[s]);
+    }
+  }
+}
+
+constexpr std::array<std::int32_t, 6> NearlySureToDie{26, 23, 49, 3, 2, 1};
+INSTANTIATE_TEST_SUITE_P(
+    ExtremeSurveys, CurvesAreProbabilities,
+    ::testing::Values(ExtremeSurvey{"Mesh170", NearlySureToDie, {{170, 0, 0, 0}, 0}},
+                      ExtremeSurvey{"Mesh194", NearlySureToDie, {{194, 0, 0, 0}, 0}},
+                      ExtremeSurvey{"Mesh1e8", NearlySureToDie, {{100'000'000, 0, 0, 0}, 0}},
+                      ExtremeSurvey{"Mesh1e9", NearlySureToDie, {{1'000'000'000, 0, 0, 0}, 0}},
+                      ExtremeSurvey{"Unknown1e8", NearlySureToDie, {{0, 0, 0, 1}, 100'000'000}},
+                      ExtremeSurvey{"Unknown1_6e9", NearlySureToDie, {{1, 0, 0, 0}, 1'600'000'000}},
+                      ExtremeSurvey{"BestAboveHigh", {1, 0, 0, 0, 0, 20}, {{100, 50, 20, 0}, 20}},
+                      ExtremeSurvey{"MixedUnknown", NearlySureToDie, {{100, 50, 20, 0}, 1'600'000'000}}),
+    TByName());
+
+// The record's probabilities of the small surveys above, as a user reads them.
+TEST(Record, ProbabilitiesOfExtremeSurveysStayProbabilities) {
+  for (const std::int32_t meshes : {170, 194}) {
+    TTaxon taxon;
+    taxon.Name = "Nearly sure to die";
+    taxon.Abundance = {meshes, 0, 0, 0};
+    taxon.Changes = NearlySureToDie;
+    taxon.Runs = 5;
+    const TAssessment a = AssessTaxon(taxon, false, nullptr, 8);
+    const auto record = nlohmann::json::parse(AssessmentRecord(taxon, a, {"list.csv", "1", false}));
+    std::array<double, 3> before{};
+    for (const auto& at : record["probabilities"]) {
+      const std::array<double, 3> now{at["exact"].get<double>(), at["low"].get<double>(), at["high"].get<double>()};
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        EXPECT_LE(now[i], 1.0) << meshes << " meshes, year " << at["year"];
+        EXPECT_GE(now[i], before[i]) << meshes << " meshes, year " << at["year"];
+      }
+      before = now;
+    }
+  }
 }
 
 TEST(UnknownMeshes, NoneLeaveTheAssessmentAsItWas) {
