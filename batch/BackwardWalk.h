@@ -91,9 +91,9 @@ class TGeometryTable {
 // The one table, built on first use.
 const TGeometryTable& Geometry();
 
-// ClassEmptyCurves of CurveLanes share vectors in the widest vectors the
-// processor has (Google Highway's dispatch). Only built with
-// VANTERRA_VECTOR_STEP defined.
-std::array<TClassCurves, CurveLanes> WalksInWideVectors(const std::array<std::array<double, 6>, CurveLanes>& shares);
+// ClassWalks of CurveLanes share vectors in the widest vectors the processor
+// has (Google Highway's dispatch). Only built with VANTERRA_VECTOR_STEP defined.
+std::array<TClassWalk, CurveLanes> WalksInWideVectors(const std::array<std::array<double, 6>, CurveLanes>& shares,
+                                                      int plantPeriods);
 
 }  // namespace backward_walk

@@ -79,40 +79,72 @@ class TBackwardPeriod {
   }
 
   // P(a mesh of p plants is empty after one period more) in each lane, from
-  // the old values and their running sums, into next at p. REQUIRES:
-  // FirstLiving == geometry[p].FirstLiving.
-  template <std::size_t FirstLiving>
-  void EmptyNext(std::int32_t p, const TCountGeometry& g, const TBlock* old, const TBlock* oldAbove,
-                 TBlock* next) const {
-    const TBlock* diedOutTo = old + TLayout::At(g.DiedOutTo);
-    const TBlock* kept = old + TLayout::At(p);
-    TBlocks sum;
+  // the old values and their running sums, into next at p; and, where
+  // WithPlants, its expected plants after one period more from the old
+  // expected plants and their sums from below (see PlantSumsFromBelow), into
+  // nextPlants at p. The two share the count's geometry and weights: the
+  // operator is one and the same, and a mesh emptied counts 1 in the one and
+  // 0 in the other. REQUIRES: FirstLiving == geometry[p].FirstLiving.
+  template <std::size_t FirstLiving, bool WithEmpty, bool WithPlants>
+  void Next(std::int32_t p, const TCountGeometry& g, const TBlock* old, const TBlock* oldAbove, TBlock* next,
+            const TBlock* oldPlants, const TBlock* oldBelow, TBlock* nextPlants) const {
+    [[maybe_unused]] TBlocks sum;
+    [[maybe_unused]] TBlocks plants;
+    if constexpr (WithEmpty) {
+      const TBlock* diedOutTo = old + TLayout::At(g.DiedOutTo);
+      const TBlock* kept = old + TLayout::At(p);
 #pragma GCC unroll 4
-    for (std::size_t b = 0; b < Blocks; ++b)
-      sum[b] = FDiedOut[b] * diedOutTo[b] + FKept[b] * kept[b] + FAlwaysEmptied[FirstLiving][b] +
-               FDyingDensity[FirstLiving][b] * g.DyingLength;
+      for (std::size_t b = 0; b < Blocks; ++b)
+        sum[b] = FDiedOut[b] * diedOutTo[b] + FKept[b] * kept[b] + FAlwaysEmptied[FirstLiving][b] +
+                 FDyingDensity[FirstLiving][b] * g.DyingLength;
+    }
+    if constexpr (WithPlants) {
+      const TBlock* diedOutTo = oldPlants + TLayout::At(g.DiedOutTo);
+      const TBlock* kept = oldPlants + TLayout::At(p);
+#pragma GCC unroll 4
+      for (std::size_t b = 0; b < Blocks; ++b) plants[b] = FDiedOut[b] * diedOutTo[b] + FKept[b] * kept[b];
+    }
     if constexpr (FirstLiving <= LastRange) {
-      TBlocks reached{};
+      [[maybe_unused]] TBlocks reached{};
+      [[maybe_unused]] TBlocks reachedPlants{};
 #pragma GCC unroll 8
       for (std::size_t i = 0; i <= LastRange + 1 - FirstLiving; ++i) {
         const TIntegralPoint& x = g.Points[i];
-        const TBlock* empty = old + TLayout::At(x.K);
-        const TBlock* above = oldAbove + TLayout::At(x.K);
+        const TBlocks& weight = FPointWeights[FirstLiving][i];
+        if constexpr (WithEmpty) {
+          const TBlock* empty = old + TLayout::At(x.K);
+          const TBlock* above = oldAbove + TLayout::At(x.K);
 #pragma GCC unroll 4
-        for (std::size_t b = 0; b < Blocks; ++b)
-          reached[b] += FPointWeights[FirstLiving][i][b] * (above[b] - empty[b] * x.Offset);
+          for (std::size_t b = 0; b < Blocks; ++b) reached[b] += weight[b] * (above[b] - empty[b] * x.Offset);
+        }
+        if constexpr (WithPlants) {
+          // The integral from x to the top is the integral over all counts
+          // less the one from the bottom to x, and the weights sum to 0.
+          const TBlock* held = oldPlants + TLayout::At(x.K);
+          const TBlock* below = oldBelow + TLayout::At(x.K);
+#pragma GCC unroll 4
+          for (std::size_t b = 0; b < Blocks; ++b) reachedPlants[b] += weight[b] * (below[b] - held[b] * x.Offset);
+        }
       }
+      if constexpr (WithEmpty) {
 #pragma GCC unroll 4
-      for (std::size_t b = 0; b < Blocks; ++b) sum[b] += reached[b] * g.InverseP;
+        for (std::size_t b = 0; b < Blocks; ++b) sum[b] += reached[b] * g.InverseP;
+      }
+      if constexpr (WithPlants) {
+#pragma GCC unroll 4
+        for (std::size_t b = 0; b < Blocks; ++b) plants[b] += reachedPlants[b] * g.InverseP;
+      }
     }
-    std::copy(sum.begin(), sum.end(), next + TLayout::At(p));
+    if constexpr (WithEmpty) std::copy(sum.begin(), sum.end(), next + TLayout::At(p));
+    if constexpr (WithPlants) std::copy(plants.begin(), plants.end(), nextPlants + TLayout::At(p));
   }
 
-  // EmptyNext in the first period, where only a mesh of no plants was empty
-  // and no surviving ratio leads there (p * ratio >= 1): the old values it
-  // reads are 0 but where the died-out class leaves no plant, so it adds up
-  // to the died-out share there, the classes that always empty the mesh and
-  // the dying part of the first living one, the same sums bit for bit.
+  // The empty part of Next in the first period, where only a mesh of no
+  // plants was empty and no surviving ratio leads there (p * ratio >= 1): the
+  // old values it reads are 0 but where the died-out class leaves no plant,
+  // so it adds up to the died-out share there, the classes that always empty
+  // the mesh and the dying part of the first living one, the same sums bit
+  // for bit.
   template <std::size_t FirstLiving>
   void EmptyFirst(std::int32_t p, const TCountGeometry& g, TBlock* next) const {
     TBlock* value = next + TLayout::At(p);
@@ -130,25 +162,60 @@ class TBackwardPeriod {
   std::array<std::array<TBlocks, LastRange + 1>, LastRange + 1> FPointWeights{};
 };
 
-// The backward walks of the shares of each lane at once.
+// The sums from below of the expected plants, negated: below[p] = -(plants[0]
+// + ... + plants[p - 1]), so that Next reads them as it reads the empty
+// probabilities' sums from the top. The expected plants grow with the count,
+// so sums from the bottom lose no more than the rounding of the values they
+// span; sums from the top would lose the small counts' values in the large ones.
 template <typename TBlock, std::size_t Blocks>
-auto BackwardWalks(const std::array<std::array<double, 6>, TLaneLayout<TBlock, Blocks>::Lanes>& shares) {
+void PlantSumsFromBelow(const TBlock* plants, TBlock* below) {
   using TLayout = TLaneLayout<TBlock, Blocks>;
+  std::array<TBlock, Blocks> sum{};
+  for (std::int32_t p = 0; p <= MaxPlants; ++p) {
+    std::copy(sum.begin(), sum.end(), below + TLayout::At(p));
+    const TBlock* value = plants + TLayout::At(p);
+#pragma GCC unroll 4
+    for (std::size_t b = 0; b < Blocks; ++b) sum[b] = sum[b] - value[b];
+  }
+}
+
+// The backward walks of the shares of each lane at once, for `periods`
+// periods, and of the expected plants for the first plantPeriods of them
+// (at most `periods`). After each period, onPeriod(period, empty, plants)
+// with each lane's values at the abundance classes' starting counts
+// ([lane][class]; plants 0 after plantPeriods); it returns whether to go on.
+template <typename TBlock, std::size_t Blocks, typename TOnPeriod>
+void WalkBackwards(const std::array<std::array<double, 6>, TLaneLayout<TBlock, Blocks>::Lanes>& shares, int periods,
+                   int plantPeriods, TOnPeriod&& onPeriod) {
+  using TLayout = TLaneLayout<TBlock, Blocks>;
+  constexpr std::size_t Lanes = TLayout::Lanes;
   const TGeometryTable& geometry = Geometry();
   const TCountGeometry* counts = geometry.Counts();
   const TBackwardPeriod<TBlock, Blocks> step(shares);
 
-  // Two generations of the empty probabilities and their sums from the top.
-  // The first period reads neither, so only the empty count's certainty is
-  // set before it; every other value is written before it is read.
+  // Two generations of the empty probabilities and their sums from the top,
+  // and, while the plants are walked, of the expected plants and their sums
+  // from below. The first period reads no empty probability, so only the
+  // empty count's certainty is set before it; every other value is written
+  // before it is read. The plants start as the counts themselves.
   constexpr std::size_t Size = (MaxPlants + 1) * Blocks;
-  const std::unique_ptr<TBlock[]> buffers(new TBlock[4 * Size]);
+  const std::unique_ptr<TBlock[]> buffers(new TBlock[(plantPeriods > 0 ? 8 : 4) * Size]);
   TBlock* old = buffers.get();
   TBlock* oldAbove = old + Size;
   TBlock* next = oldAbove + Size;
   TBlock* nextAbove = next + Size;
+  TBlock* oldPlants = plantPeriods > 0 ? nextAbove + Size : nullptr;
+  TBlock* oldBelow = plantPeriods > 0 ? oldPlants + Size : nullptr;
+  TBlock* nextPlants = plantPeriods > 0 ? oldBelow + Size : nullptr;
+  TBlock* nextBelow = plantPeriods > 0 ? nextPlants + Size : nullptr;
   std::fill(old, old + Blocks, TBlock{} + 1.0);
   std::fill(next, next + Blocks, TBlock{} + 1.0);
+  if (plantPeriods > 0) {
+    for (std::int32_t p = 0; p <= MaxPlants; ++p)
+      std::fill(oldPlants + TLayout::At(p), oldPlants + TLayout::At(p + 1), TBlock{} + static_cast<double>(p));
+    std::fill(nextPlants, nextPlants + Blocks, TBlock{});
+    PlantSumsFromBelow<TBlock, Blocks>(oldPlants, oldBelow);
+  }
 
   // The new values of the counts from the top down, each added to the sum
   // above it as it comes. The sum stays in registers from one count to the
@@ -158,7 +225,7 @@ auto BackwardWalks(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
   // would be read again after every store.
   using TBlocks = typename TLayout::TBlocks;
   using TStep = TBackwardPeriod<TBlock, Blocks>;
-  const auto walkDown = [&](auto emptyAt) VANTERRA_LANES_ATTR {
+  const auto walkDown = [&](auto valuesAt) VANTERRA_LANES_ATTR {
     TBlocks sumAbove{};
     geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) VANTERRA_LANES_ATTR {
       const TStep* const walkStep = &step;
@@ -167,9 +234,13 @@ auto BackwardWalks(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
       const TBlock* const oldSums = oldAbove;
       TBlock* const values = next;
       TBlock* const sums = nextAbove;
+      const TBlock* const oldHeld = oldPlants;
+      const TBlock* const oldHeldBelow = oldBelow;
+      TBlock* const held = nextPlants;
       TBlocks sum = sumAbove;
       for (std::int32_t p = last; p >= first; --p) {
-        emptyAt.template operator()<FirstLiving>(*walkStep, p, geometryOf[p], oldValues, oldSums, values);
+        valuesAt.template operator()<FirstLiving>(*walkStep, p, geometryOf[p], oldValues, oldSums, values, oldHeld,
+                                                  oldHeldBelow, held);
         const TBlock* value = values + TLayout::At(p);
 #pragma GCC unroll 4
         for (std::size_t b = 0; b < Blocks; ++b) sum[b] += value[b];
@@ -180,48 +251,105 @@ auto BackwardWalks(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
 #pragma GCC unroll 4
     for (std::size_t b = 0; b < Blocks; ++b) nextAbove[b] = sumAbove[b] + next[b];
   };
+  // The values at the starting counts alone, where no later period reads the others.
+  const auto atStartingCounts = [&]<bool WithEmpty, bool WithPlants>() VANTERRA_LANES_ATTR {
+    for (std::int32_t p : ClassPlants) {
+      geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) VANTERRA_LANES_ATTR {
+        if (first <= p && p <= last)
+          step.template Next<FirstLiving, WithEmpty, WithPlants>(p, counts[p], old, oldAbove, next, oldPlants, oldBelow,
+                                                                 nextPlants);
+      });
+    }
+  };
 
-  std::array<TClassCurves, TLayout::Lanes> curves{};
-  for (int period = 1; period <= Periods; ++period) {
-    if (period == 1) {
+  for (int period = 1; period <= periods; ++period) {
+    const bool plantsEverywhere = period < plantPeriods;
+    if (period == periods) {
+      if (period <= plantPeriods)
+        atStartingCounts.template operator()<true, true>();
+      else
+        atStartingCounts.template operator()<true, false>();
+    } else if (period == 1 && plantsEverywhere) {
       walkDown([]<std::size_t FirstLiving>(const TStep& s, std::int32_t p, const TCountGeometry& g, const TBlock*,
-                                           const TBlock*, TBlock* values)
+                                           const TBlock*, TBlock* values, const TBlock* oldHeld,
+                                           const TBlock* oldHeldBelow, TBlock* held) VANTERRA_LANES_ATTR {
+        s.template EmptyFirst<FirstLiving>(p, g, values);
+        s.template Next<FirstLiving, false, true>(p, g, nullptr, nullptr, nullptr, oldHeld, oldHeldBelow, held);
+      });
+    } else if (period == 1) {
+      walkDown([]<std::size_t FirstLiving>(const TStep& s, std::int32_t p, const TCountGeometry& g, const TBlock*,
+                                           const TBlock*, TBlock* values, const TBlock*, const TBlock*, TBlock*)
                    VANTERRA_LANES_ATTR { s.template EmptyFirst<FirstLiving>(p, g, values); });
-    } else if (period < Periods) {
+    } else if (plantsEverywhere) {
       walkDown([]<std::size_t FirstLiving>(const TStep& s, std::int32_t p, const TCountGeometry& g,
-                                           const TBlock* oldValues, const TBlock* oldSums, TBlock* values)
-                   VANTERRA_LANES_ATTR { s.template EmptyNext<FirstLiving>(p, g, oldValues, oldSums, values); });
+                                           const TBlock* oldValues, const TBlock* oldSums, TBlock* values,
+                                           const TBlock* oldHeld, const TBlock* oldHeldBelow,
+                                           TBlock* held) VANTERRA_LANES_ATTR {
+        s.template Next<FirstLiving, true, true>(p, g, oldValues, oldSums, values, oldHeld, oldHeldBelow, held);
+      });
     } else {
-      // The last period is needed only at the starting counts.
-      for (std::int32_t p : ClassPlants) {
-        geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) VANTERRA_LANES_ATTR {
-          if (first <= p && p <= last) step.template EmptyNext<FirstLiving>(p, counts[p], old, oldAbove, next);
-        });
-      }
+      walkDown([]<std::size_t FirstLiving>(const TStep& s, std::int32_t p, const TCountGeometry& g,
+                                           const TBlock* oldValues, const TBlock* oldSums, TBlock* values,
+                                           const TBlock*, const TBlock*, TBlock*) VANTERRA_LANES_ATTR {
+        s.template Next<FirstLiving, true, false>(p, g, oldValues, oldSums, values, nullptr, nullptr, nullptr);
+      });
     }
-    // The values are sums of many rounded products: keep each a probability.
+    if (period == plantPeriods && period < periods) atStartingCounts.template operator()<false, true>();
+    if (plantsEverywhere) PlantSumsFromBelow<TBlock, Blocks>(nextPlants, nextBelow);
+
+    // The values are sums of many rounded products: keep each a probability,
+    // and the plants no fewer than none.
+    std::array<std::array<double, 4>, Lanes> empty{};
+    std::array<std::array<double, 4>, Lanes> plants{};
     for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
-      const auto lanes = TLayout::ToLanes(next + TLayout::At(ClassPlants[c]));
-      for (std::size_t lane = 0; lane < TLayout::Lanes; ++lane)
-        curves[lane][c][static_cast<std::size_t>(period)] = std::clamp(lanes[lane], 0.0, 1.0);
+      const auto emptyLanes = TLayout::ToLanes(next + TLayout::At(ClassPlants[c]));
+      for (std::size_t lane = 0; lane < Lanes; ++lane) empty[lane][c] = std::clamp(emptyLanes[lane], 0.0, 1.0);
+      if (period > plantPeriods) continue;
+      const auto plantLanes = TLayout::ToLanes(nextPlants + TLayout::At(ClassPlants[c]));
+      for (std::size_t lane = 0; lane < Lanes; ++lane) plants[lane][c] = std::max(plantLanes[lane], 0.0);
     }
+    if (!onPeriod(period, empty, plants)) return;
     std::swap(old, next);
     std::swap(oldAbove, nextAbove);
+    std::swap(oldPlants, nextPlants);
+    std::swap(oldBelow, nextBelow);
   }
-  return curves;
+}
+
+// The walks of ten periods, with the expected plants for the first plantPeriods.
+template <typename TBlock, std::size_t Blocks>
+auto BackwardWalks(const std::array<std::array<double, 6>, TLaneLayout<TBlock, Blocks>::Lanes>& shares,
+                   int plantPeriods) {
+  constexpr std::size_t Lanes = TLaneLayout<TBlock, Blocks>::Lanes;
+  std::array<TClassWalk, Lanes> walks{};
+  for (TClassWalk& walk : walks) {
+    walk.PlantPeriods = plantPeriods;
+    for (std::size_t c = 0; c < ClassPlants.size(); ++c) walk.Plants[c][0] = ClassPlants[c];
+  }
+  WalkBackwards<TBlock, Blocks>(shares, Periods, plantPeriods,
+                                [&](int period, const auto& empty, const auto& plants) VANTERRA_LANES_ATTR {
+                                  const auto s = static_cast<std::size_t>(period);
+                                  for (std::size_t lane = 0; lane < Lanes; ++lane)
+                                    for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
+                                      walks[lane].Empty[c][s] = empty[lane][c];
+                                      walks[lane].Plants[c][s] = plants[lane][c];
+                                    }
+                                  return true;
+                                });
+  return walks;
 }
 
 // The walks of `Walks` share vectors, LanesPerBlock<TBlock> at a time.
 template <typename TBlock, std::size_t Walks>
-std::array<TClassCurves, Walks> WalksInBlocks(const std::array<std::array<double, 6>, Walks>& shares) {
+std::array<TClassWalk, Walks> WalksInBlocks(const std::array<std::array<double, 6>, Walks>& shares, int plantPeriods) {
   constexpr std::size_t Lanes = LanesPerBlock<TBlock>;
   static_assert(Walks % Lanes == 0, "whole blocks of walks");
-  std::array<TClassCurves, Walks> curves;
+  std::array<TClassWalk, Walks> walks;
   for (std::size_t first = 0; first < Walks; first += Lanes) {
     std::array<std::array<double, 6>, Lanes> part;
     std::copy_n(shares.begin() + static_cast<std::ptrdiff_t>(first), Lanes, part.begin());
-    const std::array<TClassCurves, Lanes> walked = BackwardWalks<TBlock, 1>(part);
-    std::copy(walked.begin(), walked.end(), curves.begin() + static_cast<std::ptrdiff_t>(first));
+    const std::array<TClassWalk, Lanes> walked = BackwardWalks<TBlock, 1>(part, plantPeriods);
+    std::copy(walked.begin(), walked.end(), walks.begin() + static_cast<std::ptrdiff_t>(first));
   }
-  return curves;
+  return walks;
 }

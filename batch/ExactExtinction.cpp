@@ -83,12 +83,13 @@ TClassOutcome ClassOutcome(std::int32_t p, std::size_t cls) {
 
 // Adds the next-period distribution of one count's mass: point masses and,
 // for the ranges of counts that a uniform ratio reaches evenly, a difference
-// array, so that a whole range costs two additions.
+// array, so that a whole range costs two additions. Masses are held as TReal.
+template <typename TReal>
 class TNextDistribution {
  public:
   explicit TNextDistribution(std::size_t size) : FPoints(size, 0.0), FSteps(size + 1, 0.0) {}
 
-  void Add(const TClassOutcome& o, double mass) {
+  void Add(const TClassOutcome& o, TReal mass) {
     FPoints[0] += mass * o.ToZero;
     FPoints[o.First] += mass * o.AtFirst;
     FPoints[o.Last] += mass * o.AtLast;
@@ -98,8 +99,8 @@ class TNextDistribution {
     }
   }
 
-  void TakeInto(std::vector<double>& distribution) {
-    double running = 0.0;
+  void TakeInto(std::vector<TReal>& distribution) {
+    TReal running = 0.0;
     for (std::size_t m = 0; m < distribution.size(); ++m) {
       running += FSteps[m];
       distribution[m] = running + FPoints[m];
@@ -109,8 +110,8 @@ class TNextDistribution {
   }
 
  private:
-  std::vector<double> FPoints;
-  std::vector<double> FSteps;
+  std::vector<TReal> FPoints;
+  std::vector<TReal> FSteps;
 };
 
 }  // namespace
@@ -172,15 +173,34 @@ namespace {
 
 // Moves the distribution of one mesh's plant count on by one period: the
 // empty mesh stays empty, every other count spreads over the classes.
-void AdvanceOnePeriod(std::vector<double>& distribution, const std::array<double, 6>& shares, TNextDistribution& next) {
+template <typename TReal>
+void AdvanceOnePeriod(std::vector<TReal>& distribution, const std::array<double, 6>& shares,
+                      TNextDistribution<TReal>& next) {
   next.Add(TClassOutcome{1.0}, distribution[0]);
   for (std::size_t p = 1; p < distribution.size(); ++p) {
-    const double mass = distribution[p];
+    const TReal mass = distribution[p];
     if (mass == 0.0) continue;
     for (std::size_t cls = 0; cls < shares.size(); ++cls)
       if (shares[cls] != 0.0) next.Add(ClassOutcome(static_cast<std::int32_t>(p), cls), mass * shares[cls]);
   }
   next.TakeInto(distribution);
+}
+
+}  // namespace
+
+namespace {
+
+// The distribution of a mesh's plant count at each period from `plants` on,
+// handed to atPeriod(period, distribution) after each.
+template <typename TReal, typename TAtPeriod>
+void WalkForwards(std::int32_t plants, const std::array<double, 6>& shares, TAtPeriod&& atPeriod) {
+  std::vector<TReal> distribution(static_cast<std::size_t>(plants) + 1, 0.0);
+  distribution.back() = 1.0;
+  TNextDistribution<TReal> next(distribution.size());
+  for (int period = 1; period <= Periods; ++period) {
+    AdvanceOnePeriod(distribution, shares, next);
+    atPeriod(period, distribution);
+  }
 }
 
 }  // namespace
@@ -191,26 +211,40 @@ TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>
     curve.fill(1.0);
     return curve;
   }
-  std::vector<double> distribution(static_cast<std::size_t>(plants) + 1, 0.0);
-  distribution.back() = 1.0;
-  TNextDistribution next(distribution.size());
-  for (int period = 1; period <= Periods; ++period) {
-    AdvanceOnePeriod(distribution, shares, next);
+  WalkForwards<double>(plants, shares, [&](int period, const std::vector<double>& distribution) {
     // The masses are sums of many rounded products: keep the result a probability.
     curve[period] = std::clamp(distribution[0], 0.0, 1.0);
-  }
+  });
   return curve;
 }
 
-TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares) {
-  return backward_walk::BackwardWalks<double, 1>({shares})[0];
+TExtinctionCurve MeshExpectedPlants(std::int32_t plants, const std::array<double, 6>& shares) {
+  TExtinctionCurve curve{};
+  if (plants <= 0) return curve;
+  curve[0] = plants;
+  // In extended precision: the masses' running sums lose about 1e-16 of the
+  // whole mass, which times counts in the thousands is more than a small
+  // expectation can bear.
+  WalkForwards<long double>(plants, shares, [&](int period, const std::vector<long double>& distribution) {
+    long double expected = 0;
+    for (std::size_t p = 1; p < distribution.size(); ++p) expected += static_cast<long double>(p) * distribution[p];
+    curve[period] = static_cast<double>(expected);
+  });
+  return curve;
 }
 
-std::array<TClassCurves, CurveLanes> ClassEmptyCurves(const std::array<std::array<double, 6>, CurveLanes>& shares) {
+TClassWalk ClassWalk(const std::array<double, 6>& shares, int plantPeriods) {
+  return backward_walk::BackwardWalks<double, 1>({shares}, plantPeriods)[0];
+}
+
+TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares) { return ClassWalk(shares, 0).Empty; }
+
+std::array<TClassWalk, CurveLanes> ClassWalks(const std::array<std::array<double, 6>, CurveLanes>& shares,
+                                              int plantPeriods) {
 #ifdef VANTERRA_VECTOR_STEP
-  return backward_walk::WalksInWideVectors(shares);
+  return backward_walk::WalksInWideVectors(shares, plantPeriods);
 #else
-  return backward_walk::WalksInBlocks<backward_walk::TLanePair>(shares);
+  return backward_walk::WalksInBlocks<backward_walk::TLanePair>(shares, plantPeriods);
 #endif
 }
 
@@ -219,30 +253,57 @@ void KeepRising(TExtinctionCurve& curve) {
   for (double& p : curve) p = highest = std::clamp(std::max(p, highest), 0.0, 1.0);
 }
 
+TClassWalk ClassWalkBeyond(const std::array<double, 6>& shares, int periods,
+                           const std::function<bool(int period, const TClassValues& empty)>& goOn) {
+  TClassWalk walk;
+  walk.PlantPeriods = Periods;
+  for (std::size_t c = 0; c < ClassPlants.size(); ++c) walk.Plants[c][0] = ClassPlants[c];
+  backward_walk::WalkBackwards<double, 1>({shares}, std::max(periods, Periods), Periods,
+                                          [&](int period, const auto& empty, const auto& plants) {
+                                            if (period > Periods) return goOn(period, empty[0]);
+                                            for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
+                                              walk.Empty[c][static_cast<std::size_t>(period)] = empty[0][c];
+                                              walk.Plants[c][static_cast<std::size_t>(period)] = plants[0][c];
+                                            }
+                                            return true;
+                                          });
+  return walk;
+}
+
+TClassValues TOrderedClassEmpty::Next(const TClassValues& empty) {
+  TClassValues ordered{};
+  for (std::size_t c = 0; c < empty.size(); ++c) {
+    FHighest[c] = std::clamp(std::max(empty[c], FHighest[c]), 0.0, 1.0);
+    ordered[c] = c > 0 ? std::min(FHighest[c], ordered[c - 1]) : FHighest[c];
+  }
+  return ordered;
+}
+
+double TaxonEmpty(const TClassValues& ordered, std::span<const std::int32_t, 4> classCounts, std::int32_t unknown,
+                  const std::array<double, 4>& unknownMix) {
+  double extinct = 1.0;
+  double unknownEmpty = 0.0;
+  double least = 1.0;
+  double most = 0.0;
+  for (std::size_t c = 0; c < classCounts.size(); ++c) {
+    if (classCounts[c] > 0) extinct *= std::pow(ordered[c], classCounts[c]);
+    unknownEmpty += unknownMix[c] * ordered[c];
+    if (unknownMix[c] > 0) {
+      least = std::min(least, ordered[c]);
+      most = std::max(most, ordered[c]);
+    }
+  }
+  if (unknown > 0) extinct *= std::pow(std::min(std::max(unknownEmpty, least), most), unknown);
+  return extinct;
+}
+
 TExtinctionCurve TaxonExtinction(const TClassCurves& empty, std::span<const std::int32_t, 4> classCounts,
                                  std::int32_t unknown, const std::array<double, 4>& unknownMix) {
-  TClassCurves ordered = empty;
-  for (std::size_t c = 0; c < ordered.size(); ++c) {
-    KeepRising(ordered[c]);
-    if (c > 0)
-      for (int s = 0; s <= Periods; ++s) ordered[c][s] = std::min(ordered[c][s], ordered[c - 1][s]);
-  }
+  TOrderedClassEmpty ordered;
   TExtinctionCurve extinct{};
-  extinct.fill(1.0);
-  extinct[0] = 0.0;
-  for (int s = 1; s <= Periods; ++s) {
-    double unknownEmpty = 0.0;
-    double least = 1.0;
-    double most = 0.0;
-    for (std::size_t c = 0; c < classCounts.size(); ++c) {
-      if (classCounts[c] > 0) extinct[s] *= std::pow(ordered[c][s], classCounts[c]);
-      unknownEmpty += unknownMix[c] * ordered[c][s];
-      if (unknownMix[c] > 0) {
-        least = std::min(least, ordered[c][s]);
-        most = std::max(most, ordered[c][s]);
-      }
-    }
-    if (unknown > 0) extinct[s] *= std::pow(std::min(std::max(unknownEmpty, least), most), unknown);
+  for (std::size_t s = 0; s <= Periods; ++s) {
+    const TClassValues at = ordered.Next({empty[0][s], empty[1][s], empty[2][s], empty[3][s]});
+    if (s > 0) extinct[s] = TaxonEmpty(at, classCounts, unknown, unknownMix);
   }
   KeepRising(extinct);
   return extinct;

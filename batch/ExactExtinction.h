@@ -10,14 +10,16 @@
 // died-out class scales by its bound and keeps round(p / 1000) from 1000
 // plants on).
 //
-// ClassEmptyCurves walks the chain backwards: the probability that a mesh of p
-// plants is empty after s periods, for every p at once, from the one after
-// s - 1 periods, so one curve costs the same whatever the starting counts.
-// MeshEmptyCurve walks it forwards from one starting count; each checks the other.
+// ClassWalk walks the chain backwards: the probability that a mesh of p
+// plants is empty after s periods, and its expected plants, for every p at
+// once, from the ones after s - 1 periods, so one curve costs the same
+// whatever the starting counts. MeshEmptyCurve walks it forwards from one
+// starting count; each checks the other.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "model/Periods.h"
@@ -32,26 +34,78 @@ std::array<double, 6> ClassShares(std::span<const std::int64_t, 6> weighedCounts
 // P(a mesh of `plants` plants is empty at period s), s = 0 .. 10, forwards.
 TExtinctionCurve MeshEmptyCurve(std::int32_t plants, const std::array<double, 6>& shares);
 
-// The empty curve of a mesh of each abundance class's plants (ClassPlants),
-// backwards. REQUIRES: shares that sum to 1, none negative.
+// The expected plants of a mesh of `plants` plants at period s, s = 0 .. 10,
+// forwards: the sum of each count times its probability.
+TExtinctionCurve MeshExpectedPlants(std::int32_t plants, const std::array<double, 6>& shares);
+
+// Per abundance class, a curve over period index 0 .. 10 of a mesh that starts
+// with the class's plants (ClassPlants).
 using TClassCurves = std::array<TExtinctionCurve, 4>;
+
+// What the backward walk gives for one share vector: per abundance class, the
+// probability that a mesh starting with the class's plants is empty, and its
+// expected plants, at period index 0 .. 10; the plants only up to period
+// index PlantPeriods (0 after it). Walking the plant count itself as the end
+// value in place of "is empty" is the same linear operator, so both walks
+// share one pass over the counts' geometry.
+struct TClassWalk {
+  TClassCurves Empty{};
+  TClassCurves Plants{};
+  int PlantPeriods = 0;
+
+  bool operator==(const TClassWalk&) const = default;
+};
+
+// The walk backwards, the plants for the first plantPeriods periods (0 .. 10).
+// REQUIRES: shares that sum to 1, none negative.
+TClassWalk ClassWalk(const std::array<double, 6>& shares, int plantPeriods = Periods);
+
+// Its empty curves alone.
 TClassCurves ClassEmptyCurves(const std::array<double, 6>& shares);
 
-// The curves of CurveLanes share vectors, each bit for bit what
-// ClassEmptyCurves gives for its shares alone: independent walks side by side
-// share the loads of the counts' geometry and their operations run in one
-// vector. All four in one walk where the processor has vectors of four
-// doubles (chosen at run time); else two walks of a pair each, since with
-// two pairs in one walk the weights of every lane no longer fit the vector
-// registers and a curve costs more, not less.
+// The walks of CurveLanes share vectors, each bit for bit what ClassWalk
+// gives for its shares alone: independent walks side by side share the
+// loads of the counts' geometry and their operations run in one vector. All
+// four in one walk where the processor has vectors of four doubles (chosen at
+// run time); else two walks of a pair each, since with two pairs in one walk
+// the weights of every lane no longer fit the vector registers and a curve
+// costs more, not less.
 inline constexpr std::size_t CurveLanes = 4;
-std::array<TClassCurves, CurveLanes> ClassEmptyCurves(const std::array<std::array<double, 6>, CurveLanes>& shares);
+std::array<TClassWalk, CurveLanes> ClassWalks(const std::array<std::array<double, 6>, CurveLanes>& shares,
+                                              int plantPeriods);
+
+// The probability that a mesh of each class is empty at a period past the
+// tenth: goOn(period, empty) is called after each period from the eleventh
+// on, up to `periods`, and the walk ends where it returns false. The first ten
+// periods are the walk's (returned, with the plants of every one of them).
+using TClassValues = std::array<double, 4>;
+TClassWalk ClassWalkBeyond(const std::array<double, 6>& shares, int periods,
+                           const std::function<bool(int period, const TClassValues& empty)>& goOn);
 
 // The curve made what a probability of extinction is: within [0, 1] and never
 // falling with time, since an empty mesh or taxon stays empty. Rounding can
 // leave a value an ulp or two off, which a power of many meshes would make
 // large; each value is raised to the greatest before it.
 void KeepRising(TExtinctionCurve& curve);
+
+// Each class's empty probabilities, period by period from period index 0, as
+// the taxon's probability takes them: each rising with time (KeepRising), and,
+// since a mesh of more plants is never more likely empty, each no higher than
+// the one of fewer plants before it.
+class TOrderedClassEmpty {
+ public:
+  TClassValues Next(const TClassValues& empty);
+
+ private:
+  TClassValues FHighest{};
+};
+
+// P(no plant anywhere) at one period from each class's empty probability there
+// as TOrderedClassEmpty gives them, for classCounts[c] meshes of class c and
+// `unknown` meshes more whose class is c with probability unknownMix[c]; an
+// unknown mesh's is kept between those of the classes it mixes.
+double TaxonEmpty(const TClassValues& ordered, std::span<const std::int32_t, 4> classCounts, std::int32_t unknown = 0,
+                  const std::array<double, 4>& unknownMix = {});
 
 // P(no plant anywhere at period s) for classCounts[c] meshes of class c, and
 // `unknown` meshes more whose class is c with probability unknownMix[c]

@@ -47,8 +47,9 @@ HWY_ATTR inline TWideBlock& operator+=(TWideBlock& a, TWideBlock b) { return a =
 template <>
 constexpr std::size_t LanesPerBlock<TWideBlock> = hn::MaxLanes(DLanes());
 
-std::array<TClassCurves, CurveLanes> Walks(const std::array<std::array<double, 6>, CurveLanes>& shares) {
-  return WalksInBlocks<TWideBlock>(shares);
+std::array<TClassWalk, CurveLanes> Walks(const std::array<std::array<double, 6>, CurveLanes>& shares,
+                                         int plantPeriods) {
+  return WalksInBlocks<TWideBlock>(shares, plantPeriods);
 }
 
 }  // namespace
@@ -60,8 +61,9 @@ HWY_AFTER_NAMESPACE();
 namespace backward_walk {
 HWY_EXPORT(Walks);
 
-std::array<TClassCurves, CurveLanes> WalksInWideVectors(const std::array<std::array<double, 6>, CurveLanes>& shares) {
-  return HWY_DYNAMIC_DISPATCH(Walks)(shares);
+std::array<TClassWalk, CurveLanes> WalksInWideVectors(const std::array<std::array<double, 6>, CurveLanes>& shares,
+                                                      int plantPeriods) {
+  return HWY_DYNAMIC_DISPATCH(Walks)(shares, plantPeriods);
 }
 }  // namespace backward_walk
 #endif  // HWY_ONCE

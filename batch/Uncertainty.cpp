@@ -129,9 +129,9 @@ TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMes
     std::array<std::array<double, 6>, CurveLanes> shares{};
     for (std::size_t lane = 0; lane < CurveLanes; ++lane)
       shares[lane] = lane < inThisWalk ? DirichletShares(stream, weighedCounts) : shares[0];
-    const std::array<TClassCurves, CurveLanes> empties = ClassEmptyCurves(shares);
+    const std::array<TClassWalk, CurveLanes> walks = ClassWalks(shares, 0);
     for (std::size_t lane = 0; lane < inThisWalk; ++lane) {
-      const TClassCurves& empty = empties[lane];
+      const TClassCurves& empty = walks[lane].Empty;
       const TExtinctionCurve lowCurve = TaxonExtinction(empty, meshes.Known, meshes.Unknown, AllHighest);
       const TExtinctionCurve highCurve =
           meshes.Unknown > 0 ? TaxonExtinction(empty, meshes.Known, meshes.Unknown, AllLowest) : lowCurve;

@@ -17,14 +17,16 @@ void BM_ExactCurve(benchmark::State& state) {
 }
 BENCHMARK(BM_ExactCurve)->Unit(benchmark::kMicrosecond);
 
-// CurveLanes curves of the same shares walked side by side; items are curves.
+// CurveLanes curves of the same shares walked side by side, with the
+// expected plants for the first Arg periods; items are curves.
 void BM_ExactCurvesInLanes(benchmark::State& state) {
   std::array<std::array<double, 6>, CurveLanes> shares{};
   shares.fill(ClassShares(ReferenceChanges));
-  for (auto _ : state) benchmark::DoNotOptimize(ClassEmptyCurves(shares));
+  const auto plantPeriods = static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(ClassWalks(shares, plantPeriods));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(CurveLanes));
 }
-BENCHMARK(BM_ExactCurvesInLanes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExactCurvesInLanes)->Arg(0)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // The same curve walked forwards from each starting count.
 void BM_ForwardCurve(benchmark::State& state) {

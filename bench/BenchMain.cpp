@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   // walk; one curve alone over one of the curves walked side by side in lanes;
   // and 1,000 Dirichlet draws over one curve alone.
   std::printf("forward/backward curve ratio: %.2f\n", reporter.Ratio("BM_ForwardCurve", "BM_ExactCurve"));
-  std::printf("curve alone/in lanes ratio: %.2f\n", reporter.Ratio("BM_ExactCurve", "BM_ExactCurvesInLanes"));
+  std::printf("curve alone/in lanes ratio: %.2f\n", reporter.Ratio("BM_ExactCurve", "BM_ExactCurvesInLanes/0"));
   std::printf("uncertain taxon/curve ratio: %.2f\n", reporter.Ratio("BM_UncertainTaxon", "BM_ExactCurve"));
   return 0;
 }

@@ -176,10 +176,51 @@ TEST(ClassEmptyCurves, EqualTheForwardWalkOfEachStartingCount) {
   }
 }
 
+// The expected plants of the backward walk against the forward walk's sum of
+// each count times its probability. Relative to the expected plants, since
+// they range from thousands down to nearly none: the backward walk forms them
+// from sums of the counts below, each within a few roundings of its value.
+TEST(ClassWalk, ExpectedPlantsEqualTheForwardWalkOfEachStartingCount) {
+  for (const auto& counts : WalkSurveys) {
+    const Shares shares = ClassShares(counts);
+    const TClassWalk backward = ClassWalk(shares);
+    EXPECT_EQ(backward.Empty, ClassEmptyCurves(shares)) << "walking the plants beside leaves the emptiness as it was";
+    for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
+      const TExtinctionCurve forward = MeshExpectedPlants(ClassPlants[c], shares);
+      EXPECT_EQ(backward.Plants[c][0], ClassPlants[c]);
+      for (int s = 0; s <= Periods; ++s)
+        EXPECT_NEAR(backward.Plants[c][s], forward[s], 1e-12 * forward[s])
+            << "counts " << ::testing::PrintToString(counts) << ", " << ClassPlants[c] << " plants, period " << s;
+    }
+  }
+}
+
+TEST(ClassWalk, PlantsWalkedForFewerPeriodsAreTheSameAsFar) {
+  const Shares shares = ClassShares(WalkSurveys[1]);
+  const TClassWalk full = ClassWalk(shares);
+  for (int plantPeriods : {0, 1, 2, 4, 9}) {
+    const TClassWalk part = ClassWalk(shares, plantPeriods);
+    EXPECT_EQ(part.Empty, full.Empty) << plantPeriods;
+    EXPECT_EQ(part.PlantPeriods, plantPeriods);
+    for (std::size_t c = 0; c < ClassPlants.size(); ++c)
+      for (int s = 0; s <= Periods; ++s)
+        EXPECT_EQ(part.Plants[c][s], s <= plantPeriods ? full.Plants[c][s] : 0.0) << plantPeriods << " " << s;
+  }
+}
+
+TEST(ClassWalk, TwoPlantsFallingToBetweenHalfAndAll) {
+  // Two plants keep 1 plant for ratios from 1/sqrt(2) to 0.75, 2 above; one
+  // plant never survives a ratio below 1.
+  const TExtinctionCurve forward = MeshExpectedPlants(2, Shares{0, 0, 0, 0, 1, 0});
+  EXPECT_NEAR(forward[1], ((0.75 - 1 / std::sqrt(2.0)) + 2 * 0.25) / 0.5, 1e-15);
+  EXPECT_EQ(MeshExpectedPlants(3162, Shares{1, 0, 0, 0, 0, 0}), (TExtinctionCurve{3162, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+      << "3162 -> 3 -> 0";
+}
+
 // Walks side by side in lanes: each lane gives exactly what its shares give
-// alone, whichever lane it takes, whatever walks beside it, and on every
-// instruction set the dispatch can choose.
-TEST(ClassEmptyCurves, SideBySideEachLaneEqualsItsWalkAloneExactly) {
+// alone, whichever lane it takes, whatever walks beside it, however far its
+// plants are walked, and on every instruction set the dispatch can choose.
+TEST(ClassWalk, SideBySideEachLaneEqualsItsWalkAloneExactly) {
   std::vector<Shares> shares;
   shares.reserve(WalkSurveys.size() + 1);
   for (const auto& counts : WalkSurveys) shares.push_back(ClassShares(counts));
@@ -194,17 +235,37 @@ TEST(ClassEmptyCurves, SideBySideEachLaneEqualsItsWalkAloneExactly) {
     ForceWideStepTarget(target);
 #endif
     for (std::size_t first = 0; first < shares.size(); ++first) {
+      const int plantPeriods = static_cast<int>(first % (Periods + 1));
       std::array<Shares, CurveLanes> lanes{};
       for (std::size_t lane = 0; lane < CurveLanes; ++lane) lanes[lane] = shares[(first + lane) % shares.size()];
-      const std::array<TClassCurves, CurveLanes> together = ClassEmptyCurves(lanes);
+      const std::array<TClassWalk, CurveLanes> together = ClassWalks(lanes, plantPeriods);
       for (std::size_t lane = 0; lane < CurveLanes; ++lane)
-        EXPECT_EQ(together[lane], ClassEmptyCurves(lanes[lane]))
-            << "shares " << (first + lane) % shares.size() << " in lane " << lane << ", target " << target;
+        EXPECT_EQ(together[lane], ClassWalk(lanes[lane], plantPeriods))
+            << "shares " << (first + lane) % shares.size() << " in lane " << lane << ", target " << target
+            << ", plants for " << plantPeriods << " periods";
     }
   }
 #ifdef VANTERRA_VECTOR_STEP
   ForceWideStepTarget(0);
 #endif
+}
+
+// Walked on past ten periods, the walk is the same as far as ten, and a mesh
+// that keeps no plant but by its kept class is emptied each period with the
+// rest of the shares: its empty probability after s periods is 1 - kept^s.
+TEST(ClassWalkBeyond, ContinuesTheTenPeriodWalk) {
+  const Shares shares = ClassShares(WalkSurveys[2]);  // died out 1/6, kept 5/6
+  std::vector<TClassValues> later;
+  const TClassWalk walk = ClassWalkBeyond(shares, 100, [&](int period, const TClassValues& empty) {
+    later.push_back(empty);
+    return period < 40;
+  });
+  EXPECT_EQ(walk, ClassWalk(shares));
+  ASSERT_EQ(later.size(), 30u) << "ends where told";
+  for (std::size_t i = 0; i < later.size(); ++i) {
+    const double s = static_cast<double>(Periods + 1 + i);
+    EXPECT_NEAR(later[i][0], 1 - std::pow(shares[5], s), 1e-12) << s;
+  }
 }
 
 TEST(TaxonExtinction, UnknownMeshesAreAMixtureOfTheClasses) {
