@@ -3,13 +3,21 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,9 +34,21 @@ std::set<std::string>& Registered() {
 sigset_t InterruptSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&set, signal);
   return set;
+}
+
+const char* SignalWord(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "interrupted";
+    case SIGHUP:
+      return "hung up";
+    case SIGPIPE:
+      return "broken pipe";
+    default:
+      return "terminated";
+  }
 }
 
 void WaitForInterrupt() {
@@ -39,10 +59,25 @@ void WaitForInterrupt() {
   // Held to the end, so no file is registered or renamed meanwhile.
   Lock().lock();
   for (const std::string& path : Registered()) unlink(path.c_str());
-  const char* message = signal == SIGINT ? "\nvanterra-batch: interrupted; nothing half-written is left\n"
-                                         : "\nvanterra-batch: terminated; nothing half-written is left\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, std::strlen(message));
+  char message[96];
+  const int length = std::snprintf(message, sizeof message, "\nvanterra-batch: %s; nothing half-written is left\n",
+                                   SignalWord(signal));
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, static_cast<std::size_t>(length));
   _exit(128 + signal);
+}
+
+// A name beside the target that no one can foresee: 64 random bits.
+fs::path UnforeseenName(const fs::path& target) {
+  std::uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits))
+    bits ^= (static_cast<std::uint64_t>(std::random_device{}()) << 32) | std::random_device{}();
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".part-%016llx", static_cast<unsigned long long>(bits));
+  return target.string() + suffix;
+}
+
+fs::filesystem_error Failure(const char* what, const fs::path& path) {
+  return fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
 }  // namespace
@@ -53,24 +88,62 @@ void HandleInterrupts() {
   std::thread(WaitForInterrupt).detach();
 }
 
-THalfWritten::THalfWritten(std::filesystem::path temporary) : FTemporary(std::move(temporary)) {
-  const std::lock_guard<std::mutex> hold(Lock());
-  Registered().insert(FTemporary.string());
-}
+THalfWritten::THalfWritten(fs::path target, bool named) : FTarget(std::move(target)), FTryAnonymous(!named) {}
 
 THalfWritten::~THalfWritten() {
   const std::lock_guard<std::mutex> hold(Lock());
-  if (!FCommitted) unlink(FTemporary.c_str());
-  Registered().erase(FTemporary.string());
+  if (FDescriptor >= 0) close(FDescriptor);
+  if (!FNamed.empty()) {
+    if (!FCommitted) unlink(FNamed.c_str());
+    Registered().erase(FNamed.string());
+  }
 }
 
 int THalfWritten::Create() {
   const std::lock_guard<std::mutex> hold(Lock());
-  return open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const fs::path folder = FTarget.has_parent_path() ? FTarget.parent_path() : fs::path(".");
+  if (FTryAnonymous) {
+    FDescriptor = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (FDescriptor >= 0) return FDescriptor;
+    // Where the file system cannot, a name; where the folder refuses, the
+    // named file says why as well.
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path name = UnforeseenName(FTarget);
+    FDescriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (FDescriptor >= 0) {
+      FNamed = name;
+      Registered().insert(FNamed.string());
+      return FDescriptor;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
-void THalfWritten::Commit(const std::filesystem::path& target) {
+void THalfWritten::Commit() {
   const std::lock_guard<std::mutex> hold(Lock());
-  std::filesystem::rename(FTemporary, target);
+  if (FNamed.empty()) {
+    // Linked in under a name of its own first, since a link never replaces
+    // a file; then renamed over the target like a named one.
+    const std::string self = "/proc/self/fd/" + std::to_string(FDescriptor);
+    for (int attempt = 0; FNamed.empty(); ++attempt) {
+      const fs::path name = UnforeseenName(FTarget);
+      int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+      if (linked != 0 && errno == ENOENT) linked = linkat(FDescriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+      if (linked == 0) {
+        FNamed = name;
+        Registered().insert(FNamed.string());
+      } else if (errno != EEXIST || attempt == 100) {
+        throw Failure("cannot link the file", FTarget);
+      }
+    }
+  }
+  const int descriptor = FDescriptor;
+  FDescriptor = -1;
+  if (close(descriptor) != 0) throw Failure("cannot write", FTarget);
+  std::error_code error;
+  fs::rename(FNamed, FTarget, error);
+  if (error) throw fs::filesystem_error("cannot rename", FNamed, FTarget, error);
   FCommitted = true;
 }

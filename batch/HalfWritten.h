@@ -1,39 +1,50 @@
 #pragma once
-// Files being written that an interrupt must not leave behind. SIGINT and
-// SIGTERM are taken by one thread of their own: it removes every temporary
-// file registered here, says so on standard error and ends the program with
-// status 128 + the signal's number (130, 143). POSIX only.
+// Files being written that no one else can open or replace meanwhile and that
+// a signal must not leave behind. SIGINT, SIGTERM, SIGHUP and SIGPIPE sent to
+// the program are taken by one thread of their own: it removes every
+// temporary file that has a name, says so on standard error and ends the
+// program with status 128 + the signal's number (130, 143, 129, 141). A
+// SIGPIPE that a write of the program's own brings about is left to that
+// write, which fails (EPIPE) and says so. POSIX only; Linux's O_TMPFILE where
+// the file system has it.
 
 #include <filesystem>
 
-// Blocks SIGINT and SIGTERM and starts the thread that waits for them.
+// Blocks the signals above and starts the thread that waits for them.
 // REQUIRES: called once, before any other thread starts (threads inherit the
 // blocked signals, so only that thread ever sees them).
 void HandleInterrupts();
 
-// A temporary file, registered from construction until Commit renames it to
-// its target or the destructor removes it.
+// A temporary file in the folder of its target, renamed over the target when
+// whole. It is made without a name (O_TMPFILE) where the file system allows,
+// so that nothing of it is left whatever ends the program, and linked in at
+// the end; else under a name no one can foresee (random bits), made
+// exclusively and never through a symbolic link (O_EXCL | O_NOFOLLOW), and
+// registered until Commit renames it or the destructor removes it. Either
+// way a file or link planted beside the target is never written through.
 class THalfWritten {
  public:
-  explicit THalfWritten(std::filesystem::path temporary);
+  // `named` makes it under a name from the start, as where the file system
+  // has no O_TMPFILE.
+  explicit THalfWritten(std::filesystem::path target, bool named = false);
   ~THalfWritten();
   THalfWritten(const THalfWritten&) = delete;
   THalfWritten& operator=(const THalfWritten&) = delete;
 
-  const std::filesystem::path& Path() const { return FTemporary; }
-
-  // Makes the file, empty, and opens it for writing: the descriptor, or -1
-  // with errno set. It is made while no interrupt can pass, so once the
-  // interrupt has removed the registered files none can be made again; what
-  // a thread still writes to one already open goes to a file without a name.
-  // Write through this descriptor, never by the path.
+  // Makes the file, empty, open for writing: the descriptor, or -1 with errno
+  // set. It is made while no signal can pass, so once the signal's thread has
+  // removed the registered files none can be made again. Write through this
+  // descriptor, never by a path; it stays the object's to close.
   int Create();
 
-  // Renames the file over `target`, as one step an interrupt cannot split.
-  // Throws std::filesystem::filesystem_error when the rename fails.
-  void Commit(const std::filesystem::path& target);
+  // Closes the file and renames it over the target, as one step a signal
+  // cannot split. Throws std::filesystem::filesystem_error when that fails.
+  void Commit();
 
  private:
-  std::filesystem::path FTemporary;
+  std::filesystem::path FTarget;
+  std::filesystem::path FNamed;  // empty while the file has no name
+  bool FTryAnonymous;
+  int FDescriptor = -1;
   bool FCommitted = false;
 };

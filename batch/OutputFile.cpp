@@ -56,25 +56,20 @@ void WriteStraight(const std::string& path, std::string_view bytes) {
 // `path` names the file in messages; `flush` waits until the bytes are on the disk.
 void WriteReplacing(const std::string& path, const fs::path& target, const struct stat* existing,
                     std::string_view bytes, bool flush) {
-  const fs::path temporary = target.string() + ".part-" + std::to_string(getpid());
-  THalfWritten file(temporary);
+  // As a shell's redirection would, a file its user may not write is left as it is.
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) throw Failure("write", path);
+  THalfWritten file(target);
   const int fd = file.Create();
   if (fd < 0) throw Failure("write", path);
-  try {
-    if (existing != nullptr) {
-      // The replacement keeps what the file was: its owner where we may, its mode.
-      [[maybe_unused]] const int owned = fchown(fd, existing->st_uid, existing->st_gid);
-      if (fchmod(fd, existing->st_mode & 07777) != 0) throw Failure("write", path);
-    }
-    WriteAll(fd, bytes, path);
-    if (flush && fsync(fd) != 0) throw Failure("write", path);
-  } catch (...) {
-    close(fd);
-    throw;
+  if (existing != nullptr) {
+    // The replacement keeps what the file was: its owner where we may, its mode.
+    [[maybe_unused]] const int owned = fchown(fd, existing->st_uid, existing->st_gid);
+    if (fchmod(fd, existing->st_mode & 07777) != 0) throw Failure("write", path);
   }
-  if (close(fd) != 0) throw Failure("write", path);
+  WriteAll(fd, bytes, path);
+  if (flush && fsync(fd) != 0) throw Failure("write", path);
   try {
-    file.Commit(target);
+    file.Commit();
   } catch (const fs::filesystem_error& e) {
     throw std::runtime_error("cannot write " + path + ": " + e.code().message());
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -449,7 +450,8 @@ TEST_F(BatchProgram, SignalsLeaveNothingHalfWritten) {
   for (int i = 0; i < 400; ++i) text += "T" + std::to_string(i) + ",20,5,2,1,1,1,1,1,1,5,3000\n";
   const fs::path list = Write("long.csv", text);
   for (const auto& [signal, status, word] :
-       {std::tuple{"INT", 130, "interrupted"}, std::tuple{"TERM", 143, "terminated"}}) {
+       {std::tuple{"INT", 130, "interrupted"}, std::tuple{"TERM", 143, "terminated"}, std::tuple{"HUP", 129, "hung up"},
+        std::tuple{"PIPE", 141, "broken pipe"}}) {
     const fs::path charts = dir / (std::string("charts-") + signal);
     const TResult r =
         Run("--quiet -j 2 --chart " + Quoted(charts) + " -o " + Quoted(dir / "table.csv") + " " + Quoted(list), "",
@@ -462,7 +464,57 @@ TEST_F(BatchProgram, SignalsLeaveNothingHalfWritten) {
       const std::string png = Read(entry.path());
       EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << entry.path() << " is whole";
     }
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path() << " left behind";
   }
+}
+
+// Another user's commands, where the tests run as root; else the tests' own.
+std::string AsAnotherUser() { return geteuid() == 0 ? "runuser -u nobody --" : ""; }
+
+// Another user plants links where the temporary files of the coming process
+// ids were once made, in a folder everyone may write, pointing at a file only
+// its owner may read or write: none is written through, and the outputs are
+// files of their own.
+TEST_F(BatchProgram, PlantedLinksAreNeverWrittenThrough) {
+  const fs::path list = Write("list.csv", List);
+  const fs::path shared = dir / "shared";
+  fs::create_directory(shared);
+  fs::permissions(dir, fs::perms::all);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path secret = Write("secret", "only mine\n");
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  // One process plants them all, so the coming ids are the next few (other
+  // programs on the machine may take some meanwhile: a thousand).
+  const fs::path plant = Write("plant.py", "import os\nfor i in range(" + std::to_string(getpid()) + ", " +
+                                               std::to_string(getpid() + 1000) +
+                                               "):\n  for f in ('Alpha.png', 'out.csv'):\n    os.symlink('" +
+                                               secret.string() + "', '" + shared.string() + "/%s.part-%d' % (f, i))\n");
+  ASSERT_EQ(std::system((AsAnotherUser() + " python3 " + Quoted(plant)).c_str()), 0);
+  const TResult r = Run("--quiet --chart " + Quoted(shared) + " -o " + Quoted(shared / "out.csv") + " " + Quoted(list));
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Read(secret), "only mine\n");
+  EXPECT_EQ(fs::status(secret).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  for (const char* output : {"Alpha.png", "out.csv"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shared / output))) << output;
+    EXPECT_GT(fs::file_size(shared / output), 100u) << output;
+  }
+  // std::filesystem takes seconds for every thousand links; rm a moment.
+  EXPECT_EQ(std::system(("rm -rf " + Quoted(shared)).c_str()), 0);
+}
+
+// As a shell's redirection, a file its user may not write is not replaced,
+// though its folder may be written (as another user where the tests run as root,
+// who may write anything).
+TEST_F(BatchProgram, AFileItsUserMayNotWriteIsLeftAsItIs) {
+  const fs::path list = Write("list.csv", List);
+  const fs::path out = Write("table.csv", "keep me\n");
+  fs::permissions(dir, fs::perms::all);
+  fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const TResult r = Run("--quiet -o " + Quoted(out) + " " + Quoted(list), "", AsAnotherUser());
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Err, "vanterra-batch: cannot write " + out.string() + ": Permission denied\n") << r.Err;
+  EXPECT_EQ(Read(out), "keep me\n");
 }
 
 }  // namespace
