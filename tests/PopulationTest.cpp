@@ -105,6 +105,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TooLarge{"PlantsJustOver", {715827883, 0, 0, 0}, "個体数の合計が大きすぎます"}),
     TByName());
 
+// The largest plant totals are accepted, formed from a few meshes of many
+// plants each, so that no memory is held: the limit itself, one below it, and
+// the limit reached over two classes.
+TEST(Setup, TotalsAtTheLimitAreAccepted) {
+  const struct {
+    std::array<std::int32_t, 4> plants, counts;
+    std::int32_t total;
+  } cases[] = {{{2147483647, 0, 0, 0}, {1, 0, 0, 0}, 2147483647},
+               {{715827882, 3, 0, 0}, {3, 0, 0, 0}, 2147483646},
+               {{1073741823, 1, 0, 0}, {2, 1, 0, 0}, 2147483647}};
+  for (const auto& c : cases) {
+    TPopulation population;
+    population.Setup(c.plants, c.counts);
+    EXPECT_TRUE(population.IsReady());
+    EXPECT_EQ(population.TotalPlants(), c.total);
+  }
+}
+
+// The same limit with the program's own classes: 715,827,882 meshes of 3
+// plants, 2.9 GB of meshes. Labelled slow (ctest -L slow): the full run has it,
+// the quick ctest -L model loop does not.
 TEST(Setup, LargestPlantTotalIsAccepted) {
   // 3 * 715827882 = 2147483646 fits; it is the largest total of 3-plant meshes.
   TPopulation population;

@@ -34,15 +34,20 @@ done
 version=$(dpkg-deb --field "$deb" Version)
 [ "$("$build/batch/vanterra-batch" --version)" = "vanterra-batch $version" ] || fail "versions differ"
 
-desktop-file-validate "$source/packaging/vanterra.desktop" | grep . && fail "desktop entry" || true
+validation=$(desktop-file-validate "$source/packaging/vanterra.desktop" 2>&1) || fail "desktop entry: $validation"
+[ -z "$validation" ] || fail "desktop entry: $validation"
 
-# Errors fail; the warnings that remain are listed in the output.
-report=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+# Errors fail, as does lintian not running; the warnings that remain are
+# listed in the output.
+lintian_status=0
+report=$(lintian --no-tag-display-limit "$deb" 2>&1) || lintian_status=$?
 [ -n "$report" ] && echo "$report"
 grep -q '^E: ' <<<"$report" && fail "lintian reports errors"
+((lintian_status == 0)) || fail "lintian exited with status $lintian_status"
 
 page=$(MANWIDTH=200 man -l "$build/packaging/vanterra-batch.1.gz" 2>/dev/null)
-for option in $("$build/batch/vanterra-batch" --help | grep -o -E '^  -[-a-z]+' ); do
+options=$("$build/batch/vanterra-batch" --help | grep -o -E '^  -[-a-z]+') || fail "vanterra-batch --help names no option"
+for option in $options; do
   grep -q -e "$option" <<<"$page" || fail "the manual page does not describe $option"
 done
 echo "package $(basename "$deb") holds what it should"

@@ -316,7 +316,10 @@ def main():
     for option in ('page', 'desktop', 'batch', 'work'):
         setattr(ARGS, option, os.path.abspath(getattr(ARGS, option)))
     os.makedirs(ARGS.work, exist_ok=True)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    if result.testsRun == 0:
+        sys.exit('FAIL: no test ran')
+    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 if __name__ == '__main__':

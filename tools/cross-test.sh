@@ -29,7 +29,7 @@ build_target() {  # target
 
 test_target() {  # target: its tests, their output into its build tree
   local start=$SECONDS
-  ctest --test-dir "build-$1" --output-on-failure >"build-$1/cross-test.log" 2>&1
+  ctest --test-dir "build-$1" --output-on-failure --no-tests=error >"build-$1/cross-test.log" 2>&1
   local status=$?
   echo "cross-test: $1 tested in $((SECONDS - start)) s" >>"build-$1/cross-test.log"
   return $status
