@@ -14,8 +14,8 @@ bool TCsvReader::Next(TCsvRecord& record) {
   record.Fields.clear();
   record.Error.clear();
   if (FPos >= FText.size()) return false;
-  record.Line = FLine;
-  const std::size_t start = FPos;
+  record.Line = FRecordLine = FLine;
+  const std::size_t start = FRecordStart = FPos;
   for (;;) {
     std::string field;
     switch (ReadField(field, record)) {
@@ -26,16 +26,14 @@ bool TCsvReader::Next(TCsvRecord& record) {
         record.Fields.push_back(std::move(field));
         return true;
       case TFieldEnd::Malformed:
-        record.Fields.clear();
-        record.LastLine = SkipLine();
-        return true;
       case TFieldEnd::Unclosed:
-        // Everything after the open quote would be one field: only the first
-        // line is given up, so the rows after it are still read.
+        // A quote that opens by mistake would take the lines after it into
+        // its field: only the first line is given up, and reading goes on
+        // from the next, so the rows after it are still read.
         record.Fields.clear();
-        FPos = start;
-        FLine = record.Line;
-        record.LastLine = SkipLine();
+        FRecordStart = start;
+        RereadAfterFirstLine();
+        record.LastLine = record.Line;
         return true;
     }
   }
@@ -107,12 +105,16 @@ void TCsvReader::TakeLineEnd() {
   ++FLine;
 }
 
-// Drops the rest of the line, quotes and all; returns the line dropped.
-int TCsvReader::SkipLine() {
+void TCsvReader::RereadAfterFirstLine() {
+  FPos = FRecordStart;
+  FLine = FRecordLine;
+  SkipLine();
+}
+
+// Drops the rest of the line, quotes and all.
+void TCsvReader::SkipLine() {
   while (FPos < FText.size() && !AtLineEnd()) ++FPos;
-  const int line = FLine;
   TakeLineEnd();
-  return line;
 }
 
 std::string CsvField(std::string_view text) {
@@ -123,4 +125,25 @@ std::string CsvField(std::string_view text) {
     quoted += c;
   }
   return quoted + '"';
+}
+
+std::string SpreadsheetCell(std::string_view cell) {
+  if (cell.empty() || cell == "-" || std::string_view("=+-@\t\r").find(cell[0]) == std::string_view::npos)
+    return std::string(cell);
+  return "'" + std::string(cell);
+}
+
+std::string SpreadsheetRow(std::string_view row) {
+  TCsvReader reader(row);
+  TCsvRecord record;
+  if (!reader.Next(record) || !record.Error.empty()) return std::string(row);
+  bool changed = false;
+  std::string safe;
+  for (std::size_t i = 0; i < record.Fields.size(); ++i) {
+    const std::string cell = SpreadsheetCell(record.Fields[i]);
+    changed = changed || cell != record.Fields[i];
+    if (i > 0) safe += ',';
+    safe += CsvField(cell);
+  }
+  return changed ? safe : std::string(row);
 }

@@ -24,7 +24,7 @@ std::int32_t Count(const TCsvRecord& record, int column, const char* name) {
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error == std::errc::result_out_of_range) throw TRowError(name, "too large a count: " + std::string(text));
   if (error != std::errc{} || end != digits.data() + digits.size())
-    throw TRowError(name, "not a whole number: \"" + std::string(text) + "\"");
+    throw TRowError(name, "not a whole number: " + QuotedText(text));
   if (value < 0) throw TRowError(name, "negative count: " + std::string(text));
   return value;
 }
@@ -34,7 +34,7 @@ std::optional<double> GenerationYears(const TCsvRecord& record, int column) {
   if (text.empty()) return std::nullopt;
   double years = 0;
   if (!ReadDecimal(text, years) || !(years > 0))
-    throw TRowError("generation_years", "not a positive number of years: \"" + std::string(text) + "\"");
+    throw TRowError("generation_years", "not a positive number of years: " + QuotedText(text));
   return years;
 }
 
@@ -44,8 +44,8 @@ int Find(const std::vector<std::string>& keys, const std::vector<std::string>& h
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] != name) continue;
     if (at >= 0)
-      throw std::invalid_argument("the header names column \"" + name + "\" twice: \"" + header[at] + "\" and \"" +
-                                  header[i] + "\"");
+      throw std::invalid_argument("the header names column \"" + name + "\" twice: " + QuotedText(header[at]) +
+                                  " and " + QuotedText(header[i]));
     at = static_cast<int>(i);
   }
   return at;
@@ -70,6 +70,12 @@ void CheckTotals(const TTaxon& taxon) {
 }
 
 }  // namespace
+
+std::string QuotedText(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
+  return quoted + '"';
+}
 
 std::int64_t TTaxon::MeshCount() const { return std::accumulate(Abundance.begin(), Abundance.end(), std::int64_t{0}); }
 

@@ -63,5 +63,9 @@ struct TTaxon {
 // out of range.
 TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t defaultRuns);
 
+// `text` in double quotes for a message, a NUL in it shown as \0 (a terminal
+// would show nothing, and what reads a message as a C string stop there).
+std::string QuotedText(std::string_view text);
+
 // Text without the spaces and tabs around it.
 std::string_view Trimmed(std::string_view text);

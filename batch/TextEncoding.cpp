@@ -1,5 +1,8 @@
 #include "batch/TextEncoding.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "batch/Cp932Table.h"
 
 namespace {
@@ -108,16 +111,52 @@ TDecodedText DecodeAs(std::string_view bytes, TEncoding encoding) {
   return encoding == TEncoding::Utf8 ? Decode(bytes, encoding, NextUtf8) : Decode(bytes, encoding, NextCp932);
 }
 
-}  // namespace
+// The lines holding a byte that is not ASCII.
+std::vector<int> NonAsciiLines(std::string_view bytes) {
+  std::vector<int> lines;
+  int line = 1;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80 && (lines.empty() || lines.back() != line)) lines.push_back(line);
+    if (EndsLine(bytes, i)) ++line;
+  }
+  return lines;
+}
 
-TDecodedText DecodeText(std::string_view bytes, std::optional<TEncoding> encoding) {
-  if (encoding == TEncoding::Cp932) return DecodeAs(bytes, TEncoding::Cp932);
-  if (bytes.starts_with(ByteOrderMark)) return DecodeAs(bytes.substr(ByteOrderMark.size()), TEncoding::Utf8);
-  if (encoding) return DecodeAs(bytes, TEncoding::Utf8);
+// The lines of `of` not in `without`, both ascending.
+std::vector<int> Without(const std::vector<int>& of, const std::vector<int>& without) {
+  std::vector<int> lines;
+  std::set_difference(of.begin(), of.end(), without.begin(), without.end(), std::back_inserter(lines));
+  return lines;
+}
+
+TDecodedText Detected(std::string_view bytes) {
   TDecodedText utf8 = DecodeAs(bytes, TEncoding::Utf8);
   if (utf8.BadLines.empty()) return utf8;
   TDecodedText cp932 = DecodeAs(bytes, TEncoding::Cp932);
-  return cp932.BadLines.size() < utf8.BadLines.size() ? cp932 : utf8;
+  // UTF-8 text is mostly CP932 text as well, read as other characters: the
+  // lines it holds are told by their being UTF-8.
+  const std::vector<int> onlyUtf8 = Without(NonAsciiLines(bytes), utf8.BadLines);
+  std::vector<int> onlyCp932 = Without(utf8.BadLines, cp932.BadLines);
+  if (onlyCp932.size() <= onlyUtf8.size()) {
+    utf8.ForeignLines = std::move(onlyCp932);
+    return utf8;
+  }
+  std::vector<int> bad;
+  std::set_union(cp932.BadLines.begin(), cp932.BadLines.end(), onlyUtf8.begin(), onlyUtf8.end(),
+                 std::back_inserter(bad));
+  cp932.BadLines = std::move(bad);
+  cp932.ForeignLines = onlyUtf8;
+  return cp932;
+}
+
+}  // namespace
+
+TDecodedText DecodeText(std::string_view bytes, std::optional<TEncoding> encoding) {
+  const bool marked = bytes.starts_with(ByteOrderMark);
+  if (encoding == TEncoding::Cp932) return DecodeAs(bytes, TEncoding::Cp932);
+  if (marked) bytes.remove_prefix(ByteOrderMark.size());
+  if (encoding) return DecodeAs(bytes, TEncoding::Utf8);
+  return Detected(bytes);
 }
 
 const char* EncodingName(TEncoding encoding) { return encoding == TEncoding::Utf8 ? "UTF-8" : "CP932 (Shift_JIS)"; }

@@ -345,21 +345,22 @@ TEST_P(BadRows, NameTheColumnAndTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, BadRows,
-    ::testing::Values(BadRow{"Missing", "x,1,,0,0,1,0,0,0,0,0,,", "a2", "missing count"},
-                      BadRow{"NotANumber", "x,1,2.5,0,0,1,0,0,0,0,0,,", "a2", "not a whole number: \"2.5\""},
-                      BadRow{"Negative", "x,1,0,0,0,0,0,-3,0,0,0,,", "c3", "negative count: -3"},
-                      BadRow{"NoMeshes", "x,0,0,0,0,1,0,0,0,0,0,,", "a1-a4", "no meshes"},
-                      BadRow{"NoChange", "x,1,0,0,0,0,0,0,0,0,0,,", "c1-c6", "no change observed in any mesh"},
-                      BadRow{"NoRuns", "x,1,0,0,0,1,0,0,0,0,0,0,", "runs", "at least one run is needed"},
-                      BadRow{"Generation", "x,1,0,0,0,1,0,0,0,0,0,,-2", "generation_years",
-                             "not a positive number of years: \"-2\""},
-                      BadRow{"Hexadecimal", "x,0x10,0,0,0,1,0,0,0,0,0,,", "a1", "not a whole number: \"0x10\""},
-                      BadRow{"DollarHexadecimal", "x,1,$10,0,0,1,0,0,0,0,0,,", "a2", "not a whole number: \"$10\""},
-                      BadRow{"XHexadecimal", "x,1,0,x10,0,1,0,0,0,0,0,,", "a3", "not a whole number: \"x10\""},
-                      BadRow{"TooLarge", "x,1,0,0,0,1,0,0,0,0,0,2147483648,", "runs", "too large a count: 2147483648"},
-                      BadRow{"SignsTwice", "x,1,0,0,0,1,0,0,0,0,+-1,,", "c6", "not a whole number: \"+-1\""},
-                      BadRow{"ShortRow", "x,1,0", "a3", "missing count"},
-                      BadRow{"NoName", ",1,0,0,0,1,0,0,0,0,0,,", "taxon", "missing name"}),
+    ::testing::Values(
+        BadRow{"Missing", "x,1,,0,0,1,0,0,0,0,0,,", "a2", "missing count"},
+        BadRow{"NotANumber", "x,1,2.5,0,0,1,0,0,0,0,0,,", "a2", "not a whole number: \"2.5\""},
+        BadRow{"Negative", "x,1,0,0,0,0,0,-3,0,0,0,,", "c3", "negative count: -3"},
+        BadRow{"NoMeshes", "x,0,0,0,0,1,0,0,0,0,0,,", "a1-a4", "no meshes"},
+        BadRow{"NoChange", "x,1,0,0,0,0,0,0,0,0,0,,", "c1-c6", "no change observed in any mesh"},
+        BadRow{"NoRuns", "x,1,0,0,0,1,0,0,0,0,0,0,", "runs", "at least one run is needed"},
+        BadRow{"Generation", "x,1,0,0,0,1,0,0,0,0,0,,-2", "generation_years", "not a positive number of years: \"-2\""},
+        BadRow{"Hexadecimal", "x,0x10,0,0,0,1,0,0,0,0,0,,", "a1", "not a whole number: \"0x10\""},
+        BadRow{"DollarHexadecimal", "x,1,$10,0,0,1,0,0,0,0,0,,", "a2", "not a whole number: \"$10\""},
+        BadRow{"XHexadecimal", "x,1,0,x10,0,1,0,0,0,0,0,,", "a3", "not a whole number: \"x10\""},
+        BadRow{"TooLarge", "x,1,0,0,0,1,0,0,0,0,0,2147483648,", "runs", "too large a count: 2147483648"},
+        BadRow{"SignsTwice", "x,1,0,0,0,1,0,0,0,0,+-1,,", "c6", "not a whole number: \"+-1\""},
+        BadRow{"NulInACount", std::string("x,1\0 2,0,0,0,1,0,0,0,0,0,,", 26), "a1", "not a whole number: \"1\\0 2\""},
+        BadRow{"ShortRow", "x,1,0", "a3", "missing count"},
+        BadRow{"NoName", ",1,0,0,0,1,0,0,0,0,0,,", "taxon", "missing name"}),
     TByName());
 
 TEST(BadRows, TotalsTooLargeAreARowError) {

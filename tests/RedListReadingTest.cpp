@@ -78,8 +78,31 @@ INSTANTIATE_TEST_SUITE_P(
                      Bad + Bad + "\n" + Bad + Bad + Bad,
                      Utf8,
                      {1, 2}},
-        EncodingCase{"Cp932OddSingleBytesRefused", "\x80\xA0\xFD", Cp932, Bad + Bad + Bad, Cp932, {1}}),
+        EncodingCase{"Cp932OddSingleBytesRefused", "\x80\xA0\xFD", Cp932, Bad + Bad + Bad, Cp932, {1}},
+        EncodingCase{"Cp932AfterAByteOrderMark",
+                     "\xEF\xBB\xBFtaxon\n" + KatakuriCp932 + "\n",
+                     std::nullopt,
+                     "taxon\n" + Katakuri + "\n",
+                     Cp932,
+                     {}}),
     TByName());
+
+// Rows pasted in from a file in the other encoding are named, whichever
+// encoding the file is read in: the one more of its lines are text in alone.
+TEST(Encodings, RowsInTheOtherEncodingAreNamed) {
+  const std::string cp932Rows =
+      "taxon\n" + KatakuriCp932 + "\n" + Katakuri + "\n" + KatakuriCp932 + "\n" + Katakuri + "\n" + OmoteCp932 + "\n";
+  const TDecodedText cp932 = DecodeText(cp932Rows, std::nullopt);
+  EXPECT_EQ(cp932.Encoding, Cp932);
+  EXPECT_EQ(cp932.BadLines, (std::vector<int>{3, 5}));
+  EXPECT_EQ(cp932.ForeignLines, (std::vector<int>{3, 5}));
+  const std::string utf8Rows = "taxon\n" + Katakuri + "\n" + KatakuriCp932 + "\n\xFF\n" + Omote + "\n";
+  const TDecodedText utf8 = DecodeText(utf8Rows, std::nullopt);
+  EXPECT_EQ(utf8.Encoding, Utf8);
+  EXPECT_EQ(utf8.BadLines, (std::vector<int>{3, 4}));
+  EXPECT_EQ(utf8.ForeignLines, (std::vector<int>{3}));
+  EXPECT_TRUE(DecodeText(cp932Rows, Cp932).ForeignLines.empty()) << "as asked";
+}
 
 struct Record {
   std::vector<std::string> fields;
@@ -141,10 +164,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "5\" pot,1\r\nnext,1",
                 ',',
                 {{{}, 1, 1, "a quote inside a field that is not quoted"}, {{"next", "1"}, 2, 2, ""}}},
-        CsvCase{"MalformedAfterALineBreakInQuotes",
+        CsvCase{"MalformedAfterALineBreakInQuotesGivesUpOneLine",
                 "\"a\nb\"c,1\nnext\n",
                 ',',
-                {{{}, 1, 2, TextAfterQuote}, {{"next"}, 3, 3, ""}}},
+                {{{}, 1, 1, TextAfterQuote},
+                 {{}, 2, 2, "a quote inside a field that is not quoted"},
+                 {{"next"}, 3, 3, ""}}},
+        CsvCase{"QuoteOpenOverRowsGivesUpOneLine",
+                "a,\"1,0\nb,2\nc,3\nd,4\"x,\ne,5\n",
+                ',',
+                {{{}, 1, 1, TextAfterQuote},
+                 {{"b", "2"}, 2, 2, ""},
+                 {{"c", "3"}, 3, 3, ""},
+                 {{}, 4, 4, "a quote inside a field that is not quoted"},
+                 {{"e", "5"}, 5, 5, ""}}},
         CsvCase{"UnclosedQuoteGivesUpOneLine",
                 "a,\"open\nb,1\n",
                 ',',
@@ -152,6 +185,21 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"Semicolons", "a;\"b;c\";d,e\n", ';', {{{"a", "b;c", "d,e"}, 1, 1, ""}}},
         CsvCase{"Tabs", "a\t b \t\"c\td\"\n", '\t', {{{"a", " b ", "c\td"}, 1, 1, ""}}}),
     TByName());
+
+// Cells a spreadsheet would read as formulas are made text; the rest, and
+// rows without such cells, stay byte for byte.
+TEST(SpreadsheetRow, FormulasBecomeText) {
+  for (const auto& [row, safe] : std::vector<std::pair<std::string, std::string>>{
+           {"=cmd|' /c calc'!A0,1", "'=cmd|' /c calc'!A0,1"},
+           {"\"=HYPERLINK(\"\"http://x\"\", \"\"y\"\")\",2", "\"'=HYPERLINK(\"\"http://x\"\", \"\"y\"\")\",2"},
+           {"@SUM(1+1),+1,-1,\t1,\"\r1\"", "'@SUM(1+1),'+1,'-1,'\t1,\"'\r1\""},
+           {"Alpha,30,0.5,-,\"EN (VU\xE2\x80\x93"
+            "CR)\",",
+            "Alpha,30,0.5,-,\"EN (VU\xE2\x80\x93"
+            "CR)\","},
+           {"a = b,c@d", "a = b,c@d"}})
+    EXPECT_EQ(SpreadsheetRow(row), safe) << row;
+}
 
 TEST(CsvField, IsQuotedOnlyWhereNeeded) {
   EXPECT_EQ(CsvField("plain name"), "plain name");
