@@ -127,9 +127,26 @@ def tree_files(tree):
     return files
 
 
+def without_here_documents(text):
+    """The script without the bodies of its here-documents (text, not commands)."""
+    lines, out, end = text.split('\n'), [], None
+    for line in lines:
+        if end is not None:
+            if line.strip() == end:
+                end = None
+            out.append('')
+            continue
+        out.append(line)
+        m = re.search(r'(?<!<)<<-?(?!<)\s*[\'"]?(\w+)[\'"]?', line)
+        if m:
+            end = m.group(1)
+    return '\n'.join(out)
+
+
 def code_of_shell(text):
     """The script with comments dropped and quoted text blanked, but the
     commands inside $(...) kept."""
+    text = without_here_documents(text)
     out, quote, depth_in_quote = [], None, []
     i = 0
     while i < len(text):

@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
   # building: the program, its tests, the benchmarks and the fuzz target
   g++ cmake ninja-build make pkg-config
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libqt6svg6
   fonts-ipafont-gothic
