@@ -1,0 +1,4 @@
+library(testthat)
+library(vanterra)
+
+test_check("vanterra")
