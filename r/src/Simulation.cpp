@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "Progress.h"
 #include "batch/ExactExtinction.h"
 #include "model/Periods.h"
 #include "model/uSimulation.h"
-#include "Progress.h"
 
 namespace {
 
@@ -66,8 +66,7 @@ extern "C" SEXP vanterra_simulate(SEXP abundanceIn, SEXP changesIn, SEXP runsIn,
   extinct.names() = YearNames();
   Rcpp::colnames(trajectories) = YearNames();
   return Rcpp::List::create(Rcpp::Named("rates") = rates, Rcpp::Named("extinct_runs") = extinct,
-                            Rcpp::Named("runs") = tally.RunCount,
-                            Rcpp::Named("initial_plants") = initialPlants,
+                            Rcpp::Named("runs") = tally.RunCount, Rcpp::Named("initial_plants") = initialPlants,
                             Rcpp::Named("trajectories") = trajectories);
   END_RCPP
 }
