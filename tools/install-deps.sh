@@ -26,8 +26,8 @@ packages=(
   chromium chromium-driver python3-selenium
   # .ci/run: a minimal Debian root to run ./test in
   debootstrap
-  # the R package and its checks
-  r-base-dev r-cran-rcpp r-cran-testthat
+  # the R package and its checks (which compile through ccache)
+  r-base-dev r-cran-rcpp r-cran-testthat ccache
 )
 # The model's tests for WebAssembly run under node, and emscripten needs it:
 # Debian's, where the machine has none of its own.
