@@ -6,41 +6,27 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-constexpr double LongestLimitYears = 10.0 * Periods;
-}
+#include "batch/SurveyQuantities.h"
 
 THorizons THorizons::ForGeneration(std::optional<double> generationYears) {
-  const double generation = generationYears.value_or(0.0);
-  return {std::min(LongestLimitYears, std::max(10.0, 3 * generation)),
-          std::min(LongestLimitYears, std::max(20.0, 5 * generation))};
-}
-
-int PeriodForYears(double years) {
-  // Capped before the conversion: a limit of thousands of years is read at 100.
-  const double capped = std::clamp(years, 0.0, LongestLimitYears);
-  return std::clamp(static_cast<int>(std::ceil(capped / 10.0 - 1e-12)), 0, Periods);
+  return {CriterionE.Thresholds[0].Horizon->For(generationYears),
+          CriterionE.Thresholds[1].Horizon->For(generationYears)};
 }
 
 TCriterionEDecision DecideCriterionE(const TExtinctionCurve& probability, std::optional<double> generationYears) {
-  const THorizons horizons = THorizons::ForGeneration(generationYears);
-  struct TRule {
-    const char* Category;
-    double Years;
-    double Threshold;
-  };
-  const TRule rules[] = {{"CR", horizons.CrYears, 0.5},
-                         {"EN", horizons.EnYears, 0.2},
-                         {"VU", LongestLimitYears, 0.1},
-                         {"NT", LongestLimitYears, 0.001}};
-  for (const TRule& rule : rules) {
-    const int period = PeriodForYears(rule.Years);
-    if (probability[period] >= rule.Threshold)
-      return {rule.Category, 10 * period, probability[period], rule.Threshold, true};
+  TCriterionEDecision decision;
+  decision.Iucn =
+      DecideByTable(CriterionE, generationYears, [&](double years) { return ProbabilityAt(probability, years); });
+  for (std::size_t i = 0; i < CriterionE.Thresholds.size(); ++i) {
+    const TReading& r = decision.Iucn.Readings[i];
+    if (!r.Met) continue;
+    return {CriterionE.Thresholds[i].Category, *r.Years, r.Quantity,
+            CriterionE.Thresholds[i].Value,    true,     decision.Iucn};
   }
-  const TRule& last = rules[std::size(rules) - 1];
-  const int period = PeriodForYears(last.Years);
-  return {"-", 10 * period, probability[period], last.Threshold, false};
+  const double years = NationalNt.Horizon->For(generationYears);
+  const double p = ProbabilityAt(probability, years);
+  const bool met = p >= NationalNt.Value;
+  return {met ? NationalNt.Category : "-", years, p, NationalNt.Value, met, decision.Iucn};
 }
 
 std::string CriterionECategory(const TExtinctionCurve& probability, std::optional<double> generationYears) {
@@ -48,15 +34,8 @@ std::string CriterionECategory(const TExtinctionCurve& probability, std::optiona
 }
 
 std::string TCriterionEDecision::Text() const {
-  const auto percent = [](double fraction, int digits) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, fraction * 100);
-    return std::string(buffer);
-  };
-  std::string shown = percent(Probability, 3);
-  for (int digits = 4; digits <= 17 && (std::strtod(shown.c_str(), nullptr) >= Threshold * 100) != Met; ++digits)
-    shown = percent(Probability, digits);
-  return "P(" + std::to_string(Years) + " y) = " + shown + " % " + (Met ? "≥ " : "< ") + percent(Threshold, 3) + " %";
+  return "P(" + YearsText(Years) + " y) = " + ShownOnItsSide(Probability, Threshold, true) + " % " +
+         (Met ? "≥ " : "< ") + ShownOnItsSide(Threshold, Threshold, true) + " %";
 }
 
 namespace {

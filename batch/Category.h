@@ -1,18 +1,13 @@
 #pragma once
-// The red-list category under criterion E, from the probability of being
-// extinct at each tenth year:
-//   CR  P >= 50 % within 10 years or three generations, whichever is longer;
-//   EN  P >= 20 % within 20 years or five generations, whichever is longer;
-//   VU  P >= 10 % within 100 years;
-//   NT  P >= 0.1 % within 100 years (a national rule, not one of criterion E);
-//   otherwise "-".
-// A time limit never exceeds 100 years, and one that falls between two tenth
-// years is read at the next one up. Without a generation length the limits
-// are 10, 20 and 100 years.
+// The red-list category under criterion E (its table in Criteria.h), from the
+// probability of being extinct at each tenth year, with the national NT
+// beside it (not one of criterion E); otherwise "-". A time limit between two
+// tenth years is read by linear interpolation of the probability between them.
 
 #include <optional>
 #include <string>
 
+#include "batch/Criteria.h"
 #include "batch/ExactExtinction.h"
 
 // The CR and EN time limits in years, each at most 100.
@@ -27,17 +22,18 @@ struct THorizons {
 // REQUIRES: generationYears, where given, is positive.
 std::string CriterionECategory(const TExtinctionCurve& probability, std::optional<double> generationYears);
 
-// What decided a category: the probability at the tenth year where it was
-// read, and the threshold it met (or, for "-", the one it fell short of).
+// What decided a category: the probability at the year where it was read, and
+// the threshold it met (or, for "-", the national one it fell short of).
 struct TCriterionEDecision {
-  std::string Category;
-  int Years = 0;
+  std::string Category;  // CR, EN, VU, the national NT or "-"
+  double Years = 0;
   double Probability = 0;
   double Threshold = 0;
   bool Met = false;
+  TCriterionDecision Iucn;  // by criterion E's table alone: CR, EN, VU or "-"
 
-  // For example "P(20 y) = 23.4 % ≥ 20 %"; the probability is shown with as
-  // many digits as it takes to stay on its side of the threshold.
+  // For example "P(10.02 y) = 23.4 % ≥ 20 %"; the probability is shown with
+  // as many digits as it takes to stay on its side of the threshold.
   std::string Text() const;
 };
 
@@ -62,7 +58,3 @@ struct TCategoryRange {
 };
 
 TCategoryRange IucnCategoryRange(const std::string& best, const std::string& low, const std::string& high);
-
-// The period index at which a time limit of `years` is read; limits beyond
-// 100 years are read at 100.
-int PeriodForYears(double years);

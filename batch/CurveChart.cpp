@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "batch/Category.h"
+#include "batch/Criteria.h"
+#include "batch/SurveyQuantities.h"
 #include "batch/Taxon.h"
 #include "platform/Canvas.h"
 
@@ -28,13 +30,6 @@ constexpr TColor ThresholdGreen{0, 130, 60};
 int XOf(double years) { return Left + static_cast<int>(std::lround(years / 100.0 * PlotWidth)); }
 int YOf(double probability) {
   return Top + PlotHeight - static_cast<int>(std::lround(std::clamp(probability, 0.0, 1.0) * PlotHeight));
-}
-
-// The curve between tenth years, read straight across.
-double At(const TExtinctionCurve& curve, double years) {
-  const int period = std::min(static_cast<int>(years / 10), Periods - 1);
-  const double within = years / 10 - period;
-  return curve[period] + within * (curve[period + 1] - curve[period]);
 }
 
 void Text(TCanvas& canvas, int x, int y, const std::string& text, TColor color, int points) {
@@ -77,8 +72,8 @@ void DrawBand(TCanvas& canvas, const TCurveChartData& data) {
   canvas.SetPenColor(BandBlue);
   for (int x = XOf(0); x <= XOf(100); ++x) {
     const double years = 100.0 * (x - Left) / PlotWidth;
-    canvas.MoveTo(x, YOf(At(data.High, years)));
-    canvas.LineTo(x, YOf(At(data.Low, years)) + 1);
+    canvas.MoveTo(x, YOf(ProbabilityAt(data.High, years)));
+    canvas.LineTo(x, YOf(ProbabilityAt(data.Low, years)) + 1);
   }
 }
 
@@ -97,22 +92,18 @@ void DrawRates(TCanvas& canvas, const TCurveChartData& data) {
 }
 
 void DrawThresholds(TCanvas& canvas, const TCurveChartData& data) {
-  struct TThreshold {
-    const char* Category;
-    int Years;
-    double Probability;
-  };
-  const TThreshold thresholds[] = {{"CR", data.CrYears, 0.5}, {"EN", data.EnYears, 0.2}, {"VU", 100, 0.1}};
-  for (const TThreshold& t : thresholds) {
+  for (std::size_t i = 0; i < CriterionE.Thresholds.size(); ++i) {
+    const TThreshold& t = CriterionE.Thresholds[i];
+    const double years = data.LimitYears[i];
     canvas.SetPenColor(ThresholdGreen);
-    // A mark at the threshold, from the horizon back ten years: reaching it
+    // A mark at the threshold, from the limit back ten years: reaching it
     // there or higher puts the taxon in the category.
-    const int x = XOf(t.Years), y = YOf(t.Probability);
-    ThickLine(canvas, XOf(std::max(0, t.Years - 10)), y, x, y, 3);
+    const int x = XOf(years), y = YOf(t.Value);
+    ThickLine(canvas, XOf(std::max(0.0, years - YearsPerPeriod)), y, x, y, 3);
     canvas.MoveTo(x, y - 12);
     canvas.LineTo(x, y + 13);
-    char label[64];
-    std::snprintf(label, sizeof label, "%s %g %% / %d 年", t.Category, t.Probability * 100, t.Years);
+    const std::string label =
+        std::string(t.Category) + " " + ShownOnItsSide(t.Value, t.Value, true) + " % / " + YearsText(years) + " 年";
     Text(canvas, std::min(x - 150, Left + PlotWidth - 170), y - 34, label, ThresholdGreen, 12);
   }
 }
@@ -151,8 +142,7 @@ TCurveChartData CurveChartData(const TTaxon& taxon, const TAssessment& a) {
   TCurveChartData data{taxon.Name, a.Exact, a.Bounds.Low, a.Bounds.High};
   for (int s = 0; s <= Periods; ++s)
     data.MonteCarlo[s] = static_cast<double>(a.Tally.ExtinctCounts[s]) / a.Tally.RunCount;
-  const THorizons horizons = THorizons::ForGeneration(taxon.GenerationYears);
-  data.CrYears = 10 * PeriodForYears(horizons.CrYears);
-  data.EnYears = 10 * PeriodForYears(horizons.EnYears);
+  for (std::size_t i = 0; i < CriterionE.Thresholds.size(); ++i)
+    data.LimitYears[i] = CriterionE.Thresholds[i].Horizon->For(taxon.GenerationYears);
   return data;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The picture of one taxon's assessment for a report: the exact extinction
 // curve over the hundred years with its band between the bounds, the Monte
-// Carlo rates as points, and the criterion E thresholds at their horizons
-// (50 % at the CR horizon, 20 % at the EN horizon, 10 % at 100 years), with
-// Japanese and English labels. Drawn on the platform canvas it is handed.
+// Carlo rates as points, and criterion E's thresholds (its table in
+// Criteria.h) each marked at its own time limit, with Japanese and English
+// labels. Drawn on the platform canvas it is handed.
 // REQUIRES: a canvas of at least CurveChartWidth x CurveChartHeight pixels.
 
+#include <array>
 #include <string>
 
 #include "batch/ExactExtinction.h"
@@ -22,8 +23,8 @@ struct TCurveChartData {
   TExtinctionCurve Low{};
   TExtinctionCurve High{};
   TExtinctionCurve MonteCarlo{};
-  int CrYears = 10;  // the tenth years at which the CR and EN thresholds are read
-  int EnYears = 20;
+  // The years at which criterion E's CR, EN and VU thresholds are read.
+  std::array<double, 3> LimitYears{10, 20, 100};
 };
 
 void DrawCurveChart(TCanvas& canvas, const TCurveChartData& data);

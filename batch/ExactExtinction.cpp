@@ -260,12 +260,13 @@ TClassWalk ClassWalkBeyond(const std::array<double, 6>& shares, int periods,
   for (std::size_t c = 0; c < ClassPlants.size(); ++c) walk.Plants[c][0] = ClassPlants[c];
   backward_walk::WalkBackwards<double, 1>({shares}, std::max(periods, Periods), Periods,
                                           [&](int period, const auto& empty, const auto& plants) {
-                                            if (period > Periods) return goOn(period, empty[0]);
-                                            for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
-                                              walk.Empty[c][static_cast<std::size_t>(period)] = empty[0][c];
-                                              walk.Plants[c][static_cast<std::size_t>(period)] = plants[0][c];
+                                            if (period <= Periods) {
+                                              for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
+                                                walk.Empty[c][static_cast<std::size_t>(period)] = empty[0][c];
+                                                walk.Plants[c][static_cast<std::size_t>(period)] = plants[0][c];
+                                              }
                                             }
-                                            return true;
+                                            return goOn(period, empty[0]);
                                           });
   return walk;
 }

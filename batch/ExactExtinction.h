@@ -74,10 +74,10 @@ inline constexpr std::size_t CurveLanes = 4;
 std::array<TClassWalk, CurveLanes> ClassWalks(const std::array<std::array<double, 6>, CurveLanes>& shares,
                                               int plantPeriods);
 
-// The probability that a mesh of each class is empty at a period past the
-// tenth: goOn(period, empty) is called after each period from the eleventh
-// on, up to `periods`, and the walk ends where it returns false. The first ten
-// periods are the walk's (returned, with the plants of every one of them).
+// The walk continued past ten periods: goOn(period, empty), with the
+// probability that a mesh of each class is empty then, is called after each
+// period up to `periods`, and the walk ends where it returns false. The first
+// ten periods are returned as ClassWalk gives them, the plants of every one.
 using TClassValues = std::array<double, 4>;
 TClassWalk ClassWalkBeyond(const std::array<double, 6>& shares, int periods,
                            const std::function<bool(int period, const TClassValues& empty)>& goOn);

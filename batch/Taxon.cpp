@@ -19,10 +19,17 @@ std::string Percent(double fraction, const char* format) {
   return buffer;
 }
 
+// Plants whole where they are, else in tenths.
+std::string PlantsText(double plants) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, plants == std::floor(plants) ? "%.0f" : "%.1f", plants);
+  return buffer;
+}
+
 }  // namespace
 
 TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws,
-                        const std::function<void()>& afterEachRun) {
+                        const std::function<void()>& afterEachRun, TAttitude attitude) {
   const std::array<std::int64_t, 6> weighed = WeighedChanges(taxon.Changes);
   TTransition transition;
   transition.SetRanges(ChangeBounds);
@@ -51,20 +58,59 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
     if (afterEachRun) afterEachRun();
   });
 
+  // The survey's exact walks, then its quantities, then each criterion, then the listing.
   const TMeshes meshes{taxon.Abundance, taxon.Unknown};
-  const TClassCurves empty = ClassEmptyCurves(ClassShares(weighed));
+  const TBestWalk best = WalkBestEstimate(ClassShares(weighed), meshes);
+  const TClassCurves& empty = best.Walk.Empty;
   a.Exact = BestExtinction(empty, meshes);
   TExtinctionCurve sampled{};
   for (std::size_t s = 0; s <= Periods; ++s)
     sampled[s] = static_cast<double>(a.Tally.ExtinctCounts[s]) / a.Tally.RunCount;
-  a.Decision = DecideCriterionE(categoryFromMonteCarlo ? sampled : a.Exact, taxon.GenerationYears);
+  const TExtinctionCurve& decisive = categoryFromMonteCarlo ? sampled : a.Exact;
+  a.Decision = DecideCriterionE(decisive, taxon.GenerationYears);
   a.Category = a.Decision.Category;
+  a.MedianExtinctionYears = best.MedianExtinctionYears;
+
+  a.Population = PopulationNow(meshes);
+  a.ExpectedPlants =
+      TaxonExpectedPlants(best.Walk.Plants, meshes, meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
+  a.ContinuingDecline = ContinuingDecline(taxon.Changes);
+  a.Largest = LargestSubpopulation(meshes, a.Population);
 
   a.Draws = std::max(draws, 0);
-  a.Bounds = UncertainExtinction(empty, meshes, weighed, a.Draws);
+  const std::vector<double> horizons = ReductionHorizons(taxon.GenerationYears);
+  a.Bounds = UncertainExtinction(best.Walk, meshes, weighed, a.Draws, horizons);
   a.CategoryLow = CriterionECategory(a.Bounds.Low, taxon.GenerationYears);
   a.CategoryHigh = CriterionECategory(a.Bounds.High, taxon.GenerationYears);
   a.Range = IucnCategoryRange(a.Category, a.CategoryLow, a.CategoryHigh);
+
+  const auto inputs = [&](const TExtinctionCurve& extinction) {
+    TCriteriaInputs in;
+    in.GenerationYears = taxon.GenerationYears;
+    in.Extinction = [&extinction](double years) { return ProbabilityAt(extinction, years); };
+    in.ContinuingDecline = a.ContinuingDecline;
+    return in;
+  };
+  TCriteriaInputs atBest = inputs(decisive);
+  atBest.Reduction = [&](double years) { return ProjectedReduction(a.ExpectedPlants, years); };
+  atBest.Population = a.Population.Best;
+  atBest.LargestSubpopulation = a.Largest.Plants.Best;
+  atBest.LargestShare = a.Largest.Share.Best;
+  // The low end is the least threatened: the most plants, the least reduction.
+  TCriteriaInputs atLow = inputs(a.Bounds.Low);
+  atLow.Reduction = [&](double years) { return a.Bounds.ReductionAt(years).Low; };
+  atLow.Population = a.Population.High;
+  atLow.LargestSubpopulation = a.Largest.Plants.High;
+  atLow.LargestShare = a.Largest.Share.Low;
+  TCriteriaInputs atHigh = inputs(a.Bounds.High);
+  atHigh.Reduction = [&](double years) { return a.Bounds.ReductionAt(years).High; };
+  atHigh.Population = a.Population.Low;
+  atHigh.LargestSubpopulation = a.Largest.Plants.Low;
+  atHigh.LargestShare = a.Largest.Share.High;
+  a.AtBest = DecideCriteria(atBest);
+  a.AtLow = DecideCriteria(atLow);
+  a.AtHigh = DecideCriteria(atHigh);
+  a.Listing = ListTaxon(a.AtBest, a.AtLow, a.AtHigh, attitude);
 
   // The runs simulate the known meshes only: they are checked against those.
   a.Warnings = AssessmentWarnings(taxon, a.Tally, TaxonExtinction(empty, taxon.Abundance)[Periods]);
@@ -75,14 +121,19 @@ std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally
   std::vector<std::string> warnings;
   const auto wilson = WilsonInterval(tally.ExtinctCounts[Periods], tally.RunCount);
   if (simulatedExact < wilson[0] || simulatedExact > wilson[1])
-    warnings.push_back("the 95 % Wilson interval of the Monte Carlo 100-year rate, " + Percent(wilson[0], "%.4g") +
-                       "–" + Percent(wilson[1], "%.4g") + " %, does not hold the exact probability " +
-                       Percent(simulatedExact, "%.4g") + " %");
+    warnings.push_back("the exact probability " + Percent(simulatedExact, "%.4g") +
+                       " % lies outside the 95 % Wilson interval of the Monte Carlo 100-year rate, " +
+                       Percent(wilson[0], "%.4g") + "–" + Percent(wilson[1], "%.4g") +
+                       " %: sampling noise, which more runs narrow");
   std::int64_t changed = 0;
   for (std::int32_t count : taxon.Changes) changed += count;
   if (changed < FewChangedMeshes)
     warnings.push_back("only " + std::to_string(changed) + (changed == 1 ? " mesh" : " meshes") +
                        " with an observed change back" + (changed == 1 ? "s" : "") + " the estimate");
+  const std::int64_t withPlants = MeshesWithPlants(TMeshes{taxon.Abundance, taxon.Unknown});
+  if (withPlants <= FewMeshesForD2)
+    warnings.push_back("only " + std::to_string(withPlants) + (withPlants == 1 ? " mesh holds" : " meshes hold") +
+                       " plants: VU D2 may apply where a plausible threat exists (the assessor's judgement)");
   return warnings;
 }
 
@@ -111,8 +162,11 @@ std::string AssessmentHeader() {
   audit += ",generation_years,cr_horizon_years,en_horizon_years";
   const std::string uncertainty = ",unknown,draws" + years("exact_lo") + years("exact_hi") +
                                   ",category_low,category_high,category_range,decided_by,warnings";
+  const std::string listing =
+      ",a3_reduction,a3_years,a3_lo,a3_hi,category_a3,population,population_low,population_high,category_c,"
+      "category_d,median_extinction_years,red_list_category,red_list_range,criteria,attitude";
   return "taxon,initial_plants,runs" + years("mc") + ",mc_100_wilson_low,mc_100_wilson_high" + years("exact") +
-         ",category" + audit + uncertainty;
+         ",category" + audit + uncertainty + listing;
 }
 
 std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
@@ -148,6 +202,23 @@ std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
   std::string warnings;
   for (const std::string& warning : a.Warnings) warnings += (warnings.empty() ? "" : "; ") + warning;
   add(CsvField(warnings));
+  const TReading& a3 = a.AtBest.A3.Readings[0];
+  const TReductionBounds& a3Range = a.Bounds.ReductionAt(*a3.Years);
+  add(Percent(a3.Quantity, "%.6g"));
+  add(ShortestDecimal(*a3.Years));
+  add(Percent(a3Range.Low, "%.6g"));
+  add(Percent(a3Range.High, "%.6g"));
+  add(a.AtBest.A3.Category);
+  add(PlantsText(a.Population.Best));
+  add(PlantsText(a.Population.Low));
+  add(std::isinf(a.Population.High) ? "" : PlantsText(a.Population.High));
+  add(a.AtBest.CategoryC());
+  add(a.AtBest.D.Category);
+  add(MedianExtinctionText(a.MedianExtinctionYears));
+  add(a.Listing.Category);
+  add(CsvField(a.Listing.RangeText()));
+  add(CsvField(a.Listing.CriteriaText));
+  add(AttitudeName(a.Listing.Attitude));
   return row;
 }
 

@@ -11,6 +11,8 @@
 
 #include "batch/Category.h"
 #include "batch/ExactExtinction.h"
+#include "batch/Listing.h"
+#include "batch/SurveyQuantities.h"
 #include "batch/TaxonRow.h"
 #include "batch/Uncertainty.h"
 #include "model/uSimulation.h"
@@ -33,15 +35,27 @@ struct TAssessment {
   std::string CategoryHigh;  // of Bounds.High
   TCategoryRange Range;
   std::vector<std::string> Warnings;
+
+  // The other criteria's quantities, best estimates with their ranges.
+  TEstimate Population;               // N0
+  TExtinctionCurve ExpectedPlants{};  // E[N(t)], the best estimate
+  bool ContinuingDecline = false;
+  TLargestSubpopulation Largest;
+  std::optional<int> MedianExtinctionYears;
+  // Every criterion at the best estimate and at the low and high ends.
+  TCriteriaDecisions AtBest;
+  TCriteriaDecisions AtLow;
+  TCriteriaDecisions AtHigh;
+  TListing Listing;
 };
 
 // Runs the taxon's known meshes after a fresh start of the random source and,
 // where `chart` is given, draws on it what the window's chart would show after
 // that Calculate; bounds from `draws` Dirichlet draws (see Uncertainty.h);
-// afterEachRun, where given, is called after every run. Throws TRowError when
-// its meshes do not fit in memory.
+// afterEachRun, where given, is called after every run; the listing as the
+// attitude lists it. Throws TRowError when its meshes do not fit in memory.
 TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws = 0,
-                        const std::function<void()>& afterEachRun = {});
+                        const std::function<void()>& afterEachRun = {}, TAttitude attitude = TAttitude::Best);
 
 // The table's header and one taxon's row: the figures, the category, then the
 // row as read (its line, counts and generation length) and the CR and EN
@@ -53,8 +67,9 @@ std::string AssessmentRow(const TTaxon& taxon, const TAssessment& assessment);
 
 // The warnings of an assessment: where the 95 % Wilson interval of the runs'
 // 100-year rate does not hold `simulatedExact`, the exact probability of the
-// meshes they simulate (the sampling and the exact chain disagree), and where
-// fewer than FewChangedMeshes meshes with an observed change back the estimate.
+// meshes they simulate (sampling noise, which more runs narrow), where fewer
+// than FewChangedMeshes meshes with an observed change back the estimate, and
+// where at most FewMeshesForD2 meshes hold plants (VU D2 may apply).
 std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact);
 
 // The 95 % Wilson score interval for k successes in n trials, as fractions.

@@ -4,6 +4,10 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "batch/SurveyQuantities.h"
 
 std::uint64_t TDrawStream::Next() {
   std::uint64_t z = (FState += 0x9E3779B97F4A7C15u);
@@ -88,13 +92,26 @@ TExtinctionCurve BestExtinction(const TClassCurves& empty, const TMeshes& meshes
                          meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
 }
 
+const TReductionBounds& TExtinctionBounds::ReductionAt(double years) const {
+  const auto at = std::find_if(Reductions.begin(), Reductions.end(),
+                               [years](const TReductionBounds& r) { return r.Years == years; });
+  if (at == Reductions.end()) throw std::logic_error("no reduction bounds at " + std::to_string(years) + " years");
+  return *at;
+}
+
 namespace {
 
 // Both rising, so the bounds stay rising.
-TExtinctionBounds HoldingBest(TExtinctionBounds bounds, const TExtinctionCurve& best) {
+TExtinctionBounds HoldingBest(TExtinctionBounds bounds, const TExtinctionCurve& best,
+                              const TExtinctionCurve& bestPlants) {
   for (int s = 0; s <= Periods; ++s) {
     bounds.Low[s] = std::min(bounds.Low[s], best[s]);
     bounds.High[s] = std::max(bounds.High[s], best[s]);
+  }
+  for (TReductionBounds& r : bounds.Reductions) {
+    const double reduction = ProjectedReduction(bestPlants, r.Years);
+    r.Low = std::min(r.Low, reduction);
+    r.High = std::max(r.High, reduction);
   }
   return bounds;
 }
@@ -104,16 +121,53 @@ TExtinctionBounds HoldingBest(TExtinctionBounds bounds, const TExtinctionCurve& 
 constexpr std::array<double, 4> AllHighest{0, 0, 0, 1};
 constexpr std::array<double, 4> AllLowest{1, 0, 0, 0};
 
+// The curves of one walk at both ends: the unknown meshes all of the highest
+// class for the low ends, all of the lowest for the high ones.
+struct TEnds {
+  TExtinctionCurve Low;
+  TExtinctionCurve High;
+  std::vector<double> ReductionLow;
+  std::vector<double> ReductionHigh;
+};
+
+TEnds AtBothEnds(const TClassWalk& walk, const TMeshes& meshes, std::span<const double> reductionYears) {
+  TEnds ends;
+  ends.Low = TaxonExtinction(walk.Empty, meshes.Known, meshes.Unknown, AllHighest);
+  ends.High = meshes.Unknown > 0 ? TaxonExtinction(walk.Empty, meshes.Known, meshes.Unknown, AllLowest) : ends.Low;
+  if (reductionYears.empty()) return ends;
+  const TExtinctionCurve plantsLow = TaxonExpectedPlants(walk.Plants, meshes, AllHighest);
+  const TExtinctionCurve plantsHigh =
+      meshes.Unknown > 0 ? TaxonExpectedPlants(walk.Plants, meshes, AllLowest) : plantsLow;
+  for (double years : reductionYears) {
+    ends.ReductionLow.push_back(ProjectedReduction(plantsLow, years));
+    ends.ReductionHigh.push_back(ProjectedReduction(plantsHigh, years));
+  }
+  return ends;
+}
+
 }  // namespace
 
-TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMeshes& meshes,
-                                      std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws) {
+TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& meshes,
+                                      std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws,
+                                      std::span<const double> reductionYears) {
   TExtinctionBounds bounds;
-  const TExtinctionCurve best = BestExtinction(pointEmpty, meshes);
+  const TExtinctionCurve best = BestExtinction(point.Empty, meshes);
+  const TExtinctionCurve bestPlants =
+      reductionYears.empty()
+          ? TExtinctionCurve{}
+          : TaxonExpectedPlants(point.Plants, meshes, meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
+  int plantPeriods = 0;
+  for (double years : reductionYears) {
+    plantPeriods = std::max(plantPeriods, PeriodsToRead(years));
+    bounds.Reductions.push_back({years, 0, 0});
+  }
   if (draws <= 0) {
-    bounds.Low = TaxonExtinction(pointEmpty, meshes.Known, meshes.Unknown, AllHighest);
-    bounds.High = TaxonExtinction(pointEmpty, meshes.Known, meshes.Unknown, AllLowest);
-    return HoldingBest(bounds, best);
+    const TEnds ends = AtBothEnds(point, meshes, reductionYears);
+    bounds.Low = ends.Low;
+    bounds.High = ends.High;
+    for (std::size_t h = 0; h < reductionYears.size(); ++h)
+      bounds.Reductions[h] = {reductionYears[h], ends.ReductionLow[h], ends.ReductionHigh[h]};
+    return HoldingBest(bounds, best, bestPlants);
   }
   std::array<std::vector<double>, Periods + 1> low;
   std::array<std::vector<double>, Periods + 1> high;
@@ -121,6 +175,8 @@ TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMes
     low[s].reserve(draws);
     high[s].reserve(draws);
   }
+  std::vector<std::vector<double>> reductionLow(reductionYears.size());
+  std::vector<std::vector<double>> reductionHigh(reductionYears.size());
   // The draws' curves are walked CurveLanes at a time; a last lane without a
   // draw of its own walks a copy.
   TDrawStream stream(DrawSeed);
@@ -129,15 +185,16 @@ TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMes
     std::array<std::array<double, 6>, CurveLanes> shares{};
     for (std::size_t lane = 0; lane < CurveLanes; ++lane)
       shares[lane] = lane < inThisWalk ? DirichletShares(stream, weighedCounts) : shares[0];
-    const std::array<TClassWalk, CurveLanes> walks = ClassWalks(shares, 0);
+    const std::array<TClassWalk, CurveLanes> walks = ClassWalks(shares, plantPeriods);
     for (std::size_t lane = 0; lane < inThisWalk; ++lane) {
-      const TClassCurves& empty = walks[lane].Empty;
-      const TExtinctionCurve lowCurve = TaxonExtinction(empty, meshes.Known, meshes.Unknown, AllHighest);
-      const TExtinctionCurve highCurve =
-          meshes.Unknown > 0 ? TaxonExtinction(empty, meshes.Known, meshes.Unknown, AllLowest) : lowCurve;
+      const TEnds ends = AtBothEnds(walks[lane], meshes, reductionYears);
       for (int s = 0; s <= Periods; ++s) {
-        low[s].push_back(lowCurve[s]);
-        high[s].push_back(highCurve[s]);
+        low[s].push_back(ends.Low[s]);
+        high[s].push_back(ends.High[s]);
+      }
+      for (std::size_t h = 0; h < reductionYears.size(); ++h) {
+        reductionLow[h].push_back(ends.ReductionLow[h]);
+        reductionHigh[h].push_back(ends.ReductionHigh[h]);
       }
     }
   }
@@ -145,8 +202,11 @@ TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMes
     bounds.Low[s] = Quantile(low[s], LowQuantile);
     bounds.High[s] = Quantile(high[s], HighQuantile);
   }
+  for (std::size_t h = 0; h < reductionYears.size(); ++h)
+    bounds.Reductions[h] = {reductionYears[h], Quantile(reductionLow[h], LowQuantile),
+                            Quantile(reductionHigh[h], HighQuantile)};
   // Quantiles of rising curves rise but for the rounding of their interpolation.
   KeepRising(bounds.Low);
   KeepRising(bounds.High);
-  return HoldingBest(bounds, best);
+  return HoldingBest(bounds, best, bestPlants);
 }

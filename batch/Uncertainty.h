@@ -66,21 +66,37 @@ struct TMeshes {
   std::array<double, 4> KnownMix() const;
 };
 
+// The plausible range of the projected reduction R(h) at one horizon: the
+// 2.5 % quantile over the draws with the unknown meshes all of the highest
+// class, the 97.5 % one with them all of the lowest.
+struct TReductionBounds {
+  double Years = 0;
+  double Low = 0;
+  double High = 0;
+};
+
 struct TExtinctionBounds {
   TExtinctionCurve Low{};
   TExtinctionCurve High{};
+  std::vector<TReductionBounds> Reductions;  // one a horizon asked for, in its order
+
+  // REQUIRES: a horizon asked for.
+  const TReductionBounds& ReductionAt(double years) const;
 };
 
-// The bounds from `draws` Dirichlet draws; with no draws, the curves of the
-// point estimate's meshes `pointEmpty` with the unknown meshes as the highest
-// and as the lowest class. Either way each bound rises with time and they
-// hold the best estimate, BestExtinction(pointEmpty, meshes): where the
-// quantiles leave it out (few draws, a skewed spread, or a power of very many
-// unknown meshes turning an ulp into a gap) they are widened to it, so that
-// low <= best <= high at every period. REQUIRES: weighed counts not negative
-// with a positive sum.
-TExtinctionBounds UncertainExtinction(const TClassCurves& pointEmpty, const TMeshes& meshes,
-                                      std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws);
+// The bounds from `draws` Dirichlet draws, each walked with the expected
+// plants as far as the longest of reductionYears; with no draws, the point
+// estimate's walk with the unknown meshes as the highest and as the lowest
+// class. Either way each extinction bound rises with time and they hold the
+// best estimate, BestExtinction(point.Empty, meshes), as the reduction
+// bounds hold the best estimate's reduction: where the quantiles leave it out
+// (few draws, a skewed spread, or a power of very many unknown meshes
+// turning an ulp into a gap) they are widened to it, so that low <= best <=
+// high at every period and horizon. REQUIRES: weighed counts not negative
+// with a positive sum; point's plants walked as far as reductionYears.
+TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& meshes,
+                                      std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws,
+                                      std::span<const double> reductionYears = {});
 
 // The point estimate: the unknown meshes spread over the classes as the known ones are.
 TExtinctionCurve BestExtinction(const TClassCurves& empty, const TMeshes& meshes);

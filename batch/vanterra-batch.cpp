@@ -41,7 +41,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const Usage = R"usage(usage: vanterra-batch [options] FILE
+// The usage text, its account of the criteria and the listing read from their tables.
+const char* const UsageHead = R"usage(usage: vanterra-batch [options] FILE
 
 Assesses every taxon of a red list: the Monte Carlo rates the Vanterra window
 shows after a fresh start (mc), the exact extinction probabilities of the same
@@ -90,22 +91,24 @@ on that row), category_low and category_high (the same rule on the bounds),
 category_range (the plausible range in IUCN categories, e.g. "EN (VU–CR)",
 listed NT where it spans LC and VU or EN and the best estimate is neither, DD
 where it spans LC to CR), decided_by (the threshold that decided the category,
-e.g. "P(20 y) = 23.4 % ≥ 20 %") and warnings (the Monte Carlo 100-year
-Wilson interval missing the exact probability; fewer than 10 meshes with an
-observed change).
+e.g. "P(10.02 y) = 23.4 % ≥ 20 %") and warnings (the exact probability
+outside the Monte Carlo 100-year rate's Wilson interval: sampling noise,
+which more runs narrow; fewer than 10 meshes with an observed change; at
+most 5 meshes with plants, where VU D2 may apply).
 
-category is CR, EN, VU, NT or -:
-  CR  >= 50 % within 10 years or 3 generations, the longer, at most 100 years
-  EN  >= 20 % within 20 years or 5 generations, the longer, at most 100 years
-  VU  >= 10 % within 100 years
-  NT  >= 0.1 % within 100 years: a national rule, not one of criterion E
-  -   none of these by criterion E; this is not LC, since the other criteria
-      are not assessed here
-A limit between two tenth years is read at the next one up. NT >= 0.1 %
-within 100 years is a national rule, not an IUCN category: in the range it
-counts as LC, and the range's NT is the IUCN one.
+Then the listing: a3_reduction (percent R(h) for criterion A3 over
+a3_years), a3_lo and a3_hi (its 2.5 % and 97.5 % quantiles over the draws),
+category_a3, population (N0), population_low and population_high (its range
+by the class bounds; empty where it has no upper bound), category_c and
+category_d (each criterion's best estimate), median_extinction_years (the
+first tenth year at which the exact probability of extinction, walked on
+past 100 years, reaches 50 %; ">1000" where it does not within 1000 years),
+red_list_category (the listed category, CR, EN, VU, NT, DD or -),
+red_list_range, criteria ("EN A3b; C1; E") and attitude.
 
-options:
+)usage";
+
+const char* const UsageOptions = R"usage(options:
   -o FILE          write the table to FILE: a regular file is replaced whole,
                    never half-written, keeping its permissions (links are
                    followed); a FIFO or device is written straight
@@ -114,6 +117,8 @@ options:
   --from exact     categories from the exact probabilities (default)
   --from mc        categories from the Monte Carlo rates
   --chart DIR      write each taxon's chart as DIR/<taxon>.png
+  --attitude A     which category of the plausible range is listed: best
+                   (default), precautionary or evidentiary
   --draws N        Dirichlet draws for the bounds (default 1000; 0: bounds from
                    the unknown meshes alone, at the cost of the table without
                    them)
@@ -153,6 +158,7 @@ struct TOptions {
   unsigned Jobs = std::max(1u, std::thread::hardware_concurrency());
   std::int32_t Runs = 10000;
   std::int32_t Draws = 1000;
+  TAttitude Attitude = TAttitude::Best;
   bool FromMonteCarlo = false;
   bool Quiet = false;
   bool Excel = false;
@@ -225,7 +231,7 @@ TOptions ParseOptions(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--help" || arg == "-h") {
-      std::cout << Usage;
+      std::cout << UsageHead << ListingUsageText() << "\n" << UsageOptions;
       std::exit(0);
     } else if (arg == "--version") {
       std::cout << "vanterra-batch " VANTERRA_VERSION "\n";
@@ -242,6 +248,11 @@ TOptions ParseOptions(int argc, char** argv) {
       const std::string from = value();
       if (from != "exact" && from != "mc") throw TUsageError("--from takes exact or mc, not \"" + from + "\"");
       options.FromMonteCarlo = from == "mc";
+    } else if (arg == "--attitude") {
+      const std::string name = value();
+      const std::optional<TAttitude> attitude = AttitudeNamed(name);
+      if (!attitude) throw TUsageError("--attitude takes best, precautionary or evidentiary, not \"" + name + "\"");
+      options.Attitude = *attitude;
     } else if (arg == "--chart") {
       options.ChartDir = NamedValue(arg, value(), "a folder name");
     } else if (arg == "--curves") {
@@ -537,10 +548,13 @@ TOutcome AssessOne(const TTaxon& taxon, std::size_t index, const TOptions& optio
     std::optional<TBitmap> chart;
     if (pictures.Charts) chart.emplace();
     const std::int64_t perRun = PlannedMeshSteps(taxon);
-    outcome.Assessment = AssessTaxon(taxon, options.FromMonteCarlo, chart ? &*chart : nullptr, options.Draws, [&] {
-      progress.Advance(perRun);
-      advanced += perRun;
-    });
+    outcome.Assessment = AssessTaxon(
+        taxon, options.FromMonteCarlo, chart ? &*chart : nullptr, options.Draws,
+        [&] {
+          progress.Advance(perRun);
+          advanced += perRun;
+        },
+        options.Attitude);
     if (pictures.Charts) pictures.Charts->Write(index, *chart);
     if (pictures.Curves) {
       TBitmap curves;

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "batch/ExactExtinction.h"
+#include "batch/Listing.h"
+#include "batch/SurveyQuantities.h"
 #include "batch/Uncertainty.h"
 #include "bench/BenchInputs.h"
 #include "model/uPopulation.h"
@@ -43,13 +45,31 @@ void BM_ForwardCurve(benchmark::State& state) {
 }
 BENCHMARK(BM_ForwardCurve)->Unit(benchmark::kMicrosecond);
 
-// The bounds of one taxon from 1,000 Dirichlet draws, each an exact curve.
+// The exact part of one taxon's assessment: the best estimate walked on to
+// 1,000 years for the time to extinction, and the bounds from 1,000
+// Dirichlet draws, each an exact curve with the expected plants as far as the
+// criteria's reductions look (10 years without a generation length).
 void BM_UncertainTaxon(benchmark::State& state) {
   const TMeshes meshes{ReferenceAbundance, 0};
-  const TClassCurves point = ClassEmptyCurves(ClassShares(ReferenceChanges));
-  for (auto _ : state) benchmark::DoNotOptimize(UncertainExtinction(point, meshes, ReferenceChanges, 1000));
+  const std::vector<double> horizons = ReductionHorizons(std::nullopt);
+  for (auto _ : state) {
+    const TBestWalk best = WalkBestEstimate(ClassShares(ReferenceChanges), meshes);
+    benchmark::DoNotOptimize(UncertainExtinction(best.Walk, meshes, ReferenceChanges, 1000, horizons));
+  }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UncertainTaxon)->Unit(benchmark::kMillisecond);
+
+// The same before the reductions and the time to extinction: the bounds of
+// the probabilities alone.
+void BM_UncertainTaxonExtinctionOnly(benchmark::State& state) {
+  const TMeshes meshes{ReferenceAbundance, 0};
+  for (auto _ : state) {
+    const TClassWalk point = ClassWalk(ClassShares(ReferenceChanges), 0);
+    benchmark::DoNotOptimize(UncertainExtinction(point, meshes, ReferenceChanges, 1000));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UncertainTaxonExtinctionOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

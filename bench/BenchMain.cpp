@@ -66,5 +66,9 @@ int main(int argc, char** argv) {
   std::printf("forward/backward curve ratio: %.2f\n", reporter.Ratio("BM_ForwardCurve", "BM_ExactCurve"));
   std::printf("curve alone/in lanes ratio: %.2f\n", reporter.Ratio("BM_ExactCurve", "BM_ExactCurvesInLanes/0"));
   std::printf("uncertain taxon/curve ratio: %.2f\n", reporter.Ratio("BM_UncertainTaxon", "BM_ExactCurve"));
+  // The taxon with the reductions and the time to extinction over the
+  // probabilities' bounds alone.
+  std::printf("uncertain taxon/extinction only ratio: %.2f\n",
+              reporter.Ratio("BM_UncertainTaxon", "BM_UncertainTaxonExtinctionOnly"));
   return 0;
 }

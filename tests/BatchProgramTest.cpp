@@ -146,8 +146,11 @@ TEST_F(BatchProgram, ChartsGoIntoTheirFolderUnderSafeNames) {
 TEST_F(BatchProgram, HelpAndVersion) {
   const TResult help = Run("--help");
   EXPECT_EQ(help.Status, 0);
-  for (const char* says : {"generation_years", "hexadecimal", "not LC", "is a national rule, not an IUCN category",
-                           "exact", "spaces around it", "--encoding", "--delimiter", "--excel", "cr_horizon_years"})
+  for (const char* says :
+       {"generation_years", "hexadecimal", "not LC", "is a national rule, not an IUCN category", "exact",
+        "spaces around it", "--encoding", "--delimiter", "--excel", "cr_horizon_years", "--attitude",
+        "mature individuals", "one subpopulation", "scales a mesh by 0.001", "median_extinction_years",
+        "sampling noise", "  C1       EN  R(5 y or 2 generations) >= 20 %"})
     EXPECT_NE(help.Out.find(says), std::string::npos) << says;
   const TResult version = Run("--version");
   EXPECT_EQ(version.Status, 0);

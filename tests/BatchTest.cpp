@@ -53,13 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CategoryCase{"CrAtTenYears", {0, 0.5, 0.6, 1, 1, 1, 1, 1, 1, 1, 1}, std::nullopt, "CR"},
         CategoryCase{"JustBelowCr", {0, 0.4999, 0.6, 1, 1, 1, 1, 1, 1, 1, 1}, std::nullopt, "EN"},
-        CategoryCase{"CrByThreeGenerations", {0, 0.1, 0.2, 0.3, 0.5, 1, 1, 1, 1, 1, 1}, 11.0, "CR"},  // 33 -> 40
+        // 33 years read between 30 and 40: 36 %, no longer 50 % at 40.
+        CategoryCase{"ThreeGenerationsBetweenDecades", {0, 0.1, 0.2, 0.3, 0.5, 1, 1, 1, 1, 1, 1}, 11.0, "EN"},
+        CategoryCase{"CrByThreeGenerations", {0, 0.1, 0.2, 0.45, 0.7, 1, 1, 1, 1, 1, 1}, 11.0, "CR"},  // 52.5 %
         CategoryCase{"ThreeGenerationsOnADecade", {0, 0.1, 0.2, 0.5, 0.6, 1, 1, 1, 1, 1, 1}, 10.0, "CR"},
         CategoryCase{"ShortGenerationsUseTenYears", {0, 0.4, 0.6, 1, 1, 1, 1, 1, 1, 1, 1}, 2.0, "EN"},
         CategoryCase{"LimitsStopAt100Years", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5}, 50.0, "CR"},
         CategoryCase{"EnAtTwentyYears", {0, 0.1, 0.2, 0.3, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4}, std::nullopt, "EN"},
-        CategoryCase{
-            "EnByFiveGenerations", {0, 0, 0.1, 0.1, 0.2, 0.2, 0.3, 0.3, 0.3, 0.3, 0.3}, 7.0, "EN"},  // 35 -> 40
+        CategoryCase{"FiveGenerationsBetweenDecades",
+                     {0, 0, 0.1, 0.1, 0.2, 0.2, 0.3, 0.3, 0.3, 0.3, 0.3},
+                     7.0,
+                     "VU"},  // 15 % at 35 years
+        CategoryCase{"EnByFiveGenerations", {0, 0, 0.1, 0.15, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3}, 7.0, "EN"},  // 22.5 %
         CategoryCase{"Vu", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.1}, std::nullopt, "VU"},
         CategoryCase{"Nt", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.001}, std::nullopt, "NT"},
         CategoryCase{"BelowNt", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.000999}, std::nullopt, "-"},
@@ -68,14 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
         CategoryCase{"EightBillionYearGenerations", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5}, 8e9, "CR"},
         CategoryCase{"HugeGenerationsEn", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.3}, 2e14, "EN"}),
     TByName());
-
-TEST(Categories, LimitsBetweenDecadesUseTheNextOneUp) {
-  EXPECT_EQ(PeriodForYears(10), 1);
-  EXPECT_EQ(PeriodForYears(10.5), 2);
-  EXPECT_EQ(PeriodForYears(3 * 10.000000000000002), 3) << "no decade from a rounding error";
-  EXPECT_EQ(PeriodForYears(250), 10);
-  EXPECT_EQ(PeriodForYears(6e14), 10);
-}
 
 TEST(Categories, HorizonsAreTheLongerLimitAtMost100Years) {
   struct Case {
@@ -255,16 +252,19 @@ TEST(ClassWalk, SideBySideEachLaneEqualsItsWalkAloneExactly) {
 // rest of the shares: its empty probability after s periods is 1 - kept^s.
 TEST(ClassWalkBeyond, ContinuesTheTenPeriodWalk) {
   const Shares shares = ClassShares(WalkSurveys[2]);  // died out 1/6, kept 5/6
-  std::vector<TClassValues> later;
+  std::vector<TClassValues> each;
   const TClassWalk walk = ClassWalkBeyond(shares, 100, [&](int period, const TClassValues& empty) {
-    later.push_back(empty);
+    each.push_back(empty);
     return period < 40;
   });
   EXPECT_EQ(walk, ClassWalk(shares));
-  ASSERT_EQ(later.size(), 30u) << "ends where told";
-  for (std::size_t i = 0; i < later.size(); ++i) {
-    const double s = static_cast<double>(Periods + 1 + i);
-    EXPECT_NEAR(later[i][0], 1 - std::pow(shares[5], s), 1e-12) << s;
+  ASSERT_EQ(each.size(), 40u) << "ends where told";
+  for (std::size_t i = 0; i < each.size(); ++i) {
+    const double s = static_cast<double>(i + 1);
+    if (i < Periods) {
+      EXPECT_EQ(each[i][0], walk.Empty[0][i + 1]);
+    }
+    EXPECT_NEAR(each[i][0], 1 - std::pow(shares[5], s), 1e-12) << s;
   }
 }
 

@@ -107,7 +107,7 @@ TEST(UncertainExtinction, BoundsFollowTheBetaDistributionOfTheDiedOutShare) {
   constexpr int diedOut = 4, kept = 20, meshes = 3;
   const TMeshes survey{{meshes, 0, 0, 0}, 0};
   const std::array<std::int64_t, 6> weighed{diedOut + 1, 0, 0, 0, 0, kept};
-  const TExtinctionBounds bounds = UncertainExtinction(ClassEmptyCurves(ClassShares(weighed)), survey, weighed, draws);
+  const TExtinctionBounds bounds = UncertainExtinction(ClassWalk(ClassShares(weighed)), survey, weighed, draws);
   const double tolerance = 4.5 * std::sqrt(LowQuantile * (1 - LowQuantile) / draws);
   for (int s : {1, 2, 5, 10}) {
     const auto shareOf = [&](double probability) {
@@ -143,7 +143,7 @@ TEST(UncertainExtinction, BoundsHoldTheTruthAboutNineteenTimesInTwenty) {
       ++observed[cls];
     }
     const std::array<std::int64_t, 6> weighed = WeighedChanges(observed);
-    const TExtinctionBounds bounds = UncertainExtinction(ClassEmptyCurves(ClassShares(weighed)), survey, weighed, 100);
+    const TExtinctionBounds bounds = UncertainExtinction(ClassWalk(ClassShares(weighed)), survey, weighed, 100);
     held += bounds.Low[Periods] <= trueProbability && trueProbability <= bounds.High[Periods];
   }
   EXPECT_GE(held, 48) << held << " of " << Surveys << " hold the true " << trueProbability;
@@ -175,10 +175,11 @@ class CurvesAreProbabilities : public ::testing::TestWithParam<ExtremeSurvey> {}
 TEST_P(CurvesAreProbabilities, WithinZeroAndOneRisingAndOrdered) {
   const ExtremeSurvey& survey = GetParam();
   const std::array<std::int64_t, 6> weighed = WeighedChanges(survey.changes);
-  const TClassCurves empty = ClassEmptyCurves(ClassShares(weighed));
+  const TClassWalk walk = ClassWalk(ClassShares(weighed));
+  const TClassCurves& empty = walk.Empty;
   const TExtinctionCurve best = BestExtinction(empty, survey.meshes);
   for (const std::int32_t draws : {0, 8}) {
-    const TExtinctionBounds bounds = UncertainExtinction(empty, survey.meshes, weighed, draws);
+    const TExtinctionBounds bounds = UncertainExtinction(walk, survey.meshes, weighed, draws);
     for (int s = 0; s <= Periods; ++s) {
       SCOPED_TRACE(std::to_string(draws) + " draws, period " + std::to_string(s));
       for (const TExtinctionCurve* curve : {&best, &bounds.Low, &bounds.High}) {
@@ -329,7 +330,8 @@ struct DecisionCase {
 TEST(Decision, NamesTheThresholdThatDecided) {
   for (const DecisionCase& c : {
            DecisionCase{{0, 0.1, 0.234, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3}, {}, "EN", "P(20 y) = 23.4 % ≥ 20 %"},
-           DecisionCase{{0, 0.1, 0.2, 0.3, 0.55, 1, 1, 1, 1, 1, 1}, 11.0, "CR", "P(40 y) = 55 % ≥ 50 %"},
+           DecisionCase{{0, 0.1, 0.2, 0.3, 0.55, 1, 1, 1, 1, 1, 1}, 11.0, "EN", "P(55 y) = 100 % ≥ 20 %"},
+           DecisionCase{{0, 0.1, 0.2, 0.45, 0.7, 1, 1, 1, 1, 1, 1}, 11.0, "CR", "P(33 y) = 52.5 % ≥ 50 %"},
            DecisionCase{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.12}, {}, "VU", "P(100 y) = 12 % ≥ 10 %"},
            DecisionCase{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0015}, {}, "NT", "P(100 y) = 0.15 % ≥ 0.1 %"},
            DecisionCase{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0000999}, {}, "-", "P(100 y) = 0.00999 % < 0.1 %"},
@@ -345,7 +347,7 @@ TEST(Decision, NamesTheThresholdThatDecided) {
 }
 
 TEST(Warnings, DisagreementAndFewChangedMeshes) {
-  TTaxon taxon = SurveyTaxon({1, 0, 0, 0}, 0);
+  TTaxon taxon = SurveyTaxon({4, 1, 0, 0}, 1);  // 6 meshes with plants
   TRunTally tally;
   tally.RunCount = 100;
   tally.ExtinctCounts[Periods] = 30;  // Wilson interval 21.895 % to 39.585 %
@@ -353,14 +355,20 @@ TEST(Warnings, DisagreementAndFewChangedMeshes) {
   const auto disagree = AssessmentWarnings(taxon, tally, 0.5);
   ASSERT_EQ(disagree.size(), 1u);
   EXPECT_EQ(disagree[0],
-            "the 95 % Wilson interval of the Monte Carlo 100-year rate, 21.89–39.58 %, does not hold the exact "
-            "probability 50 %");
+            "the exact probability 50 % lies outside the 95 % Wilson interval of the Monte Carlo 100-year rate, "
+            "21.89–39.58 %: sampling noise, which more runs narrow");
   taxon.Changes = {1, 0, 2, 0, 3, 3};  // 9 meshes
   const auto few = AssessmentWarnings(taxon, tally, 0.3);
   ASSERT_EQ(few.size(), 1u);
   EXPECT_EQ(few[0], "only 9 meshes with an observed change back the estimate");
   taxon.Changes = {1, 0, 2, 0, 3, 4};
   EXPECT_TRUE(AssessmentWarnings(taxon, tally, 0.3).empty()) << "10 meshes are enough";
+  taxon.Unknown = 0;
+  const auto five = AssessmentWarnings(taxon, tally, 0.3);
+  ASSERT_EQ(five.size(), 1u);
+  EXPECT_EQ(five[0],
+            "only 5 meshes hold plants: VU D2 may apply where a plausible threat exists (the assessor's "
+            "judgement)");
 }
 
 }  // namespace
@@ -387,8 +395,8 @@ TEST(Record, ParsesBackWithEveryFigure) {
   EXPECT_EQ(record["runs"], 50);
   EXPECT_EQ(record["draws"], 50);
   EXPECT_EQ(record["horizons"]["cr"]["years"], 28.5);
-  EXPECT_EQ(record["horizons"]["cr"]["read_at_year"], 30);
-  EXPECT_EQ(record["horizons"]["en"]["read_at_year"], 50);
+  EXPECT_EQ(record["horizons"]["cr"]["exact"].get<double>(), ProbabilityAt(a.Exact, 28.5)) << "read at 28.5 years";
+  EXPECT_EQ(record["horizons"]["en"]["years"], 47.5);
   ASSERT_EQ(record["probabilities"].size(), 11u);
   for (int s = 0; s <= Periods; ++s) {
     EXPECT_EQ(record["probabilities"][s]["year"], 10 * s);
