@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "batch/Decimal.h"
-#include "model/uPopulation.h"
+#include "model/Classes.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "app/VanterraMain.h"
+#include "app/WindowFields.h"
 #include "bench/BenchInputs.h"
 #include "model/uSimulation.h"
-#include "tests/WindowFields.h"
 
 namespace {
 

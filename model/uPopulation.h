@@ -15,6 +15,8 @@
 #include <span>
 #include <vector>
 
+#include "model/Classes.h"
+
 class TTransition;
 
 // The share of runs extinct, in tenths of a percent, as the window shows it:
@@ -22,9 +24,6 @@ class TTransition;
 // precision, truncated. So a share just below a half tenth, as 3 of 80, rounds
 // down. 0 when there are no runs.
 std::int32_t ExtinctTenthsOfPercent(std::int32_t extinctRuns, std::int32_t runs);
-
-// Plants placed in a mesh of each abundance class: up to 10, 100, 1000, more.
-inline constexpr std::array<std::int32_t, 4> ClassPlants{3, 31, 316, 3162};
 
 class TPopulation {
  public:

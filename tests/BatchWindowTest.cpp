@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "app/VanterraMain.h"
+#include "app/WindowFields.h"
 #include "batch/Taxon.h"
 #include "platform/Bitmap.h"
 #include "tests/ParamNames.h"
-#include "tests/WindowFields.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "app/VanterraMain.h"
+#include "app/WindowFields.h"
 #include "chart/uGraph.h"
 #include "model/uSimulation.h"
 #include "platform/Bitmap.h"
-#include "tests/WindowFields.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/VanterraMain.h"
+#include "app/WindowFields.h"
 #include "batch/Taxon.h"
 #include "platform/Bitmap.h"
-#include "tests/WindowFields.h"
 
 namespace {
 

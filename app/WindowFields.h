@@ -1,6 +1,7 @@
 #pragma once
 // The window's input fields and rate labels as lists, in the order the window
-// reads and shows them, and a survey put into the fields as text.
+// reads and shows them, and a survey put into the fields as text: for the
+// programs that drive the window, its tests and the benchmark.
 
 #include <QLabel>
 #include <QLineEdit>
