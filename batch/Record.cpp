@@ -93,7 +93,7 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
   TJson reductions = TJson::array();
   for (const TReductionBounds& r : a.Bounds.Reductions)
     reductions.push_back({{"years", r.Years},
-                          {"best", ProjectedReduction(a.ExpectedPlants, r.Years)},
+                          {"best", ProjectedReduction(a.Figures.ExpectedPlants, r.Years)},
                           {"low", r.Low},
                           {"high", r.High}});
   TJson record = {
@@ -137,12 +137,12 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
       {"warnings", a.Warnings},
       {"assumptions", std::vector<std::string>(Assumptions.begin(), Assumptions.end())},
       {"quantities",
-       {{"population", EstimateRecord(a.Population)},
-        {"expected_plants", a.ExpectedPlants},
+       {{"population", EstimateRecord(a.Figures.Population)},
+        {"expected_plants", a.Figures.ExpectedPlants},
         {"reductions", reductions},
-        {"continuing_decline", a.ContinuingDecline},
-        {"largest_subpopulation", EstimateRecord(a.Largest.Plants)},
-        {"largest_share", EstimateRecord(a.Largest.Share)},
+        {"continuing_decline", a.Figures.ContinuingDecline},
+        {"largest_subpopulation", EstimateRecord(a.Figures.Largest.Plants)},
+        {"largest_share", EstimateRecord(a.Figures.Largest.Share)},
         {"meshes_with_plants", MeshesWithPlants(TMeshes{taxon.Abundance, taxon.Unknown})},
         {"median_extinction_years", MedianExtinctionText(a.MedianExtinctionYears)}}},
       {"criteria",

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "batch/Category.h"
+#include "batch/Listing.h"
+#include "batch/SurveyQuantities.h"
 #include "batch/Uncertainty.h"
 #include "model/uSimulation.h"
 
@@ -14,9 +16,14 @@ const std::array<const char*, 10> InputNames{"a1", "a2", "a3", "a4", "c1", "c2",
 // The exact best estimate of a survey; none where it has no known mesh.
 std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon, const std::array<std::int64_t, 6>& weighed) {
   if (taxon.Abundance == std::array<std::int32_t, 4>{}) return std::nullopt;
-  const TExtinctionCurve curve =
-      BestExtinction(ClassEmptyCurves(ClassShares(weighed)), TMeshes{taxon.Abundance, taxon.Unknown});
-  return TSensitivityVariant{curve[Periods], CriterionECategory(curve, taxon.GenerationYears)};
+  const TMeshes meshes{taxon.Abundance, taxon.Unknown};
+  const TClassWalk walk = ClassWalk(ClassShares(weighed), PeriodsToRead(ReductionHorizons(taxon.GenerationYears)));
+  const TExtinctionCurve curve = BestExtinction(walk.Empty, meshes);
+  const TCriterionEDecision e = DecideCriterionE(curve, taxon.GenerationYears);
+  const TSurveyFigures figures = SurveyFigures(meshes, taxon.Changes, walk);
+  const TBestListing listed =
+      ListBestEstimate(DecideCriteria(BestEstimateInputs(figures, taxon.GenerationYears, curve)));
+  return TSensitivityVariant{curve[Periods], e.Category, e.Text(), listed.Category, listed.DecidedBy};
 }
 
 std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon) {
@@ -36,7 +43,7 @@ TSensitivity AssessSensitivity(const TTaxon& taxon) {
   TSensitivity result;
   result.Base = *Evaluate(taxon);
   const auto changes = [&](const std::optional<TSensitivityVariant>& v) {
-    return v && v->Category != result.Base.Category;
+    return v && (v->Category != result.Base.Category || v->Listed != result.Base.Listed);
   };
   for (std::size_t i = 0; i < InputNames.size(); ++i) {
     TTaxon variant = taxon;
@@ -70,7 +77,9 @@ TSensitivity AssessSensitivity(const TTaxon& taxon) {
 
 std::string SensitivityHeader() {
   return "taxon,line,input,count,p_100,category,p_100_minus_one,category_minus_one,p_100_plus_one,category_plus_one,"
-         "category_changes,taxon_changes_with_one_mesh";
+         "category_changes,taxon_changes_with_one_mesh,decided_by,decided_by_minus_one,decided_by_plus_one,"
+         "red_list_category,red_list_category_minus_one,red_list_category_plus_one,red_list_decided_by,"
+         "red_list_decided_by_minus_one,red_list_decided_by_plus_one";
 }
 
 std::string SensitivityRows(const TTaxon& taxon, const TSensitivity& s) {
@@ -81,7 +90,12 @@ std::string SensitivityRows(const TTaxon& taxon, const TSensitivity& s) {
             std::to_string(row.Count) + "," + Percent(base) + "," + s.Base.Category + "," + Percent(row.Lower) + "," +
             (row.Lower ? row.Lower->Category : "") + "," + Percent(row.Higher) + "," +
             (row.Higher ? row.Higher->Category : "") + "," + (row.ChangesCategory ? "yes" : "no") + "," +
-            (s.ChangesWithOneMesh ? "yes" : "no") + "\n";
+            (s.ChangesWithOneMesh ? "yes" : "no") + "," + CsvField(base->DecidedBy) + "," +
+            CsvField(row.Lower ? row.Lower->DecidedBy : "") + "," + CsvField(row.Higher ? row.Higher->DecidedBy : "") +
+            "," + base->Listed + "," + (row.Lower ? row.Lower->Listed : "") + "," +
+            (row.Higher ? row.Higher->Listed : "") + "," + CsvField(base->ListedDecidedBy) + "," +
+            CsvField(row.Lower ? row.Lower->ListedDecidedBy : "") + "," +
+            CsvField(row.Higher ? row.Higher->ListedDecidedBy : "") + "\n";
   }
   return rows;
 }

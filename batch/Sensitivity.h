@@ -1,8 +1,11 @@
 #pragma once
 // How much a taxon's assessment rests on single meshes: its exact 100-year
-// probability and category with each input count one higher and one lower,
-// and without the died-out mesh the distribution adds to what was entered.
-// Categories come from the exact best estimate, whatever the table's come from.
+// probability, its criterion E category and its listed category (the highest
+// over A3, C, D and E), each with the quantity that decided it, with each
+// input count one higher and one lower, and without the died-out mesh the
+// distribution adds to what was entered. Categories come from the exact best
+// estimate, whatever the table's come from; the listed one is the best
+// estimate's, without a range.
 
 #include <optional>
 #include <string>
@@ -13,6 +16,9 @@
 struct TSensitivityVariant {
   double Probability100 = 0;
   std::string Category;
+  std::string DecidedBy;  // what decided Category
+  std::string Listed;
+  std::string ListedDecidedBy;
 };
 
 struct TSensitivityRow {
@@ -28,7 +34,8 @@ inline constexpr const char* AddedDiedOutMesh = "added_died_out_mesh";
 struct TSensitivity {
   TSensitivityVariant Base;
   std::vector<TSensitivityRow> Rows;
-  // Whether one surveyed mesh more or less in any of a1 .. c6 changes the category.
+  // Whether one surveyed mesh more or less in any of a1 .. c6 changes the
+  // category or the listed category.
   bool ChangesWithOneMesh = false;
 };
 

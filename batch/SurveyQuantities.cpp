@@ -56,6 +56,12 @@ int PeriodsToRead(double years) {
   return static_cast<int>(period) + (fraction > 0 ? 1 : 0);
 }
 
+int PeriodsToRead(std::span<const double> years) {
+  int periods = 0;
+  for (double y : years) periods = std::max(periods, PeriodsToRead(y));
+  return periods;
+}
+
 double ProjectedReduction(const TExtinctionCurve& expected, double years) {
   const auto [k, f] = PeriodAndFraction(years);
   const double at = f > 0 ? std::pow(expected[k], 1 - f) * std::pow(expected[k + 1], f) : expected[k];
@@ -91,6 +97,29 @@ std::int64_t MeshesWithPlants(const TMeshes& meshes) {
   std::int64_t count = meshes.Unknown;
   for (std::int32_t known : meshes.Known) count += known;
   return count;
+}
+
+TSurveyFigures SurveyFigures(const TMeshes& meshes, std::span<const std::int32_t, 6> changes, const TClassWalk& walk) {
+  TSurveyFigures f;
+  f.Population = PopulationNow(meshes);
+  f.ExpectedPlants =
+      TaxonExpectedPlants(walk.Plants, meshes, meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
+  f.ContinuingDecline = ContinuingDecline(changes);
+  f.Largest = LargestSubpopulation(meshes, f.Population);
+  return f;
+}
+
+TCriteriaInputs BestEstimateInputs(const TSurveyFigures& figures, std::optional<double> generationYears,
+                                   const TExtinctionCurve& extinction) {
+  TCriteriaInputs in;
+  in.GenerationYears = generationYears;
+  in.Reduction = [&figures](double years) { return ProjectedReduction(figures.ExpectedPlants, years); };
+  in.Extinction = [&extinction](double years) { return ProbabilityAt(extinction, years); };
+  in.Population = figures.Population.Best;
+  in.ContinuingDecline = figures.ContinuingDecline;
+  in.LargestSubpopulation = figures.Largest.Plants.Best;
+  in.LargestShare = figures.Largest.Share.Best;
+  return in;
 }
 
 TBestWalk WalkBestEstimate(const std::array<double, 6>& shares, const TMeshes& meshes) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "batch/ExactExtinction.h"
+#include "batch/Listing.h"
 #include "batch/Uncertainty.h"
 
 // What an assessor confirms before filing a listing, as the usage text, the
@@ -55,8 +56,10 @@ TExtinctionCurve TaxonExpectedPlants(const TClassCurves& classPlants, const TMes
 // known up to the period after `years`.
 double ProjectedReduction(const TExtinctionCurve& expected, double years);
 
-// The periods up to which ProjectedReduction reads E[N] at `years`.
+// The periods up to which ProjectedReduction reads E[N] at `years`, or at
+// every one of a list of them.
 int PeriodsToRead(double years);
+int PeriodsToRead(std::span<const double> years);
 
 // P(h), read between tenth years linearly. REQUIRES: 0 <= years <= 100.
 double ProbabilityAt(const TExtinctionCurve& probability, double years);
@@ -78,6 +81,20 @@ TLargestSubpopulation LargestSubpopulation(const TMeshes& meshes, const TEstimat
 
 // Meshes that hold plants, known and unknown.
 std::int64_t MeshesWithPlants(const TMeshes& meshes);
+
+// The quantities of a survey at its best estimate, from its walk.
+struct TSurveyFigures {
+  TEstimate Population;               // N0
+  TExtinctionCurve ExpectedPlants{};  // E[N(t)]
+  bool ContinuingDecline = false;
+  TLargestSubpopulation Largest;
+};
+TSurveyFigures SurveyFigures(const TMeshes& meshes, std::span<const std::int32_t, 6> changes, const TClassWalk& walk);
+
+// What the criteria read at the best estimate: the figures' best estimates
+// and the probability of extinction `extinction` (exact or sampled).
+TCriteriaInputs BestEstimateInputs(const TSurveyFigures& figures, std::optional<double> generationYears,
+                                   const TExtinctionCurve& extinction);
 
 // How far the time to extinction is looked for.
 inline constexpr int LongestExtinctionYears = 1000;

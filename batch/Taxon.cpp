@@ -71,11 +71,8 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
   a.Category = a.Decision.Category;
   a.MedianExtinctionYears = best.MedianExtinctionYears;
 
-  a.Population = PopulationNow(meshes);
-  a.ExpectedPlants =
-      TaxonExpectedPlants(best.Walk.Plants, meshes, meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
-  a.ContinuingDecline = ContinuingDecline(taxon.Changes);
-  a.Largest = LargestSubpopulation(meshes, a.Population);
+  a.Figures = SurveyFigures(meshes, taxon.Changes, best.Walk);
+  const TSurveyFigures& f = a.Figures;
 
   a.Draws = std::max(draws, 0);
   const std::vector<double> horizons = ReductionHorizons(taxon.GenerationYears);
@@ -84,30 +81,19 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
   a.CategoryHigh = CriterionECategory(a.Bounds.High, taxon.GenerationYears);
   a.Range = IucnCategoryRange(a.Category, a.CategoryLow, a.CategoryHigh);
 
-  const auto inputs = [&](const TExtinctionCurve& extinction) {
-    TCriteriaInputs in;
-    in.GenerationYears = taxon.GenerationYears;
-    in.Extinction = [&extinction](double years) { return ProbabilityAt(extinction, years); };
-    in.ContinuingDecline = a.ContinuingDecline;
-    return in;
-  };
-  TCriteriaInputs atBest = inputs(decisive);
-  atBest.Reduction = [&](double years) { return ProjectedReduction(a.ExpectedPlants, years); };
-  atBest.Population = a.Population.Best;
-  atBest.LargestSubpopulation = a.Largest.Plants.Best;
-  atBest.LargestShare = a.Largest.Share.Best;
-  // The low end is the least threatened: the most plants, the least reduction.
-  TCriteriaInputs atLow = inputs(a.Bounds.Low);
+  // The low end is the least threatened: the most plants, the least
+  // reduction; the high end the most threatened.
+  TCriteriaInputs atLow = BestEstimateInputs(f, taxon.GenerationYears, a.Bounds.Low);
   atLow.Reduction = [&](double years) { return a.Bounds.ReductionAt(years).Low; };
-  atLow.Population = a.Population.High;
-  atLow.LargestSubpopulation = a.Largest.Plants.High;
-  atLow.LargestShare = a.Largest.Share.Low;
-  TCriteriaInputs atHigh = inputs(a.Bounds.High);
+  atLow.Population = f.Population.High;
+  atLow.LargestSubpopulation = f.Largest.Plants.High;
+  atLow.LargestShare = f.Largest.Share.Low;
+  TCriteriaInputs atHigh = BestEstimateInputs(f, taxon.GenerationYears, a.Bounds.High);
   atHigh.Reduction = [&](double years) { return a.Bounds.ReductionAt(years).High; };
-  atHigh.Population = a.Population.Low;
-  atHigh.LargestSubpopulation = a.Largest.Plants.Low;
-  atHigh.LargestShare = a.Largest.Share.High;
-  a.AtBest = DecideCriteria(atBest);
+  atHigh.Population = f.Population.Low;
+  atHigh.LargestSubpopulation = f.Largest.Plants.Low;
+  atHigh.LargestShare = f.Largest.Share.High;
+  a.AtBest = DecideCriteria(BestEstimateInputs(f, taxon.GenerationYears, decisive));
   a.AtLow = DecideCriteria(atLow);
   a.AtHigh = DecideCriteria(atHigh);
   a.Listing = ListTaxon(a.AtBest, a.AtLow, a.AtHigh, attitude);
@@ -209,9 +195,9 @@ std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
   add(Percent(a3Range.Low, "%.6g"));
   add(Percent(a3Range.High, "%.6g"));
   add(a.AtBest.A3.Category);
-  add(PlantsText(a.Population.Best));
-  add(PlantsText(a.Population.Low));
-  add(std::isinf(a.Population.High) ? "" : PlantsText(a.Population.High));
+  add(PlantsText(a.Figures.Population.Best));
+  add(PlantsText(a.Figures.Population.Low));
+  add(std::isinf(a.Figures.Population.High) ? "" : PlantsText(a.Figures.Population.High));
   add(a.AtBest.CategoryC());
   add(a.AtBest.D.Category);
   add(MedianExtinctionText(a.MedianExtinctionYears));

@@ -37,10 +37,7 @@ struct TAssessment {
   std::vector<std::string> Warnings;
 
   // The other criteria's quantities, best estimates with their ranges.
-  TEstimate Population;               // N0
-  TExtinctionCurve ExpectedPlants{};  // E[N(t)], the best estimate
-  bool ContinuingDecline = false;
-  TLargestSubpopulation Largest;
+  TSurveyFigures Figures;
   std::optional<int> MedianExtinctionYears;
   // Every criterion at the best estimate and at the low and high ends.
   TCriteriaDecisions AtBest;

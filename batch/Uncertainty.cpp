@@ -156,11 +156,8 @@ TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& me
       reductionYears.empty()
           ? TExtinctionCurve{}
           : TaxonExpectedPlants(point.Plants, meshes, meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
-  int plantPeriods = 0;
-  for (double years : reductionYears) {
-    plantPeriods = std::max(plantPeriods, PeriodsToRead(years));
-    bounds.Reductions.push_back({years, 0, 0});
-  }
+  const int plantPeriods = PeriodsToRead(reductionYears);
+  for (double years : reductionYears) bounds.Reductions.push_back({years, 0, 0});
   if (draws <= 0) {
     const TEnds ends = AtBothEnds(point, meshes, reductionYears);
     bounds.Low = ends.Low;

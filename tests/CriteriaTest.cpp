@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,21 @@ TEST(CriteriaTables, UsageTextStatesEachThreshold) {
             "  D        CR  N0 < 50\n"
             "  D        EN  N0 < 250\n"
             "  D1       VU  N0 < 1000\n");
+}
+
+// The manual page states each table as the usage text does, line for line.
+TEST(CriteriaTables, TheManualStatesEveryThreshold) {
+  std::ifstream file(VANTERRA_MANUAL_PAGE);
+  std::stringstream manual;
+  manual << file.rdbuf();
+  ASSERT_FALSE(manual.str().empty()) << VANTERRA_MANUAL_PAGE;
+  const std::string tables = CriteriaUsageText(CriterionE) + CriteriaUsageText(CriterionA3) +
+                             CriteriaUsageText(CriterionCSize) + CriteriaUsageText(CriterionC1) +
+                             CriteriaUsageText(CriterionC2ai, "continuing decline, ") +
+                             CriteriaUsageText(CriterionC2aii, "continuing decline, ") + CriteriaUsageText(CriterionD);
+  std::istringstream lines(tables);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_NE(manual.str().find("\n" + line + "\n"), std::string::npos) << line;
 }
 
 // The mend of criterion E: a limit between tenth years is read between them.

@@ -467,7 +467,29 @@ TEST(Sensitivity, MarksTaxaWhoseCategoryTurnsOnOneMesh) {
   for (const TSensitivityRow& row : farOff.Rows) EXPECT_FALSE(row.ChangesCategory) << row.Input;
   const std::string rows = SensitivityRows(safe, farOff);
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 11);
-  EXPECT_EQ(rows.substr(rows.rfind(',') + 1), "no\n");
+  const std::string lastRow = rows.substr(rows.rfind('\n', rows.size() - 2) + 1);
+  EXPECT_EQ(lastRow.substr(0, lastRow.find(",P(")).substr(lastRow.substr(0, lastRow.find(",P(")).rfind(',') + 1), "no")
+      << "taxon_changes_with_one_mesh, before what decided: " << lastRow;
+}
+
+// The listed category beside criterion E's, each with what decided it: one
+// mesh of 3 plants seen declining once and kept six times is CR by C2a(i) and
+// D (N0 = 3 < 50), whatever one count more or less does to E.
+TEST(Sensitivity, ListedCategoryAndWhatDecidedBesideCriterionE) {
+  TTaxon taxon = SurveyTaxon({1, 0, 0, 0}, 0);
+  taxon.Changes = {0, 0, 0, 0, 1, 6};
+  const TSensitivity s = AssessSensitivity(taxon);
+  const TAssessment a = AssessTaxon(taxon, false, nullptr, 0);
+  EXPECT_EQ(s.Base.Category, a.Category);
+  EXPECT_EQ(s.Base.DecidedBy, a.Decision.Text());
+  EXPECT_EQ(s.Base.Listed, ListBestEstimate(a.AtBest).Category);
+  EXPECT_EQ(s.Base.Listed, "CR");
+  EXPECT_EQ(s.Base.ListedDecidedBy.rfind("C: N0 = 3 < 250; largest subpopulation = 3 ≤ 50", 0), 0u)
+      << s.Base.ListedDecidedBy;
+  EXPECT_NE(s.Base.ListedDecidedBy.find("; D: N0 = 3 < 50"), std::string::npos) << s.Base.ListedDecidedBy;
+  const std::string rows = SensitivityRows(taxon, s);
+  EXPECT_NE(rows.find(",CR,CR,CR,"), std::string::npos) << "listed CR with each count one lower and higher:\n" << rows;
+  EXPECT_NE(SensitivityHeader().find("red_list_category,red_list_category_minus_one"), std::string::npos);
 }
 
 }  // namespace
