@@ -98,3 +98,66 @@ void WriteOutputFile(const std::string& path, std::string_view bytes) {
 void WriteFileWhole(const fs::path& target, std::string_view bytes, const std::string& name) {
   WriteReplacing(name, target, nullptr, bytes, false);
 }
+
+namespace {
+
+// The file a path leads to: its device and inode where it exists, else its
+// name with the links of the folders above it resolved.
+struct TFileIdentity {
+  bool Exists = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  fs::path Resolved;
+
+  bool operator==(const TFileIdentity& other) const {
+    return Exists == other.Exists &&
+           (Exists ? Device == other.Device && Inode == other.Inode : Resolved == other.Resolved);
+  }
+};
+
+TFileIdentity IdentityOf(const std::string& path) {
+  TFileIdentity identity;
+  struct stat file {};
+  if (stat(path.c_str(), &file) == 0) {
+    identity.Exists = true;
+    identity.Device = file.st_dev;
+    identity.Inode = file.st_ino;
+    return identity;
+  }
+  std::error_code error;
+  identity.Resolved = fs::weakly_canonical(NewFileTarget(path), error);
+  if (error) identity.Resolved = fs::absolute(path, error).lexically_normal();
+  return identity;
+}
+
+}  // namespace
+
+std::string FileClash(const std::vector<TNamedFile>& files) {
+  std::vector<TFileIdentity> identities;
+  for (const TNamedFile& file : files) identities.push_back(IdentityOf(file.Path));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].Path == "-") continue;
+    for (std::size_t j = i + 1; j < files.size(); ++j)
+      if (files[j].Path != "-" && identities[i] == identities[j])
+        return files[i].Option + " and " + files[j].Option + " both name " +
+               (files[i].Path == files[j].Path ? files[i].Path : files[i].Path + " (as " + files[j].Path + ")");
+  }
+  return "";
+}
+
+void CheckWritable(const std::string& path) {
+  struct stat existing {};
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists) {
+    if (S_ISDIR(existing.st_mode)) throw std::runtime_error("cannot write " + path + ": it is a folder");
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw Failure("write", path);
+    if (!S_ISREG(existing.st_mode)) return;  // written straight
+  } else if (errno != ENOENT) {
+    throw Failure("write", path);
+  }
+  // The file is made anew beside its target.
+  std::error_code error;
+  const fs::path target = exists ? fs::canonical(path, error) : NewFileTarget(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) throw Failure("write", path);
+}

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Writes `bytes` to `path`. A regular file, or a name that does not exist
 // yet, is written whole or not at all: to a temporary file beside the real
@@ -19,3 +21,21 @@ void WriteOutputFile(const std::string& path, std::string_view bytes);
 // a THalfWritten, then renamed. Not flushed to the disk. Throws
 // std::runtime_error "cannot write <name>: <why>".
 void WriteFileWhole(const std::filesystem::path& target, std::string_view bytes, const std::string& name);
+
+// A file the program is to read or write, named for messages by its option
+// ("-o", "--record", or "FILE" for the input).
+struct TNamedFile {
+  std::string Option;
+  std::string Path;
+};
+
+// Where two of `files` are one file, after symbolic links and hard links:
+// "<option> and <option> both name <path>"; else empty. The input read
+// from standard input ("-") clashes with nothing.
+std::string FileClash(const std::vector<TNamedFile>& files);
+
+// Throws std::runtime_error "cannot write <path>: <why>" where WriteOutputFile
+// would fail for want of permission or of a folder: a file there its user
+// may not write, or a folder that does not exist or may not be written, so
+// that a run of hours is not lost at its end.
+void CheckWritable(const std::string& path);

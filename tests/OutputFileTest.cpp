@@ -1,5 +1,6 @@
 // Temporary files that replace their target whole: made without a name or
-// under one no one can foresee, never through a link, nothing left behind.
+// under one no one can foresee, never through a link, nothing left behind;
+// the files of a run told apart and checked before it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,15 +8,18 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "batch/HalfWritten.h"
+#include "batch/OutputFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class HalfWritten : public ::testing::TestWithParam<bool> {
+class OutputFiles : public ::testing::Test {
  protected:
   fs::path dir;
   void SetUp() override {
@@ -36,6 +40,8 @@ class HalfWritten : public ::testing::TestWithParam<bool> {
     return s.str();
   }
 };
+
+class HalfWritten : public OutputFiles, public ::testing::WithParamInterface<bool> {};
 
 // A link where the target will be is replaced by the file, not followed.
 TEST_P(HalfWritten, ReplacesALinkAtItsTargetAndLeavesNothingElse) {
@@ -78,6 +84,39 @@ TEST_P(HalfWritten, NamesAreNotForeseeable) {
   second.Commit();
   first.Commit();
   EXPECT_EQ(Names(), (std::set<std::string>{"target"}));
+}
+
+// The input and the outputs, each one file however it is named: a clash is
+// found before anything is read or written.
+TEST_F(OutputFiles, NamedTwiceClash) {
+  std::ofstream(dir / "list.csv") << "taxon\n";
+  fs::create_symlink(dir / "list.csv", dir / "link.csv");
+  fs::create_hard_link(dir / "list.csv", dir / "hard.csv");
+  fs::create_directory(dir / "sub");
+  const std::string list = (dir / "list.csv").string();
+  const auto clash = [&](const std::string& other, const std::string& third = "") {
+    std::vector<TNamedFile> files{{"FILE", list}, {"-o", (dir / other).string()}};
+    if (!third.empty()) files.push_back({"--record", (dir / third).string()});
+    return FileClash(files);
+  };
+  EXPECT_EQ(clash("list.csv"), "FILE and -o both name " + list);
+  EXPECT_EQ(clash("link.csv"), "FILE and -o both name " + list + " (as " + (dir / "link.csv").string() + ")");
+  EXPECT_NE(clash("hard.csv"), "");
+  EXPECT_NE(clash("table.csv", "sub/../table.csv"), "") << "a file still to be made";
+  EXPECT_EQ(clash("table.csv", "record.jsonl"), "");
+  EXPECT_EQ(FileClash({{"FILE", "-"}, {"-o", "-"}}), "") << "standard input is no file";
+}
+
+TEST_F(OutputFiles, OutputsThatCannotBeWrittenAreFoundBeforehand) {
+  EXPECT_NO_THROW(CheckWritable((dir / "new.csv").string()));
+  const std::string missing = (dir / "missing" / "new.csv").string();
+  try {
+    CheckWritable(missing);
+    ADD_FAILURE() << "a folder that is not there";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot write " + missing + ": No such file or directory");
+  }
+  EXPECT_THROW(CheckWritable(dir.string()), std::runtime_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HalfWritten, ::testing::Values(false, true),
