@@ -85,7 +85,13 @@ fs::filesystem_error Failure(const char* what, const fs::path& path) {
 void HandleInterrupts() {
   const sigset_t set = InterruptSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread(WaitForInterrupt).detach();
+  try {
+    std::thread(WaitForInterrupt).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare (a process limit): the signals end the program as
+    // they would, and the files made without a name leave nothing.
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  }
 }
 
 THalfWritten::THalfWritten(fs::path target, bool named) : FTarget(std::move(target)), FTryAnonymous(!named) {}

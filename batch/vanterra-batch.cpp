@@ -1,4 +1,5 @@
 // vanterra-batch: assesses a whole red list from a CSV file, one taxon a row.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,16 +12,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <new>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -111,7 +112,10 @@ red_list_range, criteria ("EN A3b; C1; E") and attitude.
 const char* const UsageOptions = R"usage(options:
   -o FILE          write the table to FILE: a regular file is replaced whole,
                    never half-written, keeping its permissions (links are
-                   followed); a FIFO or device is written straight
+                   followed), and only where you may write it; a FIFO or
+                   device is written straight. FILE, -o, --record and
+                   --sensitivity must be distinct files; each output is
+                   checked before the first taxon is assessed
   -j N             taxa assessed at once (default: the number of cores)
   --runs N         runs for rows without a runs value (default 10000)
   --from exact     categories from the exact probabilities (default)
@@ -134,7 +138,11 @@ const char* const UsageOptions = R"usage(options:
   --encoding E     read FILE as utf-8 or cp932
   --delimiter D    fields separated by D: , (default), ; or tab
   --excel          write the table as Excel on Windows opens it by
-                   double-click: UTF-8 with a byte-order mark, CR LF line ends
+                   double-click: UTF-8 with a byte-order mark, CR LF line ends,
+                   a cell beginning with =, +, -, @, a tab or a carriage
+                   return prefixed with ' so it is text, never a formula (a
+                   lone -, no category, stays); without --excel every cell is
+                   written as it is, byte for byte
   --quiet          no progress bar and no summary
   --version        print the version
   --help           print this text
@@ -144,8 +152,8 @@ rows that failed, warnings (unused columns, taxa named twice) and a summary.
 
 exit status: 0 when every row was assessed, 1 when any row failed (each is
 named on standard error with its file, line and what failed), 2 for a usage
-error or a file that cannot be read or written, 130 or 143 after SIGINT or
-SIGTERM (files half-written are removed).
+error or a file that cannot be read or written, 130, 143, 129 or 141 after
+SIGINT, SIGTERM, SIGHUP or SIGPIPE (files half-written are removed).
 )usage";
 
 struct TOptions {
@@ -290,19 +298,34 @@ struct TInput {
   TDecodedText Text;
 };
 
+// Every byte of the file, or a usage error saying why it cannot be read.
 std::string ReadBytes(const std::string& input, const std::string& source) {
-  std::stringstream bytes;
-  if (input == "-") {
-    bytes << std::cin.rdbuf();
-    return bytes.str();
+  const int fd = input == "-" ? STDIN_FILENO : open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  const auto failure = [&] { return TUsageError("cannot read " + source + ": " + std::strerror(errno)); };
+  if (fd < 0) throw failure();
+  const auto closing = [fd] {
+    if (fd != STDIN_FILENO) close(fd);
+  };
+  struct stat file {};
+  if (fstat(fd, &file) == 0 && S_ISDIR(file.st_mode)) {
+    closing();
+    throw TUsageError(source + " is a folder, not a CSV file");
   }
-  std::error_code error;
-  if (fs::is_directory(input, error)) throw TUsageError(source + " is a folder, not a CSV file");
-  std::ifstream file(input, std::ios::binary);
-  if (!file) throw TUsageError("cannot read " + source);
-  bytes << file.rdbuf();
-  if (file.bad()) throw TUsageError("cannot read " + source);
-  return bytes.str();
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const TUsageError error = failure();
+      closing();
+      throw error;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  closing();
+  return bytes;
 }
 
 // Files that are plainly no CSV text, told by their first bytes.
@@ -349,9 +372,21 @@ std::string UndecodableText(const TOptions& options, TEncoding encoding) {
   return "bytes that are neither UTF-8 nor CP932 (Shift_JIS) text";
 }
 
-bool HoldsBadLine(const TDecodedText& text, const TCsvRecord& record) {
-  const auto bad = std::lower_bound(text.BadLines.begin(), text.BadLines.end(), record.Line);
-  return bad != text.BadLines.end() && *bad <= record.LastLine;
+// Whether the record spans one of `lines` (ascending).
+bool HoldsLine(const std::vector<int>& lines, const TCsvRecord& record) {
+  const auto line = std::lower_bound(lines.begin(), lines.end(), record.Line);
+  return line != lines.end() && *line <= record.LastLine;
+}
+
+bool HoldsBadLine(const TDecodedText& text, const TCsvRecord& record) { return HoldsLine(text.BadLines, record); }
+
+// What a row holding a bad line holds.
+std::string BadRowText(const TInput& input, const TOptions& options, const TCsvRecord& record) {
+  if (!HoldsLine(input.Text.ForeignLines, record))
+    return "the row holds " + UndecodableText(options, input.Text.Encoding);
+  const bool cp932 = input.Text.Encoding == TEncoding::Cp932;
+  return std::string("the row is ") + EncodingName(cp932 ? TEncoding::Utf8 : TEncoding::Cp932) +
+         " text in a file read as " + EncodingName(input.Text.Encoding) + " (save the file in one encoding)";
 }
 
 // Says why a header without the needed columns fails, where another
@@ -385,17 +420,20 @@ TColumns ReadHeader(TCsvReader& reader, const TInput& input, const TOptions& opt
   } catch (const std::invalid_argument& e) {
     throw TUsageError(at + HeaderFault(input, options, e.what()));
   }
+  // Ten named, the rest counted: a header of a million columns is no list to read.
+  constexpr int NamedUnused = 10;
   int unnamed = 0;
+  int named = 0;
   for (const auto& [position, name] : columns.Unused) {
     if (Trimmed(name).empty()) {
       ++unnamed;
-    } else {
-      Warn(std::string(at).append("warning: column \"").append(name).append("\" is not used"));
+    } else if (++named <= NamedUnused) {
+      Warn(at + "warning: column " + QuotedText(name) + " is not used");
     }
   }
-  if (unnamed > 0)
-    Warn(at + "warning: " + std::to_string(unnamed) + (unnamed == 1 ? " column" : " columns") +
-         " without a name not used");
+  const auto columnsText = [](int n) { return std::to_string(n) + (n == 1 ? " column" : " columns"); };
+  if (named > NamedUnused) Warn(at + "warning: " + columnsText(named - NamedUnused) + " more not used");
+  if (unnamed > 0) Warn(at + "warning: " + columnsText(unnamed) + " without a name not used");
   return columns;
 }
 
@@ -405,17 +443,27 @@ TRedList ReadRedList(const TInput& input, const TOptions& options) {
   TRedList list;
   std::map<std::string, int> firstLine;
   TCsvRecord record;
+  // A row over several lines that fails gives up its first line only: its
+  // opening quote was likely a slip, and the lines it took in are rows.
+  const auto fail = [&](std::string what) {
+    if (record.LastLine > record.Line) {
+      what += "; a quote opened on this line took in the lines to " + std::to_string(record.LastLine) +
+              ", read again as rows";
+      reader.RereadAfterFirstLine();
+    }
+    list.Failures.push_back({record.Line, std::move(what)});
+  };
   while (reader.Next(record)) {
     if (record.IsBlank()) continue;
     if (HoldsBadLine(input.Text, record)) {
-      list.Failures.push_back({record.Line, "the row holds " + UndecodableText(options, input.Text.Encoding)});
+      fail(BadRowText(input, options, record));
     } else if (!record.Error.empty()) {
-      list.Failures.push_back({record.Line, "malformed quoting: " + record.Error});
+      fail("malformed quoting: " + record.Error);
     } else {
       try {
         list.Taxa.push_back(ReadTaxon(record, columns, options.Runs));
       } catch (const TRowError& e) {
-        list.Failures.push_back({record.Line, "column " + e.Column + ": " + e.what()});
+        fail("column " + e.Column + ": " + e.what());
         continue;
       }
       const TTaxon& taxon = list.Taxa.back();
@@ -433,11 +481,16 @@ TRedList ReadRedList(const TInput& input, const TOptions& options) {
 // every name given out, written under a temporary name and renamed when whole.
 class TPictureFolder {
  public:
-  TPictureFolder(const std::string& what, const std::string& dir, const std::vector<TTaxon>& taxa) : FWhat(what) {
+  // `given`: the names given out in the folder so far, by this and any other
+  // folder of pictures there.
+  TPictureFolder(const std::string& what, const std::string& dir, const std::vector<TTaxon>& taxa,
+                 std::set<std::string>& given)
+      : FWhat(what) {
     std::error_code error;
     fs::create_directories(dir, error);
     if (error) throw TUsageError("cannot make " + dir + ": " + error.message());
-    std::set<std::string> given;
+    if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+      throw TUsageError("cannot write in " + dir + ": " + std::strerror(errno));
     for (const TTaxon& taxon : taxa) {
       const std::string base = SafeFileName(taxon.Name);
       std::string name = base;
@@ -535,6 +588,7 @@ std::int64_t PlannedMeshSteps(const TTaxon& taxon) { return taxon.MeshCount() * 
 
 struct TOutcome {
   std::optional<TAssessment> Assessment;
+  std::vector<std::string> PictureFailures;  // also among the assessment's warnings
   std::optional<TSensitivity> Sensitivity;
   std::string Error;
 };
@@ -555,12 +609,22 @@ TOutcome AssessOne(const TTaxon& taxon, std::size_t index, const TOptions& optio
           advanced += perRun;
         },
         options.Attitude);
-    if (pictures.Charts) pictures.Charts->Write(index, *chart);
+    // A picture that cannot be written (a full disk, a folder of its name)
+    // is a warning: the row keeps its figures.
+    const auto write = [&](const TPictureFolder& folder, const TBitmap& picture) {
+      try {
+        folder.Write(index, picture);
+      } catch (const std::runtime_error& e) {
+        outcome.PictureFailures.emplace_back(e.what());
+        outcome.Assessment->Warnings.emplace_back(e.what());
+      }
+    };
+    if (pictures.Charts) write(*pictures.Charts, *chart);
     if (pictures.Curves) {
       TBitmap curves;
       curves.SetSize(CurveChartWidth, CurveChartHeight);
       DrawCurveChart(curves.Canvas(), CurveChartData(taxon, *outcome.Assessment));
-      pictures.Curves->Write(index, curves);
+      write(*pictures.Curves, curves);
     }
     if (!options.SensitivityFile.empty()) outcome.Sensitivity = AssessSensitivity(taxon);
   } catch (const TRowError& e) {
@@ -590,8 +654,18 @@ std::vector<TOutcome> AssessAll(const std::vector<TTaxon>& taxa, const TOptions&
     for (std::size_t i = next++; i < taxa.size(); i = next++)
       outcomes[i] = AssessOne(taxa[i], i, options, pictures, progress);
   };
+  // Where the system lets fewer threads start (a process limit), fewer work.
   std::vector<std::thread> workers;
-  for (unsigned j = 1; j < std::min<std::size_t>(options.Jobs, taxa.size()); ++j) workers.emplace_back(work);
+  const std::size_t wanted = std::min<std::size_t>(options.Jobs, taxa.size());
+  for (std::size_t j = 1; j < wanted; ++j) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error& e) {
+      Warn("vanterra-batch: warning: " + std::to_string(j) + " of " + std::to_string(wanted) +
+           " workers started: " + e.code().message());
+      break;
+    }
+  }
   work();
   for (std::thread& w : workers) w.join();
   return outcomes;
@@ -604,7 +678,10 @@ std::string Table(const std::vector<TTaxon>& taxa, const std::vector<TOutcome>& 
   std::string table = excel ? "\xEF\xBB\xBF" : "";
   table += AssessmentHeader() + lineEnd;
   for (std::size_t i = 0; i < taxa.size(); ++i)
-    if (outcomes[i].Assessment) table += AssessmentRow(taxa[i], *outcomes[i].Assessment) + lineEnd;
+    if (outcomes[i].Assessment) {
+      const std::string row = AssessmentRow(taxa[i], *outcomes[i].Assessment);
+      table += (excel ? SpreadsheetRow(row) : row) + lineEnd;
+    }
   return table;
 }
 
@@ -644,10 +721,14 @@ void Report(const TInput& input, const TRedList& list, const std::vector<TOutcom
       failures.push_back({list.Taxa[i].Line, outcomes[i].Error});
     }
   }
-  std::stable_sort(failures.begin(), failures.end(),
+  std::vector<TRowFailure> messages = failures;
+  for (std::size_t i = 0; i < outcomes.size(); ++i)
+    for (const std::string& picture : outcomes[i].PictureFailures)
+      messages.push_back({list.Taxa[i].Line, "warning: " + picture});
+  std::stable_sort(messages.begin(), messages.end(),
                    [](const TRowFailure& a, const TRowFailure& b) { return a.Line < b.Line; });
-  for (const TRowFailure& failure : failures)
-    std::cerr << input.Source << ":" << failure.Line << ": " << failure.What << "\n";
+  for (const TRowFailure& message : messages)
+    std::cerr << input.Source << ":" << message.Line << ": " << message.What << "\n";
   if (quiet) return;
   std::cerr << "vanterra-batch: " << assessed << (assessed == 1 ? " taxon" : " taxa") << " assessed, "
             << failures.size() << (failures.size() == 1 ? " row" : " rows") << " failed; CR " << categories["CR"]
@@ -655,17 +736,47 @@ void Report(const TInput& input, const TRedList& list, const std::vector<TOutcom
             << categories["-"] << "\n";
 }
 
+// The input and every output file distinct, however they are named, and each
+// output one that can be written: found before a run of hours, not after it.
+void CheckFiles(const TOptions& options) {
+  std::vector<TNamedFile> files{{"FILE", options.Input}};
+  if (options.Output) files.push_back({"-o", *options.Output});
+  if (!options.RecordFile.empty()) files.push_back({"--record", options.RecordFile});
+  if (!options.SensitivityFile.empty()) files.push_back({"--sensitivity", options.SensitivityFile});
+  if (const std::string clash = FileClash(files); !clash.empty()) throw TUsageError(clash);
+  try {
+    for (std::size_t i = 1; i < files.size(); ++i) CheckWritable(files[i].Path);
+  } catch (const std::runtime_error& e) {
+    throw TUsageError(e.what());
+  }
+}
+
+// The folders of pictures; --chart and --curves may name one, whose names
+// then come from one list.
+TPictures PictureFolders(const TOptions& options, const std::vector<TTaxon>& taxa) {
+  TPictures pictures;
+  std::map<fs::path, std::set<std::string>> givenIn;
+  const auto given = [&](const std::string& dir) -> std::set<std::string>& {
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(dir, error);
+    return givenIn[error ? fs::path(dir) : folder];
+  };
+  if (!options.ChartDir.empty()) pictures.Charts.emplace("chart", options.ChartDir, taxa, given(options.ChartDir));
+  if (!options.CurvesDir.empty()) pictures.Curves.emplace("curves", options.CurvesDir, taxa, given(options.CurvesDir));
+  return pictures;
+}
+
 int Run(const TOptions& options) {
+  CheckFiles(options);
   const TInput input = ReadInput(options);
   const TRedList list = ReadRedList(input, options);
   std::unique_ptr<QGuiApplication> application;
-  TPictures pictures;
   if (!options.ChartDir.empty() || !options.CurvesDir.empty()) application = ChartApplication();
-  if (!options.ChartDir.empty()) pictures.Charts.emplace("chart", options.ChartDir, list.Taxa);
-  if (!options.CurvesDir.empty()) pictures.Curves.emplace("curves", options.CurvesDir, list.Taxa);
+  const TPictures pictures = PictureFolders(options, list.Taxa);
   const std::vector<TOutcome> outcomes = AssessAll(list.Taxa, options, pictures);
-  WriteRecordAndSensitivity(input, list.Taxa, outcomes, options);
+  // The table first: a record that no longer fits on the disk leaves it whole.
   WriteTable(Table(list.Taxa, outcomes, options.Excel), options);
+  WriteRecordAndSensitivity(input, list.Taxa, outcomes, options);
   Report(input, list, outcomes, options.Quiet);
   const bool anyFailed = !list.Failures.empty() || std::any_of(outcomes.begin(), outcomes.end(), [](const TOutcome& o) {
     return !o.Assessment.has_value();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -250,19 +251,20 @@ TEST_F(BatchProgram, ARowThatCannotBeNamedFailsAloneWithOrWithoutThreads) {
   }
 }
 
-TEST_F(BatchProgram, AChartThatCannotBeWrittenFailsOnlyItsRow) {
+// The table keeps every assessed taxon: a chart that cannot be written is a
+// warning on its row and on standard error.
+TEST_F(BatchProgram, AChartThatCannotBeWrittenIsAWarningOnItsRow) {
   const fs::path list = Write("list.csv", List);
   fs::create_directories(dir / "charts" / "Alpha.png");  // in the way of the chart
+  const std::string warning = "cannot write the chart " + (dir / "charts" / "Alpha.png").string() + ": Is a directory";
   for (const char* jobs : {"-j 1", "-j 2"}) {
     const TResult r = Run(std::string(jobs) + " --quiet --chart " + Quoted(dir / "charts") + " " + Quoted(list));
-    EXPECT_EQ(r.Status, 1) << jobs;
-    EXPECT_EQ(r.Err.rfind(list.string() + ":2: cannot write the chart " + (dir / "charts" / "Alpha.png").string(), 0),
-              0u)
-        << r.Err;
+    EXPECT_EQ(r.Status, 0) << jobs;
+    EXPECT_EQ(r.Err, list.string() + ":2: warning: " + warning + "\n");
     const std::vector<std::string> rows = Rows(r.Out);
-    ASSERT_EQ(rows.size(), 2u) << jobs;
-    EXPECT_EQ(FirstField(rows[0]), "\"Beta");
-    EXPECT_EQ(FirstField(rows[1]), "Gamma");
+    ASSERT_EQ(rows.size(), 3u) << jobs;
+    EXPECT_EQ(FirstField(rows[0]), "Alpha");
+    EXPECT_NE(rows[0].find(warning), std::string::npos) << rows[0];
   }
 }
 
@@ -377,11 +379,11 @@ TEST_F(BatchProgram, FailuresComeInLineOrderThenASummary) {
   const TResult r = Run("--chart " + Quoted(dir / "charts") + " " + Quoted(list));
   EXPECT_EQ(r.Status, 1);
   const std::string at = list.string() + ":";
-  EXPECT_EQ(r.Err, at + "6: warning: taxon \"Beta\" is also on line 3\n" + at + "2: cannot write the chart " +
+  EXPECT_EQ(r.Err, at + "6: warning: taxon \"Beta\" is also on line 3\n" + at + "2: warning: cannot write the chart " +
                        (dir / "charts" / "Alpha.png").string() + ": Is a directory\n" + at +
                        "4: column c6: not a whole number: \"x\"\n" + at +
                        "5: column a1-a4: too many plants: 2213400000 in all, at most 2147483647\n"
-                       "vanterra-batch: 2 taxa assessed, 3 rows failed; CR 2, EN 0, VU 0, NT 0, - 0\n");
+                       "vanterra-batch: 3 taxa assessed, 2 rows failed; CR 2, EN 1, VU 0, NT 0, - 0\n");
 }
 
 struct UsageCase {
@@ -404,13 +406,13 @@ class BatchUsage : public BatchProgram, public ::testing::WithParamInterface<Usa
 TEST_P(BatchUsage, SaysWhatTheFileSeemsToBe) {
   std::string arguments = GetParam().arguments;
   const fs::path file = Write("input", GetParam().contents);
-  if (const auto at = arguments.find("FILE"); at != std::string::npos) arguments.replace(at, 4, Quoted(file));
-  if (const auto at = arguments.find("DIR"); at != std::string::npos) arguments.replace(at, 3, Quoted(dir));
+  for (std::size_t at; (at = arguments.find("FILE")) != std::string::npos;) arguments.replace(at, 4, Quoted(file));
+  for (std::size_t at; (at = arguments.find("DIR")) != std::string::npos;) arguments.replace(at, 3, dir.string());
   const TResult r = Run("--quiet -o " + Quoted(dir / "table.csv") + " " + arguments);
   EXPECT_EQ(r.Status, 2);
   std::string message = GetParam().message;
   for (std::size_t at; (at = message.find("PATH")) != std::string::npos;) message.replace(at, 4, file.string());
-  if (const auto at = message.find("DIR"); at != std::string::npos) message.replace(at, 3, dir.string());
+  for (std::size_t at; (at = message.find("DIR")) != std::string::npos;) message.replace(at, 3, dir.string());
   EXPECT_EQ(r.Err, "vanterra-batch: " + message + "\n(see vanterra-batch --help)\n");
   EXPECT_FALSE(fs::exists(dir / "table.csv"));
 }
@@ -431,7 +433,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "PATH:1: the header names column \"runs\" twice: \"runs\" and \"Runs\""},
         UsageCase{"EmptyOutputName", "-o '' FILE", "", "-o needs a file name"},
         UsageCase{"UnknownEncoding", "--encoding latin1 FILE", "", "--encoding takes utf-8 or cp932, not \"latin1\""},
-        UsageCase{"UnknownDelimiter", "--delimiter : FILE", "", "--delimiter takes , ; or tab, not \":\""}),
+        UsageCase{"UnknownDelimiter", "--delimiter : FILE", "", "--delimiter takes , ; or tab, not \":\""},
+        UsageCase{"Missing", "DIR/missing.csv", "", "cannot read DIR/missing.csv: No such file or directory"},
+        UsageCase{"NotReadable", "/proc/self/mem", "", "cannot read /proc/self/mem: Input/output error"},
+        UsageCase{"TableOverTheInput", "-o FILE FILE", "", "FILE and -o both name PATH"},
+        UsageCase{"RecordOverTheInput", "--record FILE FILE", "", "FILE and --record both name PATH"},
+        UsageCase{"RecordOverTheTable", "--record DIR/table.csv FILE", "", "-o and --record both name DIR/table.csv"},
+        UsageCase{"SensitivityOverTheRecord", "--record DIR/r --sensitivity DIR/r FILE", "",
+                  "--record and --sensitivity both name DIR/r"},
+        UsageCase{"RecordInNoFolder", "--record DIR/none/r.jsonl FILE", "",
+                  "cannot write DIR/none/r.jsonl: No such file or directory"}),
     TByName());
 
 TEST_F(BatchProgram, OptionValuesMayBeGlued) {
@@ -506,6 +517,102 @@ TEST_F(BatchProgram, PlantedLinksAreNeverWrittenThrough) {
   EXPECT_EQ(std::system(("rm -rf " + Quoted(shared)).c_str()), 0);
 }
 
+// -o through a link to the input is the input: refused, the list kept.
+TEST_F(BatchProgram, ATableOverItsInputThroughALinkIsRefused) {
+  const fs::path list = Write("list.csv", List);
+  fs::create_symlink(list, dir / "link.csv");
+  const TResult r = Run("--quiet -o " + Quoted(dir / "link.csv") + " " + Quoted(list));
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("FILE and -o both name " + list.string()), std::string::npos) << r.Err;
+  EXPECT_EQ(Read(list), List);
+}
+
+// --chart and --curves in one folder keep every picture, under names from one list.
+TEST_F(BatchProgram, ChartsAndCurvesMayShareAFolder) {
+  const fs::path list = Write("list.csv", List);
+  const fs::path pictures = dir / "pictures";
+  const TResult r = Run("--quiet --chart " + Quoted(pictures) + " --curves " + Quoted(pictures) + " " + Quoted(list));
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(pictures)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names.size(), 6u);
+  EXPECT_TRUE(names.count("Alpha.png") && names.count("Alpha-2.png")) << "the chart and the curves";
+}
+
+// A quote slipped into line 2 that closes on line 5: line 2 fails, the lines
+// it took in are read as rows, and each line given up is named and counted.
+TEST_F(BatchProgram, AQuoteLeftOpenGivesUpOnlyItsLine) {
+  const fs::path list = Write("list.csv", Header + "Alpha,\"3,1,0,0,2,1,1,1,1,1,20\nBeta,1,0,0,0,1,0,0,0,0,1,20\n" +
+                                              "Gamma,1,0,0,0,1,0,0,0,0,1,20\nDelta\",1,0,0,0,1,0,0,0,0,1,20\n" +
+                                              "Omega,1,0,0,0,1,0,0,0,0,1,20\n");
+  const TResult r = Run(Quoted(list));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find(list.string() + ":2: column a1: "), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("; a quote opened on this line took in the lines to 5, read again as rows\n"), std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find(list.string() + ":5: malformed quoting: a quote inside a field that is not quoted\n"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find("vanterra-batch: 3 taxa assessed, 2 rows failed;"), std::string::npos) << r.Err;
+  const std::vector<std::string> rows = Rows(r.Out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(FirstField(rows[0]) + FirstField(rows[1]) + FirstField(rows[2]), "BetaGammaOmega");
+}
+
+// Rows pasted in from a file in the other encoding are named, not garbled.
+TEST_F(BatchProgram, RowsInTheOtherEncodingAreNamed) {
+  const std::string rows = ",3,1,0,0,2,1,1,1,1,1,20\n";
+  const TResult r = Run(Quoted(Write(
+      "mixed.csv", Header + KatakuriCp932 + rows + KatakuriUtf8 + rows + KatakuriCp932 + rows + KatakuriCp932 + rows)));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("mixed.csv:3: the row is UTF-8 text in a file read as CP932 (Shift_JIS) (save the file in "
+                       "one encoding)\n"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_EQ(Rows(r.Out).size(), 3u);
+}
+
+// In --excel's table a name that a spreadsheet would run as a formula is
+// text; the plain table holds it as it is.
+TEST_F(BatchProgram, ExcelCellsNeverHoldFormulas) {
+  const std::string list = Header + "\"=cmd|' /c calc'!A0\",3,1,0,0,2,1,1,1,1,1,20\n@SUM(1+1),3,1,0,0,2,1,1,1,1,1,20\n";
+  const TResult plain = Run("--quiet -", list);
+  const TResult excel = Run("--quiet --excel -", list);
+  const std::vector<std::string> plainRows = Rows(plain.Out);
+  ASSERT_EQ(plainRows.size(), 2u);
+  EXPECT_EQ(plainRows[0].rfind("=cmd|' /c calc'!A0,", 0), 0u) << "byte for byte";
+  EXPECT_NE(excel.Out.find("\r\n'=cmd|' /c calc'!A0,"), std::string::npos);
+  EXPECT_NE(excel.Out.find("\r\n'@SUM(1+1),"), std::string::npos);
+}
+
+// Ten unused columns are named, the rest counted.
+TEST_F(BatchProgram, UnusedColumnsAreSummedUpPastTen) {
+  std::string extra;
+  std::string values;
+  for (int i = 1; i <= 13; ++i) {
+    extra += ",x" + std::to_string(i);
+    values += ",0";
+  }
+  const std::string header = Header.substr(0, Header.size() - 1) + extra + "\n";
+  const TResult r = Run("--quiet -", header + "Alpha,3,1,0,0,2,1,1,1,1,1,20" + values + "\n");
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("<stdin>:1: warning: column \"x10\" is not used\n<stdin>:1: warning: 3 columns more not used\n"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_EQ(r.Err.find("x11"), std::string::npos);
+}
+
+// Under a process limit fewer workers start, said so; the table is the same.
+TEST_F(BatchProgram, FewerWorkersWhereThreadsCannotStart) {
+  const fs::path list = Write("list.csv", List);
+  fs::permissions(dir, fs::perms::all);
+  const TResult all = Run("--quiet -j 3 " + Quoted(list));
+  const TResult limited = Run("--quiet -j 300 " + Quoted(list), "", AsAnotherUser() + " prlimit --nproc=3");
+  EXPECT_EQ(limited.Status, 0) << limited.Err;
+  EXPECT_NE(limited.Err.find(" workers started: Resource temporarily unavailable\n"), std::string::npos) << limited.Err;
+  EXPECT_EQ(limited.Out, all.Out);
+}
+
 // As a shell's redirection, a file its user may not write is not replaced,
 // though its folder may be written (as another user where the tests run as root,
 // who may write anything).
@@ -516,7 +623,9 @@ TEST_F(BatchProgram, AFileItsUserMayNotWriteIsLeftAsItIs) {
   fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const TResult r = Run("--quiet -o " + Quoted(out) + " " + Quoted(list), "", AsAnotherUser());
   EXPECT_EQ(r.Status, 2);
-  EXPECT_EQ(r.Err, "vanterra-batch: cannot write " + out.string() + ": Permission denied\n") << r.Err;
+  EXPECT_EQ(r.Err,
+            "vanterra-batch: cannot write " + out.string() + ": Permission denied\n(see vanterra-batch --help)\n")
+      << "before the run";
   EXPECT_EQ(Read(out), "keep me\n");
 }
 

@@ -219,9 +219,9 @@ void CheckBounds(FuzzedDataProvider& in) {
     count = in.ConsumeIntegralInRange<std::int32_t>(0, std::numeric_limits<std::int32_t>::max() / 8);
   if (std::all_of(meshes.Known.begin(), meshes.Known.end(), [](std::int32_t k) { return k == 0; })) meshes.Known[0] = 1;
   meshes.Unknown = in.ConsumeIntegralInRange<std::int32_t>(0, std::numeric_limits<std::int32_t>::max() / 2);
-  const TClassCurves empty = ClassEmptyCurves(ClassShares(weighed));
-  const TExtinctionCurve best = BestExtinction(empty, meshes);
-  const TExtinctionBounds bounds = UncertainExtinction(empty, meshes, weighed, in.ConsumeIntegralInRange(0, 8));
+  const TClassWalk walk = ClassWalk(ClassShares(weighed));
+  const TExtinctionCurve best = BestExtinction(walk.Empty, meshes);
+  const TExtinctionBounds bounds = UncertainExtinction(walk, meshes, weighed, in.ConsumeIntegralInRange(0, 8));
   for (int s = 0; s <= Periods; ++s) {
     for (const TExtinctionCurve* curve : {&best, &bounds.Low, &bounds.High}) {
       Check((*curve)[s] >= 0 && (*curve)[s] <= 1);
