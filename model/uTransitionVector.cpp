@@ -14,6 +14,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if HWY_ARCH_WASM
+#include <wasm_simd128.h>
+#endif
 
 #include "model/uTransition.h"
 #include "model/uTransitionVector.h"
@@ -97,55 +100,9 @@ namespace wide_step {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Lanes of 32-bit states, and the double lanes the counts are formed in with
-// as many 32-bit lanes beside them.
+// Lanes of 32-bit states.
 using DU32 = hn::ScalableTag<std::uint32_t>;
 using DI32 = hn::ScalableTag<std::int32_t>;
-using DF64 = hn::ScalableTag<double>;
-using DU64 = hn::Rebind<std::uint64_t, DF64>;
-using DU32Half = hn::Rebind<std::uint32_t, DF64>;
-using DI32Half = hn::Rebind<std::int32_t, DF64>;
-
-// Exact doubles of 32-bit states.
-HWY_INLINE hn::Vec<DF64> StatesAsDoubles(hn::Vec<DU32Half> states) {
-  const DU64 du64;
-  const DF64 df;
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-  return hn::ConvertTo(df, hn::PromoteTo(du64, states));
-#else
-  // Placed in the significand of 2^52, where no conversion of unsigned lanes is at hand.
-  const auto twoTo52 = hn::Set(du64, 0x4330000000000000u);
-  return hn::Sub(hn::BitCast(df, hn::Or(hn::PromoteTo(du64, states), twoTo52)), hn::Set(df, 0x1p52));
-#endif
-}
-
-// The lower bound of the ratio and its width per state, for the class of
-// each class draw (as a double). Every threshold is tried: past the last
-// class's own they are never reached.
-HWY_INLINE void ClassRatios(const TWideStep::TTables& tables, hn::Vec<DF64> classDraw, hn::Vec<DF64>& lower,
-                            hn::Vec<DF64>& width) {
-  const DF64 df;
-  if constexpr (hn::MaxLanes(DF64()) == TWideStep::ClassLanes) {
-    // A lane for every class: the class's number picks its bounds from one vector.
-    const DU64 du64;
-    auto cls = hn::Zero(du64);
-    for (const double threshold : tables.ClassAt)
-      cls = hn::IfThenElse(hn::RebindMask(du64, classDraw >= hn::Set(df, threshold)), hn::Add(cls, hn::Set(du64, 1)),
-                           cls);
-    const auto byClass = hn::IndicesFromVec(df, cls);
-    lower = hn::TableLookupLanes(hn::LoadU(df, tables.Lower.data()), byClass);
-    width = hn::TableLookupLanes(hn::LoadU(df, tables.StateWidth.data()), byClass);
-  } else {
-    // Class by class, as the thresholds rise: where the draw reaches a class, its bounds.
-    lower = hn::Set(df, tables.Lower[0]);
-    width = hn::Set(df, tables.StateWidth[0]);
-    for (std::size_t c = 1; c < TTransition::MaxClasses; ++c) {
-      const auto inClass = classDraw >= hn::Set(df, tables.ClassAt[c - 1]);
-      lower = hn::IfThenElse(inClass, hn::Set(df, tables.Lower[c]), lower);
-      width = hn::IfThenElse(inClass, hn::Set(df, tables.StateWidth[c]), width);
-    }
-  }
-}
 
 // Bits of the lanes `mask` selects, lane i as bit i.
 HWY_INLINE std::uint64_t BitsOf(hn::Mask<DU32> mask) {
@@ -211,6 +168,20 @@ HWY_INLINE hn::Vec<DU32> LoadFirst(const std::uint32_t* from, std::size_t count)
   HWY_ALIGN std::uint32_t first[hn::MaxLanes(DU32())] = {};
   std::copy_n(from, count, first);
   return hn::Load(du, first);
+#endif
+}
+
+// Stores the first `count` lanes of `v` at `to`, writing no further.
+template <class D>
+HWY_INLINE void StoreFirst(D d, hn::Vec<D> v, std::size_t count, hn::TFromD<D>* to) {
+#if HWY_ARCH_X86
+  // A masked store, which leaves the memory past `count` untouched.
+  hn::BlendedStore(v, hn::FirstN(d, count), d, to);
+#else
+  // Elsewhere a blended store writes the whole vector back.
+  HWY_ALIGN hn::TFromD<D> lanes[hn::MaxLanes(D())];
+  hn::Store(v, d, lanes);
+  std::copy_n(lanes, count, to);
 #endif
 }
 
@@ -284,6 +255,54 @@ HWY_INLINE std::size_t PackChanging(const TWideStep::TTables& tables, const std:
   return packed;
 }
 
+#if HWY_HAVE_FLOAT64
+// The double lanes the counts are formed in, with as many 32-bit lanes beside them.
+using DF64 = hn::ScalableTag<double>;
+using DU64 = hn::Rebind<std::uint64_t, DF64>;
+using DU32Half = hn::Rebind<std::uint32_t, DF64>;
+using DI32Half = hn::Rebind<std::int32_t, DF64>;
+
+// Exact doubles of 32-bit states.
+HWY_INLINE hn::Vec<DF64> StatesAsDoubles(hn::Vec<DU32Half> states) {
+  const DU64 du64;
+  const DF64 df;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  return hn::ConvertTo(df, hn::PromoteTo(du64, states));
+#else
+  // Placed in the significand of 2^52, where no conversion of unsigned lanes is at hand.
+  const auto twoTo52 = hn::Set(du64, 0x4330000000000000u);
+  return hn::Sub(hn::BitCast(df, hn::Or(hn::PromoteTo(du64, states), twoTo52)), hn::Set(df, 0x1p52));
+#endif
+}
+
+// The lower bound of the ratio and its width per state, for the class of
+// each class draw (as a double). Every threshold is tried: past the last
+// class's own they are never reached.
+HWY_INLINE void ClassRatios(const TWideStep::TTables& tables, hn::Vec<DF64> classDraw, hn::Vec<DF64>& lower,
+                            hn::Vec<DF64>& width) {
+  const DF64 df;
+  if constexpr (hn::MaxLanes(DF64()) == TWideStep::ClassLanes) {
+    // A lane for every class: the class's number picks its bounds from one vector.
+    const DU64 du64;
+    auto cls = hn::Zero(du64);
+    for (const double threshold : tables.ClassAt)
+      cls = hn::IfThenElse(hn::RebindMask(du64, classDraw >= hn::Set(df, threshold)), hn::Add(cls, hn::Set(du64, 1)),
+                           cls);
+    const auto byClass = hn::IndicesFromVec(df, cls);
+    lower = hn::TableLookupLanes(hn::LoadU(df, tables.Lower.data()), byClass);
+    width = hn::TableLookupLanes(hn::LoadU(df, tables.StateWidth.data()), byClass);
+  } else {
+    // Class by class, as the thresholds rise: where the draw reaches a class, its bounds.
+    lower = hn::Set(df, tables.Lower[0]);
+    width = hn::Set(df, tables.StateWidth[0]);
+    for (std::size_t c = 1; c < TTransition::MaxClasses; ++c) {
+      const auto inClass = classDraw >= hn::Set(df, tables.ClassAt[c - 1]);
+      lower = hn::IfThenElse(inClass, hn::Set(df, tables.Lower[c]), lower);
+      width = hn::IfThenElse(inClass, hn::Set(df, tables.StateWidth[c]), width);
+    }
+  }
+}
+
 // The new counts of `count` changing meshes, in place, from their class
 // draws; each ratio draw is the state after its class draw.
 // REQUIRES: both arrays hold whole vectors past the last mesh.
@@ -327,6 +346,12 @@ HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTabl
     }
   }
 }
+
+#elif HWY_TARGET == HWY_WASM
+#include "model/uTransitionVectorWasm-inl.h"
+#else
+#error "the wide step forms its counts in double lanes, which this instruction set lacks"
+#endif
 
 // For every choice of 8 lanes, how many chosen lanes lie below each lane:
 // where in a packed vector each chosen lane's value is.
@@ -401,13 +426,13 @@ HWY_INLINE std::size_t PutBack(std::span<std::int32_t> chunk, const std::uint32_
       } else {
         HWY_ALIGN std::uint32_t room[hn::MaxLanes(du)];
         const std::size_t kept = CompressStates(counts, living, room);
-        hn::BlendedStore(hn::Load(du, room), hn::FirstN(du, kept), du, next);
+        StoreFirst(du, hn::Load(du, room), kept, next);
         stored += kept;
       }
     } else if (whole) {
       hn::StoreU(counts, du, at);
     } else {
-      hn::BlendedStore(counts, hn::FirstN(du, count), du, at);
+      StoreFirst(du, counts, count, at);
     }
   }
   return Gather ? stored : chunk.size();
@@ -456,8 +481,7 @@ HWY_INLINE void Empty(std::span<std::int32_t> meshes, std::size_t from) {
   const DI32 di;
   const std::size_t lanes = hn::Lanes(di);
   for (; from + lanes <= meshes.size(); from += lanes) hn::StoreU(hn::Zero(di), di, meshes.data() + from);
-  if (from < meshes.size())
-    hn::BlendedStore(hn::Zero(di), hn::FirstN(di, meshes.size() - from), di, meshes.data() + from);
+  if (from < meshes.size()) StoreFirst(di, hn::Zero(di), meshes.size() - from, meshes.data() + from);
 }
 
 // A period of a population's meshes: changed, the living gathered forward
@@ -503,32 +527,49 @@ HWY_EXPORT(Preferred);
 HWY_EXPORT(ChangeCountsWhereWide);
 HWY_EXPORT(StepMeshesWhereWide);
 HWY_EXPORT(TargetName);
+
+// Set by HoldToBlockPath: ChangeCounts and the period step take the block path.
+bool HeldToBlocks = false;
 }  // namespace wide_step
 
+// The kernels' dispatch tables, or where there is one instruction set its
+// namespace, are named from within wide_step.
+using namespace wide_step;
+
 void ChangeCountsInWideVectors(TTransition& transition, std::span<std::int32_t> meshes) {
-  HWY_DYNAMIC_DISPATCH(wide_step::ChangeCounts)(transition, meshes);
+  HWY_DYNAMIC_DISPATCH(ChangeCounts)(transition, meshes);
 }
 
 std::size_t StepMeshesInWideVectors(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total) {
-  return HWY_DYNAMIC_DISPATCH(wide_step::StepMeshes)(transition, meshes, total);
+  return HWY_DYNAMIC_DISPATCH(StepMeshes)(transition, meshes, total);
 }
 
-bool WideStepPreferred() { return HWY_DYNAMIC_DISPATCH(wide_step::Preferred)(); }
+bool WideStepPreferred() { return !HeldToBlocks && HWY_DYNAMIC_DISPATCH(Preferred)(); }
 
 bool ChangeCountsWhereWide(TTransition& transition, std::span<std::int32_t> meshes) {
-  return HWY_DYNAMIC_DISPATCH(wide_step::ChangeCountsWhereWide)(transition, meshes);
+  return !HeldToBlocks && HWY_DYNAMIC_DISPATCH(ChangeCountsWhereWide)(transition, meshes);
 }
 
 bool StepMeshesWhereWide(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total,
                          std::size_t& living) {
-  return HWY_DYNAMIC_DISPATCH(wide_step::StepMeshesWhereWide)(transition, meshes, total, living);
+  return !HeldToBlocks && HWY_DYNAMIC_DISPATCH(StepMeshesWhereWide)(transition, meshes, total, living);
 }
 
-const char* WideStepTargetName() { return HWY_DYNAMIC_DISPATCH(wide_step::TargetName)(); }
+const char* WideStepTargetName() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }
 
+#if (HWY_TARGETS & (HWY_TARGETS - 1)) == 0
+// Built for one instruction set, with no dispatch at run time (the page): the
+// library's run-time choice is not linked in, and there is nothing to choose.
+std::vector<std::int64_t> WideStepTargets() { return {HWY_STATIC_TARGET}; }
+
+void ForceWideStepTarget(std::int64_t /*target*/) {}
+#else
 std::vector<std::int64_t> WideStepTargets() { return hwy::SupportedAndGeneratedTargets(); }
 
 void ForceWideStepTarget(std::int64_t target) { hwy::SetSupportedTargetsForTest(target); }
+#endif
+
+void HoldToBlockPath(bool hold) { HeldToBlocks = hold; }
 #endif  // HWY_ONCE
 
 #endif  // VANTERRA_VECTOR_STEP

@@ -11,7 +11,9 @@
 // formed in double precision a vector at a time, with the same guard as the
 // block path: where that precision cannot settle a result, the rules decide it.
 //
-// Chosen at run time for the processor (Google Highway's dispatch); used by
+// Chosen at run time for the processor (Google Highway's dispatch), or built
+// for WebAssembly SIMD alone (the page: Highway's integer lanes, with the
+// double lanes in uTransitionVectorWasm-inl.h); used by
 // TTransition::ChangeCounts where the processor has 256-bit vectors or other
 // instructions that make it faster than the block path. Only built with
 // VANTERRA_VECTOR_STEP defined.
@@ -54,3 +56,10 @@ std::vector<std::int64_t> WideStepTargets();
 // Makes the dispatch choose `target` (one of WideStepTargets) until called
 // with 0, which restores the processor's own choice. For tests and benchmarks.
 void ForceWideStepTarget(std::int64_t target);
+
+// While held, ChangeCounts and the period step take the block path whatever
+// the dispatch chooses, and WideStepPreferred is false; the ...InWideVectors
+// calls still run the wide step. For tests and benchmarks, where a build for
+// one instruction set (the page's) has no other target to choose the block
+// path by.
+void HoldToBlockPath(bool hold);

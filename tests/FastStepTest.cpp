@@ -29,24 +29,29 @@ namespace {
 using Meshes = std::vector<std::int32_t>;
 
 // One way of stepping many meshes: the instruction set the dispatch is held
-// to (0: the processor's own choice), and whether the wide step is called
-// directly rather than as ChangeCounts chooses it.
+// to (0: the processor's own choice), whether the wide step is called
+// directly rather than as ChangeCounts chooses it, and whether ChangeCounts
+// is held to the block path.
 struct StepPath {
   std::string name;
   std::int64_t target;
   bool wide;
+  bool blocks = false;
 };
 
 void PrintTo(const StepPath& path, std::ostream* os) { *os << path.name; }
 
-void HoldDispatchTo([[maybe_unused]] std::int64_t target) {
+void HoldDispatchTo([[maybe_unused]] std::int64_t target, [[maybe_unused]] bool blocks = false) {
 #ifdef VANTERRA_VECTOR_STEP
   ForceWideStepTarget(target);
+  HoldToBlockPath(blocks);
 #endif
 }
 
 // ChangeCounts as the processor chooses; the wide step on every other
-// instruction set; and ChangeCounts held to one where it takes the block path.
+// instruction set; and ChangeCounts held to one where it takes the block
+// path, or held to the block path where no instruction set takes it (a build
+// for one, as WebAssembly's).
 std::vector<StepPath> StepPaths() {
   std::vector<StepPath> paths{{"AsChosen", 0, false}};
 #ifdef VANTERRA_VECTOR_STEP
@@ -62,13 +67,14 @@ std::vector<StepPath> StepPaths() {
     }
   }
   HoldDispatchTo(0);
+  if (!blockPath) paths.push_back({"Blocks", 0, false, true});
 #endif
   return paths;
 }
 
 class ChangeCountsOn : public ::testing::TestWithParam<StepPath> {
  protected:
-  void SetUp() override { HoldDispatchTo(GetParam().target); }
+  void SetUp() override { HoldDispatchTo(GetParam().target, GetParam().blocks); }
   void TearDown() override { HoldDispatchTo(0); }
 
   void Step(TTransition& transition, std::span<std::int32_t> meshes) const {

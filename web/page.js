@@ -265,6 +265,7 @@
           $('BatchCancelBtn').disabled = true;
           $('batch-file').disabled = false;
           window.vanterraRedList = { table: m.table, errors: m.errors, failure: m.failure };
+          document.body.dataset.lastRedListMilliseconds = (performance.now() - state.redListStarted).toFixed(1);
           document.body.dataset.redLists = String(Number(document.body.dataset.redLists || 0) + 1);
           if (m.failure) { $('BatchProgressText').textContent = ''; return showError(m.failure); }
           $('BatchProgressText').textContent = m.done + ' / ' + m.total + ' 分類群' +
@@ -282,6 +283,7 @@
       });
     }
     lastName = file.name;
+    state.redListStarted = performance.now();
     $('batch-download').hidden = true;
     $('BatchCancelBtn').disabled = false;
     $('batch-file').disabled = true;
