@@ -1,10 +1,13 @@
 // The period step as the page runs it, in WebAssembly under node: the runs of
 // a 10,000-run Calculate of the reference survey (the model alone, no chart),
 // with the wide step and held to the block path, interleaved, best of seven
-// each. Both must give the same tally and final random state. The last line
-// is the ratio, wide over plain. Built by the page's build; tools/page-bench.sh runs it.
+// each in processor time (node's, so that other programs on a shared machine
+// count for less). Both must give the same tally and final random state. The
+// last line is the ratio, wide over plain. Built by the page's build;
+// tools/page-bench.sh runs it.
+#include <emscripten.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +16,12 @@
 #include "model/uTransitionVector.h"
 
 namespace {
+
+// The processor time node has taken so far.
+EM_JS(double, ProcessorMilliseconds, (), {
+  const used = process.cpuUsage();
+  return (used.user + used.system) / 1000;
+});
 
 struct TTimedRuns {
   double Milliseconds = 0;
@@ -26,9 +35,9 @@ TTimedRuns Calculate(std::int32_t runs) {
   transition.SetCounts(ReferenceChanges);
   TPopulation population;
   TTimedRuns timed;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ProcessorMilliseconds();
   SimulateRuns(population, transition, ReferenceAbundance, runs, timed.Tally, [](const TTrajectory&) {});
-  timed.Milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  timed.Milliseconds = ProcessorMilliseconds() - start;
   timed.FinalState = transition.Random().Seed;
   return timed;
 }

@@ -104,15 +104,59 @@ namespace hn = hwy::HWY_NAMESPACE;
 using DU32 = hn::ScalableTag<std::uint32_t>;
 using DI32 = hn::ScalableTag<std::int32_t>;
 
+#if HWY_TARGET == HWY_WASM
+// Highway's WebAssembly target moves lanes and reads masks byte by byte
+// through memory (the engines' shuffle was once faulty); every current
+// engine has it right, so the step shuffles with it itself. Each table,
+// indexed by a choice of the 4 lanes, gives the byte indices of a shuffle.
+using TLaneShuffles = std::array<std::array<std::uint8_t, 16>, 16>;
+// The lanes the choice selects, moved to the front in order (the rest zero).
+constexpr TLaneShuffles PackedLanes = [] {
+  TLaneShuffles table{};
+  for (unsigned m = 0; m < table.size(); ++m) {
+    table[m].fill(0x80);
+    unsigned k = 0;
+    for (unsigned lane = 0; lane < 4; ++lane)
+      if (m >> lane & 1) {
+        for (unsigned b = 0; b < 4; ++b) table[m][4 * k + b] = static_cast<std::uint8_t>(4 * lane + b);
+        ++k;
+      }
+  }
+  return table;
+}();
+// The first lanes spread to those the choice selects, in order (the rest zero).
+constexpr TLaneShuffles SpreadLanes = [] {
+  TLaneShuffles table{};
+  for (unsigned m = 0; m < table.size(); ++m) {
+    table[m].fill(0x80);
+    unsigned k = 0;
+    for (unsigned lane = 0; lane < 4; ++lane)
+      if (m >> lane & 1) {
+        for (unsigned b = 0; b < 4; ++b) table[m][4 * lane + b] = static_cast<std::uint8_t>(4 * k + b);
+        ++k;
+      }
+  }
+  return table;
+}();
+
+HWY_INLINE hn::Vec<DU32> ShuffleLanes(hn::Vec<DU32> v, const TLaneShuffles& table, std::uint64_t bits) {
+  return hn::Vec<DU32>{wasm_i8x16_swizzle(v.raw, wasm_v128_load(table[bits & 0xF].data()))};
+}
+#endif
+
 // Bits of the lanes `mask` selects, lane i as bit i.
 HWY_INLINE std::uint64_t BitsOf(hn::Mask<DU32> mask) {
   const DU32 du;
+#if HWY_TARGET == HWY_WASM
+  return wasm_i32x4_bitmask(hn::VecFromMask(du, mask).raw);
+#else
   std::uint8_t bytes[8] = {};
   hn::StoreMaskBits(du, mask, bytes);
   std::uint64_t bits;
   std::memcpy(&bits, bytes, sizeof bits);
   const std::size_t lanes = hn::Lanes(du);
   return lanes >= 64 ? bits : bits & ((std::uint64_t{1} << lanes) - 1);
+#endif
 }
 
 // Stores the lanes of `states` that the low bits of `bits` select (lane i by
@@ -136,6 +180,9 @@ HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, std::uint64_t bits, 
   const auto lanes = hn::And(packed >> hn::ShiftLeft<2>(hn::Iota(du, 0)), hn::Set(du, 0xFu));
   hn::StoreU(hn::TableLookupLanes(states, hn::IndicesFromVec(du, lanes)), du, to);
   return static_cast<std::size_t>(std::popcount(selected));
+#elif HWY_TARGET == HWY_WASM
+  hn::StoreU(ShuffleLanes(states, PackedLanes, bits), du, to);
+  return static_cast<std::size_t>(std::popcount(bits & 0xF));
 #else
   std::uint8_t bytes[8];
   std::memcpy(bytes, &bits, sizeof bytes);  // little-endian: lane i from bit i
@@ -149,7 +196,7 @@ HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, std::uint64_t bits, 
 
 // The same for the lanes a mask selects, without a trip through memory.
 HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, hn::Mask<DU32> selected, std::uint32_t* to) {
-#if HWY_TARGET == HWY_AVX2
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_WASM
   return CompressStates(states, BitsOf(selected), to);
 #else
   const DU32 du;
@@ -411,7 +458,11 @@ HWY_INLINE std::size_t PutBack(std::span<std::int32_t> chunk, const std::uint32_
     const std::uint64_t bits = *changingLanes++;
     std::uint8_t bytes[8];
     std::memcpy(bytes, &bits, sizeof bytes);  // little-endian: lane i from bit i
+#if HWY_TARGET == HWY_WASM
+    const auto spread = ShuffleLanes(hn::LoadU(du, changed + taken), SpreadLanes, bits);
+#else
     const auto spread = hn::TableLookupLanes(hn::LoadU(du, changed + taken), hn::IndicesFromVec(du, RanksOf(du, bits)));
+#endif
     const auto counts = hn::IfThenElse(hn::LoadMaskBits(du, bytes), spread, plants);
     taken += static_cast<std::size_t>(std::popcount(bits));
     if constexpr (Gather) {
