@@ -110,34 +110,25 @@ using DI32 = hn::ScalableTag<std::int32_t>;
 // engine has it right, so the step shuffles with it itself. Each table,
 // indexed by a choice of the 4 lanes, gives the byte indices of a shuffle.
 using TLaneShuffles = std::array<std::array<std::uint8_t, 16>, 16>;
-// The lanes the choice selects, moved to the front in order (the rest zero).
-constexpr TLaneShuffles PackedLanes = [] {
+// The lanes the choice selects moved to the front in order (packing), or
+// the first lanes spread to those it selects (spreading); the rest zero.
+constexpr TLaneShuffles LaneShuffles(bool spread) {
   TLaneShuffles table{};
   for (unsigned m = 0; m < table.size(); ++m) {
     table[m].fill(0x80);
     unsigned k = 0;
-    for (unsigned lane = 0; lane < 4; ++lane)
-      if (m >> lane & 1) {
-        for (unsigned b = 0; b < 4; ++b) table[m][4 * k + b] = static_cast<std::uint8_t>(4 * lane + b);
-        ++k;
-      }
+    for (unsigned lane = 0; lane < 4; ++lane) {
+      if ((m >> lane & 1) == 0) continue;
+      const unsigned to = spread ? lane : k;
+      const unsigned from = spread ? k : lane;
+      for (unsigned b = 0; b < 4; ++b) table[m][4 * to + b] = static_cast<std::uint8_t>(4 * from + b);
+      ++k;
+    }
   }
   return table;
-}();
-// The first lanes spread to those the choice selects, in order (the rest zero).
-constexpr TLaneShuffles SpreadLanes = [] {
-  TLaneShuffles table{};
-  for (unsigned m = 0; m < table.size(); ++m) {
-    table[m].fill(0x80);
-    unsigned k = 0;
-    for (unsigned lane = 0; lane < 4; ++lane)
-      if (m >> lane & 1) {
-        for (unsigned b = 0; b < 4; ++b) table[m][4 * lane + b] = static_cast<std::uint8_t>(4 * k + b);
-        ++k;
-      }
-  }
-  return table;
-}();
+}
+constexpr TLaneShuffles PackedLanes = LaneShuffles(false);
+constexpr TLaneShuffles SpreadLanes = LaneShuffles(true);
 
 HWY_INLINE hn::Vec<DU32> ShuffleLanes(hn::Vec<DU32> v, const TLaneShuffles& table, std::uint64_t bits) {
   return hn::Vec<DU32>{wasm_i8x16_swizzle(v.raw, wasm_v128_load(table[bits & 0xF].data()))};

@@ -51,13 +51,13 @@ def main():
             while driver.execute_script('return document.body.dataset.done') != '1':
                 time.sleep(0.02)
             page_ms.append(float(driver.execute_script('return document.body.dataset.lastMilliseconds')))
+        print('window: %s ms' % ' '.join('%.1f' % t for t in window_ms))
+        print('page:   %s ms' % ' '.join('%.1f' % t for t in page_ms), flush=True)
         page_list_s, batch_list_s = red_list(driver, args, work)
     finally:
         driver.quit()
-    step = subprocess.run(['node', args.step_under_node], check=True, capture_output=True, text=True).stdout
-    print('window: %s ms' % ' '.join('%.1f' % t for t in window_ms))
-    print('page:   %s ms' % ' '.join('%.1f' % t for t in page_ms))
     print('red list of %d taxa: page %.1f s, vanterra-batch -j 2 %.1f s' % (args.taxa, page_list_s, batch_list_s))
+    step = subprocess.run(['node', args.step_under_node], check=True, capture_output=True, text=True).stdout
     print(step.splitlines()[0])
     print('page/window ratio: %.2f' % (min(page_ms) / min(window_ms)))
     print('page/batch red-list ratio: %.2f' % (page_list_s / batch_list_s))
