@@ -12,5 +12,5 @@ cmake --build build-page-bench --target vanterra_page vanterra_desktop_figures v
 NODE_PATH=/usr/share/nodejs cmake --build build-page-bench/web-page --target vanterra_step_under_node
 exec /usr/bin/python3 tools/page_bench.py --page build-page-bench/web-page/web/vanterra.html \
   --desktop build-page-bench/tests/vanterra_desktop_figures --batch build-page-bench/batch/vanterra-batch \
-  --step-under-node build-page-bench/web-page/web/vanterra_step_under_node.js --chromium "$(command -v chromium)" \
+  --step-under-node build-page-bench/web-page/bench/vanterra_step_under_node.js --chromium "$(command -v chromium)" \
   --chromedriver "$(command -v chromedriver)" "$@"
