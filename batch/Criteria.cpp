@@ -150,8 +150,8 @@ std::string CriteriaUsageText(const TCriterionTable& table, const std::string& b
     if (t.Horizon) quantity += "(" + t.Horizon->Text() + ")";
     const std::string value =
         table.Percent ? ShownOnItsSide(t.Value, t.Value, true) + " %" : ShownOnItsSide(t.Value, t.Value, false);
-    text +=
-        "  " + code + t.Category + "  " + before + quantity + " " + comparison(table.Comparison) + " " + value + "\n";
+    text.append("  ").append(code).append(t.Category).append("  ").append(before).append(quantity).append(" ");
+    text.append(comparison(table.Comparison)).append(" ").append(value).append("\n");
   }
   return text;
 }

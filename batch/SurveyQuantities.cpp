@@ -82,8 +82,10 @@ TLargestSubpopulation LargestSubpopulation(const TMeshes& meshes, const TEstimat
   for (std::size_t c = 0; c < meshes.Known.size(); ++c)
     if (meshes.Known[c] > 0) top = c;
   TLargestSubpopulation largest;
-  largest.Plants = {static_cast<double>(ClassPlants[top]), ClassLeastPlants[top],
-                    meshes.Unknown > 0 ? NoUpperBound : ClassMostPlants[top]};
+  largest.Plants.Best = ClassPlants[top];
+  largest.Plants.Low = ClassLeastPlants[top];
+  largest.Plants.High = ClassMostPlants[top];
+  if (meshes.Unknown > 0) largest.Plants.High = NoUpperBound;
   // The others: every mesh but one of the highest class.
   const double othersFewest = population.Low - ClassLeastPlants[top];
   const double othersMost = population.High - ClassMostPlants[top];
