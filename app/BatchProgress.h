@@ -45,7 +45,6 @@ class TBatchProgress : public QObject {
 
   // Stops the batch after the run being made.
   void Cancel() { FCancelled = true; }
-  bool Cancelled() const { return FCancelled; }
 
   static constexpr std::int64_t CheckSteps = std::int64_t{1} << 18;
 

@@ -10,10 +10,29 @@ bool TCsvRecord::IsBlank() const {
          });
 }
 
-bool TCsvReader::Next(TCsvRecord& record) {
+bool TCsvReader::Next(TCsvRecord& record) { return Step(FText, true, record) == TCsvStep::Record; }
+
+TCsvStep TCsvReader::Step(std::string_view text, bool whole, TCsvRecord& record) {
+  FText = text;
+  FWhole = whole;
+  FRanOut = false;
+  const std::size_t pos = FPos;
+  const int line = FLine;
+  const std::size_t recordStart = FRecordStart;
+  const int recordLine = FRecordLine;
+  const TCsvStep step = ReadRecord(record);
+  if (!FRanOut) return step;
+  FPos = pos;
+  FLine = line;
+  FRecordStart = recordStart;
+  FRecordLine = recordLine;
+  return TCsvStep::More;
+}
+
+TCsvStep TCsvReader::ReadRecord(TCsvRecord& record) {
   record.Fields.clear();
   record.Error.clear();
-  if (FPos >= FText.size()) return false;
+  if (!Holds(FPos)) return TCsvStep::End;
   record.Line = FRecordLine = FLine;
   const std::size_t start = FRecordStart = FPos;
   for (;;) {
@@ -24,7 +43,7 @@ bool TCsvReader::Next(TCsvRecord& record) {
         continue;
       case TFieldEnd::Record:
         record.Fields.push_back(std::move(field));
-        return true;
+        return TCsvStep::Record;
       case TFieldEnd::Malformed:
       case TFieldEnd::Unclosed:
         // A quote that opens by mistake would take the lines after it into
@@ -34,15 +53,15 @@ bool TCsvReader::Next(TCsvRecord& record) {
         FRecordStart = start;
         RereadAfterFirstLine();
         record.LastLine = record.Line;
-        return true;
+        return TCsvStep::Record;
     }
   }
 }
 
 TCsvReader::TFieldEnd TCsvReader::ReadField(std::string& field, TCsvRecord& record) {
   std::size_t quote = FPos;
-  while (quote < FText.size() && IsBlank(FText[quote])) ++quote;
-  if (quote < FText.size() && FText[quote] == '"') {
+  while (Holds(quote) && IsBlank(FText[quote])) ++quote;
+  if (Holds(quote) && FText[quote] == '"') {
     FPos = quote + 1;
     return ReadQuoted(field, record);
   }
@@ -51,7 +70,7 @@ TCsvReader::TFieldEnd TCsvReader::ReadField(std::string& field, TCsvRecord& reco
 
 TCsvReader::TFieldEnd TCsvReader::ReadPlain(std::string& field, TCsvRecord& record) {
   const std::size_t start = FPos;
-  while (FPos < FText.size() && FText[FPos] != FDelimiter && !AtLineEnd()) {
+  while (Holds(FPos) && FText[FPos] != FDelimiter && !AtLineEnd()) {
     if (FText[FPos] == '"') {
       record.Error = "a quote inside a field that is not quoted";
       return TFieldEnd::Malformed;
@@ -66,6 +85,7 @@ TCsvReader::TFieldEnd TCsvReader::ReadQuoted(std::string& field, TCsvRecord& rec
   for (;;) {
     const std::size_t quote = FText.find('"', FPos);
     if (quote == std::string_view::npos) {
+      Holds(FText.size());
       record.Error = "a quoted field is not closed";
       return TFieldEnd::Unclosed;
     }
@@ -73,13 +93,13 @@ TCsvReader::TFieldEnd TCsvReader::ReadQuoted(std::string& field, TCsvRecord& rec
       if (EndsLine(FText, i)) ++FLine;
     field.append(FText.substr(FPos, quote - FPos));
     FPos = quote + 1;
-    if (FPos < FText.size() && FText[FPos] == '"') {
+    if (Holds(FPos) && FText[FPos] == '"') {
       field += '"';
       ++FPos;
       continue;
     }
-    while (FPos < FText.size() && IsBlank(FText[FPos])) ++FPos;
-    if (FPos < FText.size() && FText[FPos] != FDelimiter && !AtLineEnd()) {
+    while (Holds(FPos) && IsBlank(FText[FPos])) ++FPos;
+    if (Holds(FPos) && FText[FPos] != FDelimiter && !AtLineEnd()) {
       record.Error = "text after the closing quote of a field";
       return TFieldEnd::Malformed;
     }
@@ -89,7 +109,7 @@ TCsvReader::TFieldEnd TCsvReader::ReadQuoted(std::string& field, TCsvRecord& rec
 
 // Takes what ends a field: a delimiter, a line end or the end of the text.
 TCsvReader::TFieldEnd TCsvReader::EndField(TCsvRecord& record) {
-  if (FPos < FText.size() && FText[FPos] == FDelimiter) {
+  if (Holds(FPos) && FText[FPos] == FDelimiter) {
     ++FPos;
     return TFieldEnd::Delimiter;
   }
@@ -100,7 +120,7 @@ TCsvReader::TFieldEnd TCsvReader::EndField(TCsvRecord& record) {
 
 void TCsvReader::TakeLineEnd() {
   if (!AtLineEnd()) return;
-  if (FText[FPos] == '\r' && FPos + 1 < FText.size() && FText[FPos + 1] == '\n') ++FPos;
+  if (FText[FPos] == '\r' && Holds(FPos + 1) && FText[FPos + 1] == '\n') ++FPos;
   ++FPos;
   ++FLine;
 }
@@ -113,8 +133,20 @@ void TCsvReader::RereadAfterFirstLine() {
 
 // Drops the rest of the line, quotes and all.
 void TCsvReader::SkipLine() {
-  while (FPos < FText.size() && !AtLineEnd()) ++FPos;
+  while (Holds(FPos) && !AtLineEnd()) ++FPos;
   TakeLineEnd();
+}
+
+TCsvStep TCsvStream::Next(TCsvRecord& record) {
+  // The text already read is dropped now and then, a share of it at a time,
+  // so that a long file is copied about twice at most; the last record is
+  // kept, which RereadAfterFirstLine may read again.
+  const std::size_t done = FReader.RecordStart();
+  if (done > 65536 && done > FText.size() / 2) {
+    FText.erase(0, done);
+    FReader.Dropped(done);
+  }
+  return FReader.Step(FText, FWhole, record);
 }
 
 std::string CsvField(std::string_view text) {

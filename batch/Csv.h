@@ -9,6 +9,10 @@
 // first line an error rather than a guess; reading goes on at the line after
 // it, even where the quote took in lines below it, so that no line is given
 // up unnamed.
+//
+// Text that arrives in pieces (TCsvStream) gives the same records as the
+// whole text: a record is given out once the text that follows can no longer
+// change it.
 
 #include <string>
 #include <string_view>
@@ -24,6 +28,8 @@ struct TCsvRecord {
   bool IsBlank() const;
 };
 
+enum class TCsvStep { Record, End, More };
+
 class TCsvReader {
  public:
   // REQUIRES: `text` outlives the reader; the delimiter is neither a quote nor a line end.
@@ -31,6 +37,22 @@ class TCsvReader {
 
   // The next record; false at the end of the text.
   bool Next(TCsvRecord& record);
+
+  // The next record of a text that may go on after `text` (unless `whole`):
+  // More where what follows could change the record, the reader then back
+  // where it was. `text` starts where the text given before started, holds
+  // it and what came since.
+  TCsvStep Step(std::string_view text, bool whole, TCsvRecord& record);
+
+  // Where the last record began in the text: what comes before it is no
+  // longer needed.
+  std::size_t RecordStart() const { return FRecordStart; }
+  // Moves the text's start on by `bytes`, which the caller drops.
+  // REQUIRES: bytes <= RecordStart().
+  void Dropped(std::size_t bytes) {
+    FPos -= bytes;
+    FRecordStart -= bytes;
+  }
 
   // Reads on from the line after the first of the last record: where a
   // record over several lines fails as a row, its opening quote was likely a
@@ -40,13 +62,21 @@ class TCsvReader {
  private:
   enum class TFieldEnd { Delimiter, Record, Malformed, Unclosed };
 
+  TCsvStep ReadRecord(TCsvRecord& record);
   TFieldEnd ReadField(std::string& field, TCsvRecord& record);
   TFieldEnd ReadPlain(std::string& field, TCsvRecord& record);
   TFieldEnd ReadQuoted(std::string& field, TCsvRecord& record);
   TFieldEnd EndField(TCsvRecord& record);
   void SkipLine();
   bool IsBlank(char c) const { return (c == ' ' || c == '\t') && c != FDelimiter; }
-  bool AtLineEnd() const { return FPos < FText.size() && (FText[FPos] == '\n' || FText[FPos] == '\r'); }
+  // Whether the text holds position `at`; where it does not and more may
+  // come, the record waits for it.
+  bool Holds(std::size_t at) {
+    if (at < FText.size()) return true;
+    FRanOut = FRanOut || !FWhole;
+    return false;
+  }
+  bool AtLineEnd() { return Holds(FPos) && (FText[FPos] == '\n' || FText[FPos] == '\r'); }
   void TakeLineEnd();
 
   std::string_view FText;
@@ -55,6 +85,27 @@ class TCsvReader {
   int FLine = 1;
   std::size_t FRecordStart = 0;  // where the last record began
   int FRecordLine = 1;
+  bool FWhole = true;
+  bool FRanOut = false;
+};
+
+// Records of text that arrives in pieces.
+class TCsvStream {
+ public:
+  explicit TCsvStream(char delimiter = ',') : FReader({}, delimiter) {}
+
+  void Add(std::string_view text) { FText.append(text); }
+  // No more text comes.
+  void Close() { FWhole = true; }
+  TCsvStep Next(TCsvRecord& record);
+  // As TCsvReader's, for the last record Next gave.
+  // REQUIRES: no text added since that Next.
+  void RereadAfterFirstLine() { FReader.RereadAfterFirstLine(); }
+
+ private:
+  std::string FText;  // from the start of the last record given out, or earlier
+  TCsvReader FReader;
+  bool FWhole = false;
 };
 
 // A field as written to CSV: quoted where it holds a comma, quote or line break.

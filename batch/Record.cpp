@@ -62,10 +62,8 @@ std::string SeedText() {
 
 std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TRecordContext& context) {
   TJson input = TJson::object();
-  const char* abundance[] = {"a1", "a2", "a3", "a4"};
-  const char* changes[] = {"c1", "c2", "c3", "c4", "c5", "c6"};
-  for (std::size_t i = 0; i < 4; ++i) input[abundance[i]] = taxon.Abundance[i];
-  for (std::size_t i = 0; i < 6; ++i) input[changes[i]] = taxon.Changes[i];
+  for (std::size_t i = 0; i < AbundanceColumns.size(); ++i) input[AbundanceColumns[i]] = taxon.Abundance[i];
+  for (std::size_t i = 0; i < ChangeColumns.size(); ++i) input[ChangeColumns[i]] = taxon.Changes[i];
   input["unknown"] = taxon.Unknown;
   input["runs"] = taxon.Runs;
   input["generation_years"] = taxon.GenerationYears ? TJson(*taxon.GenerationYears) : TJson(nullptr);

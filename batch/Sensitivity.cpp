@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::array<const char*, 10> InputNames{"a1", "a2", "a3", "a4", "c1", "c2", "c3", "c4", "c5", "c6"};
-
 // The exact best estimate of a survey; none where it has no known mesh.
 std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon, const std::array<std::int64_t, 6>& weighed) {
   if (taxon.Abundance == std::array<std::int32_t, 4>{}) return std::nullopt;
@@ -45,11 +43,11 @@ TSensitivity AssessSensitivity(const TTaxon& taxon) {
   const auto changes = [&](const std::optional<TSensitivityVariant>& v) {
     return v && (v->Category != result.Base.Category || v->Listed != result.Base.Listed);
   };
-  for (std::size_t i = 0; i < InputNames.size(); ++i) {
+  for (std::size_t i = 0; i < CountColumns.size(); ++i) {
     TTaxon variant = taxon;
     std::int32_t& input = i < 4 ? variant.Abundance[i] : variant.Changes[i - 4];
     TSensitivityRow row;
-    row.Input = InputNames[i];
+    row.Input = CountColumns[i];
     row.Count = input;
     const std::int32_t entered = input;
     if (entered > 0) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "batch/Category.h"
-#include "batch/Decimal.h"
 #include "chart/uGraph.h"
 #include "model/uSimulation.h"
 #include "platform/Convert.h"
@@ -16,13 +15,6 @@ namespace {
 std::string Percent(double fraction, const char* format) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, fraction * 100);
-  return buffer;
-}
-
-// Plants whole where they are, else in tenths.
-std::string PlantsText(double plants) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, plants == std::floor(plants) ? "%.0f" : "%.1f", plants);
   return buffer;
 }
 
@@ -130,82 +122,6 @@ std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n) {
   const double centre = (p + z2n / 2) / (1 + z2n);
   const double half = z * std::sqrt(p * (1 - p) / n + z2n / (4.0 * n)) / (1 + z2n);
   return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
-}
-
-std::string AssessmentHeader() {
-  const auto years = [](const char* prefix) {
-    std::string names;
-    for (int s = 0; s <= Periods; ++s) {
-      char name[16];
-      std::snprintf(name, sizeof name, ",%s_%03d", prefix, 10 * s);
-      names += name;
-    }
-    return names;
-  };
-  std::string audit = ",line";
-  for (const char* name : AbundanceColumns) audit.append(",").append(name);
-  for (const char* name : ChangeColumns) audit.append(",").append(name);
-  audit += ",generation_years,cr_horizon_years,en_horizon_years";
-  const std::string uncertainty = ",unknown,draws" + years("exact_lo") + years("exact_hi") +
-                                  ",category_low,category_high,category_range,decided_by,warnings";
-  const std::string listing =
-      ",a3_reduction,a3_years,a3_lo,a3_hi,category_a3,population,population_low,population_high,category_c,"
-      "category_d,median_extinction_years,red_list_category,red_list_range,criteria,attitude";
-  return "taxon,initial_plants,runs" + years("mc") + ",mc_100_wilson_low,mc_100_wilson_high" + years("exact") +
-         ",category" + audit + uncertainty + listing;
-}
-
-std::string AssessmentRow(const TTaxon& taxon, const TAssessment& a) {
-  std::string row = CsvField(taxon.Name);
-  const auto add = [&row](const std::string& field) {
-    row += ',';
-    row += field;
-  };
-  add(std::to_string(a.InitialPlants));
-  add(std::to_string(a.Tally.RunCount));
-  for (int s = 0; s <= Periods; ++s) add(a.Tally.RateText(s));
-  const auto wilson = WilsonInterval(a.Tally.ExtinctCounts[Periods], a.Tally.RunCount);
-  add(Percent(wilson[0], "%.4f"));
-  add(Percent(wilson[1], "%.4f"));
-  for (int s = 0; s <= Periods; ++s) add(Percent(a.Exact[s], "%.6g"));
-  add(a.Category);
-  // What the row was read as, for the record.
-  add(std::to_string(taxon.Line));
-  for (std::int32_t count : taxon.Abundance) add(std::to_string(count));
-  for (std::int32_t count : taxon.Changes) add(std::to_string(count));
-  add(taxon.GenerationYears ? ShortestDecimal(*taxon.GenerationYears) : "");
-  const THorizons horizons = THorizons::ForGeneration(taxon.GenerationYears);
-  add(ShortestDecimal(horizons.CrYears));
-  add(ShortestDecimal(horizons.EnYears));
-  add(std::to_string(taxon.Unknown));
-  add(std::to_string(a.Draws));
-  for (int s = 0; s <= Periods; ++s) add(Percent(a.Bounds.Low[s], "%.6g"));
-  for (int s = 0; s <= Periods; ++s) add(Percent(a.Bounds.High[s], "%.6g"));
-  add(a.CategoryLow);
-  add(a.CategoryHigh);
-  add(CsvField(a.Range.Text()));
-  add(CsvField(a.Decision.Text()));
-  std::string warnings;
-  for (const std::string& warning : a.Warnings) warnings += (warnings.empty() ? "" : "; ") + warning;
-  add(CsvField(warnings));
-  const TReading& a3 = a.AtBest.A3.Readings[0];
-  const TReductionBounds& a3Range = a.Bounds.ReductionAt(*a3.Years);
-  add(Percent(a3.Quantity, "%.6g"));
-  add(ShortestDecimal(*a3.Years));
-  add(Percent(a3Range.Low, "%.6g"));
-  add(Percent(a3Range.High, "%.6g"));
-  add(a.AtBest.A3.Category);
-  add(PlantsText(a.Figures.Population.Best));
-  add(PlantsText(a.Figures.Population.Low));
-  add(std::isinf(a.Figures.Population.High) ? "" : PlantsText(a.Figures.Population.High));
-  add(a.AtBest.CategoryC());
-  add(a.AtBest.D.Category);
-  add(MedianExtinctionText(a.MedianExtinctionYears));
-  add(a.Listing.Category);
-  add(CsvField(a.Listing.RangeText()));
-  add(CsvField(a.Listing.CriteriaText));
-  add(AttitudeName(a.Listing.Attitude));
-  return row;
 }
 
 std::string SafeFileName(const std::string& taxon) {

@@ -54,14 +54,6 @@ struct TAssessment {
 TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws = 0,
                         const std::function<void()>& afterEachRun = {}, TAttitude attitude = TAttitude::Best);
 
-// The table's header and one taxon's row: the figures, the category, then the
-// row as read (its line, counts and generation length) and the CR and EN
-// limits in years that the category used; then the unknown meshes, the
-// bounds, the categories of the bounds, the range, what decided the category
-// and the warnings.
-std::string AssessmentHeader();
-std::string AssessmentRow(const TTaxon& taxon, const TAssessment& assessment);
-
 // The warnings of an assessment: where the 95 % Wilson interval of the runs'
 // 100-year rate does not hold `simulatedExact`, the exact probability of the
 // meshes they simulate (sampling noise, which more runs narrow), where fewer

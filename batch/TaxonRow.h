@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,9 +15,10 @@
 
 #include "batch/Csv.h"
 
-// The count columns, in class order.
-inline constexpr std::array<const char*, 4> AbundanceColumns{"a1", "a2", "a3", "a4"};
-inline constexpr std::array<const char*, 6> ChangeColumns{"c1", "c2", "c3", "c4", "c5", "c6"};
+// The count columns, in class order: the abundance classes, then the kinds of change.
+inline constexpr std::array<const char*, 10> CountColumns{"a1", "a2", "a3", "a4", "c1", "c2", "c3", "c4", "c5", "c6"};
+inline constexpr std::span<const char* const, 4> AbundanceColumns{CountColumns.data(), 4};
+inline constexpr std::span<const char* const, 6> ChangeColumns{CountColumns.data() + 4, 6};
 
 // A row that cannot be assessed: which column, and why.
 struct TRowError : std::runtime_error {

@@ -73,55 +73,6 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-template <typename NextChar>
-TDecodedText Decode(std::string_view bytes, TEncoding encoding, NextChar next) {
-  TDecodedText text;
-  text.Encoding = encoding;
-  text.Utf8.reserve(bytes.size());
-  int line = 1;
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      // ASCII is the same in both; runs of it are copied whole.
-      std::size_t end = i;
-      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) {
-        if (EndsLine(bytes, end)) ++line;
-        ++end;
-      }
-      text.Utf8.append(bytes.substr(i, end - i));
-      i = end;
-      continue;
-    }
-    const TChar c = next(bytes, i);
-    if (c.Length == 0) {
-      if (text.BadLines.empty() || text.BadLines.back() != line) text.BadLines.push_back(line);
-      AppendUtf8(text.Utf8, Replacement);
-      ++i;
-    } else if (encoding == TEncoding::Utf8) {
-      text.Utf8.append(bytes.substr(i, c.Length));
-      i += c.Length;
-    } else {
-      AppendUtf8(text.Utf8, c.Code);
-      i += c.Length;
-    }
-  }
-  return text;
-}
-
-TDecodedText DecodeAs(std::string_view bytes, TEncoding encoding) {
-  return encoding == TEncoding::Utf8 ? Decode(bytes, encoding, NextUtf8) : Decode(bytes, encoding, NextCp932);
-}
-
-// The lines holding a byte that is not ASCII.
-std::vector<int> NonAsciiLines(std::string_view bytes) {
-  std::vector<int> lines;
-  int line = 1;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80 && (lines.empty() || lines.back() != line)) lines.push_back(line);
-    if (EndsLine(bytes, i)) ++line;
-  }
-  return lines;
-}
-
 // The lines of `of` not in `without`, both ascending.
 std::vector<int> Without(const std::vector<int>& of, const std::vector<int>& without) {
   std::vector<int> lines;
@@ -129,34 +80,113 @@ std::vector<int> Without(const std::vector<int>& of, const std::vector<int>& wit
   return lines;
 }
 
-TDecodedText Detected(std::string_view bytes) {
-  TDecodedText utf8 = DecodeAs(bytes, TEncoding::Utf8);
-  if (utf8.BadLines.empty()) return utf8;
-  TDecodedText cp932 = DecodeAs(bytes, TEncoding::Cp932);
-  // UTF-8 text is mostly CP932 text as well, read as other characters: the
-  // lines it holds are told by their being UTF-8.
-  const std::vector<int> onlyUtf8 = Without(NonAsciiLines(bytes), utf8.BadLines);
-  std::vector<int> onlyCp932 = Without(utf8.BadLines, cp932.BadLines);
-  if (onlyCp932.size() <= onlyUtf8.size()) {
-    utf8.ForeignLines = std::move(onlyCp932);
-    return utf8;
-  }
-  std::vector<int> bad;
-  std::set_union(cp932.BadLines.begin(), cp932.BadLines.end(), onlyUtf8.begin(), onlyUtf8.end(),
-                 std::back_inserter(bad));
-  cp932.BadLines = std::move(bad);
-  cp932.ForeignLines = onlyUtf8;
-  return cp932;
+void Note(std::vector<int>& lines, int line) {
+  if (lines.empty() || lines.back() != line) lines.push_back(line);
 }
 
 }  // namespace
 
+template <typename NextChar>
+std::size_t TTextDecoder::DecodeWith(std::string_view bytes, bool last, std::string& out, NextChar next) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      // ASCII is the same in both; runs of it are copied whole.
+      std::size_t end = i;
+      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) {
+        if (!last && end + 1 == bytes.size() && bytes[end] == '\r') break;  // an LF may follow
+        if (EndsLine(bytes, end)) ++FLine;
+        ++end;
+      }
+      out.append(bytes.substr(i, end - i));
+      if (end == i) break;
+      i = end;
+      continue;
+    }
+    const TChar c = next(bytes, i);
+    if (c.Length == 0 && !last && bytes.size() - i < 4) break;  // the next slice may finish it
+    if (FNoteNonAscii) Note(FNonAsciiLines, FLine);
+    if (c.Length == 0) {
+      Note(FBadLines, FLine);
+      AppendUtf8(out, Replacement);
+      ++i;
+    } else if (FEncoding == TEncoding::Utf8) {
+      out.append(bytes.substr(i, c.Length));
+      i += c.Length;
+    } else {
+      AppendUtf8(out, c.Code);
+      i += c.Length;
+    }
+  }
+  return i;
+}
+
+void TTextDecoder::Decode(std::string_view slice, bool last, std::string& out) {
+  std::string joined;
+  std::string_view bytes = slice;
+  if (!FWaiting.empty()) {
+    joined = FWaiting + std::string(slice);
+    bytes = joined;
+  }
+  if (!FStarted && FSkipMark) {
+    if (!last && bytes.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(bytes)) {
+      FWaiting.assign(bytes);
+      return;
+    }
+    if (bytes.starts_with(ByteOrderMark)) bytes.remove_prefix(ByteOrderMark.size());
+  }
+  FStarted = true;
+  const std::size_t used =
+      FEncoding == TEncoding::Utf8 ? DecodeWith(bytes, last, out, NextUtf8) : DecodeWith(bytes, last, out, NextCp932);
+  FWaiting.assign(bytes.substr(used));
+}
+
+void TTextDecoder::ForgetBadLinesBefore(int line) {
+  FBadLines.erase(FBadLines.begin(), std::lower_bound(FBadLines.begin(), FBadLines.end(), line));
+}
+
+TEncodingGuess::TEncodingGuess() : FUtf8(TEncoding::Utf8, true), FCp932(TEncoding::Cp932, true) {
+  FUtf8.NoteNonAsciiLines();
+}
+
+void TEncodingGuess::Add(std::string_view bytes) {
+  FUtf8.Decode(bytes, false, FScratch);
+  FCp932.Decode(bytes, false, FScratch);
+  FScratch.clear();
+}
+
+TFoundEncoding TEncodingGuess::Found() {
+  FUtf8.Decode({}, true, FScratch);
+  FCp932.Decode({}, true, FScratch);
+  FScratch.clear();
+  const std::vector<int>& utf8Bad = FUtf8.BadLines();
+  if (utf8Bad.empty()) return {};
+  // UTF-8 text is mostly CP932 text as well, read as other characters: the
+  // lines it holds are told by their being UTF-8.
+  std::vector<int> onlyUtf8 = Without(FUtf8.NonAsciiLines(), utf8Bad);
+  std::vector<int> onlyCp932 = Without(utf8Bad, FCp932.BadLines());
+  if (onlyCp932.size() <= onlyUtf8.size()) return {TEncoding::Utf8, {}, std::move(onlyCp932)};
+  return {TEncoding::Cp932, onlyUtf8, onlyUtf8};
+}
+
+TFoundEncoding FindEncoding(std::string_view bytes) {
+  TEncodingGuess guess;
+  guess.Add(bytes);
+  return guess.Found();
+}
+
 TDecodedText DecodeText(std::string_view bytes, std::optional<TEncoding> encoding) {
-  const bool marked = bytes.starts_with(ByteOrderMark);
-  if (encoding == TEncoding::Cp932) return DecodeAs(bytes, TEncoding::Cp932);
-  if (marked) bytes.remove_prefix(ByteOrderMark.size());
-  if (encoding) return DecodeAs(bytes, TEncoding::Utf8);
-  return Detected(bytes);
+  const TFoundEncoding found = encoding ? TFoundEncoding{*encoding, {}, {}} : FindEncoding(bytes);
+  // A byte-order mark is skipped but before text asked to be read as CP932.
+  TTextDecoder decoder(found.Encoding, encoding != TEncoding::Cp932);
+  TDecodedText text;
+  text.Utf8.reserve(bytes.size());
+  decoder.Decode(bytes, true, text.Utf8);
+  text.Encoding = found.Encoding;
+  std::set_union(decoder.BadLines().begin(), decoder.BadLines().end(), found.AlsoBadLines.begin(),
+                 found.AlsoBadLines.end(), std::back_inserter(text.BadLines));
+  text.ForeignLines = found.ForeignLines;
+  return text;
 }
 
 const char* EncodingName(TEncoding encoding) { return encoding == TEncoding::Utf8 ? "UTF-8" : "CP932 (Shift_JIS)"; }

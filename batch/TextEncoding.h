@@ -1,7 +1,8 @@
 #pragma once
 // Text read as UTF-8 whatever it was saved in: UTF-8, with or without a
 // byte-order mark, or CP932, the Shift_JIS that spreadsheets on Japanese
-// Windows save as "CSV". Standard library only.
+// Windows save as "CSV". The bytes may come whole or in slices of any size:
+// the text and its lines come out the same. Standard library only.
 
 #include <optional>
 #include <string>
@@ -10,24 +11,86 @@
 
 enum class TEncoding { Utf8, Cp932 };
 
-struct TDecodedText {
-  std::string Utf8;  // without a byte-order mark
+// Decodes bytes in one encoding, slice after slice. Each byte that is no
+// text in that encoding becomes U+FFFD, and its line is noted.
+class TTextDecoder {
+ public:
+  // `skipMark`: a UTF-8 byte-order mark at the start is skipped.
+  explicit TTextDecoder(TEncoding encoding, bool skipMark = true) : FEncoding(encoding), FSkipMark(skipMark) {}
+
+  // Appends the UTF-8 text of the next slice to `out`. Unless `last`, the
+  // bytes of a character (or of a CR that an LF may follow) that the slice
+  // leaves unfinished wait for the next slice.
+  void Decode(std::string_view bytes, bool last, std::string& out);
+
+  TEncoding Encoding() const { return FEncoding; }
+  // The lines (from 1; CR, LF and CR LF end a line) that held bytes that are
+  // no text, ascending, as far as decoded and not forgotten.
+  const std::vector<int>& BadLines() const { return FBadLines; }
+  // Forgets the bad lines before `line`, for a reader that has passed them.
+  void ForgetBadLinesBefore(int line);
+
+  // Notes the lines holding a byte that is not ASCII too, from now on.
+  void NoteNonAsciiLines() { FNoteNonAscii = true; }
+  const std::vector<int>& NonAsciiLines() const { return FNonAsciiLines; }
+
+ private:
+  template <typename NextChar>
+  std::size_t DecodeWith(std::string_view bytes, bool last, std::string& out, NextChar next);
+
+  TEncoding FEncoding;
+  bool FSkipMark;
+  std::string FWaiting;  // bytes of an unfinished character or line end
+  bool FStarted = false;
+  int FLine = 1;
+  std::vector<int> FBadLines;
+  bool FNoteNonAscii = false;
+  std::vector<int> FNonAsciiLines;
+};
+
+// The encoding of text found from its bytes (after a byte-order mark too,
+// which a tool may have put before CP932 bytes): UTF-8 when the bytes are all
+// UTF-8 text; else whichever of the two more lines are text in alone, UTF-8
+// on a tie.
+struct TFoundEncoding {
   TEncoding Encoding = TEncoding::Utf8;
-  // The lines (from 1; CR, LF and CR LF end a line) holding bytes that are no
-  // text in that encoding, each such byte U+FFFD in Utf8, and where the
-  // encoding was found from the bytes, the lines of UTF-8 text in a file read
-  // as CP932 (which CP932 reads as other characters); ascending.
-  std::vector<int> BadLines;
-  // Those of BadLines that are whole text in the other encoding: rows pasted
-  // in from a file saved in it. Only where the encoding was found from the bytes.
+  // Lines bad besides those the decoder finds: in a file read as CP932, the
+  // lines of UTF-8 text (which CP932 reads as other characters). Ascending.
+  std::vector<int> AlsoBadLines;
+  // The bad lines that are whole text in the other encoding: rows pasted in
+  // from a file saved in it. Ascending.
   std::vector<int> ForeignLines;
 };
 
-// Decodes in `encoding` where given (a UTF-8 byte-order mark skipped).
-// Otherwise (after a byte-order mark EF BB BF too, which a tool may have put
-// before CP932 bytes): as UTF-8 when the bytes are all UTF-8 text; else in
-// whichever of the two more lines are text in alone, UTF-8 on a tie, the
-// lines of the other one named as bad.
+// Finds the encoding from the bytes, fed slice by slice. It holds a number a
+// line that is not ASCII until the end.
+class TEncodingGuess {
+ public:
+  TEncodingGuess();
+  void Add(std::string_view bytes);
+  // REQUIRES: every byte added. Ends the guess.
+  TFoundEncoding Found();
+
+ private:
+  TTextDecoder FUtf8;
+  TTextDecoder FCp932;
+  std::string FScratch;
+};
+
+TFoundEncoding FindEncoding(std::string_view bytes);
+
+struct TDecodedText {
+  std::string Utf8;  // without a byte-order mark
+  TEncoding Encoding = TEncoding::Utf8;
+  // The lines holding bytes that are no text in that encoding, each such
+  // byte U+FFFD in Utf8, and the found encoding's AlsoBadLines; ascending.
+  std::vector<int> BadLines;
+  // The found encoding's ForeignLines; none where the encoding was given.
+  std::vector<int> ForeignLines;
+};
+
+// Decodes in `encoding` where given (a UTF-8 byte-order mark skipped before
+// UTF-8), else in the one FindEncoding finds.
 TDecodedText DecodeText(std::string_view bytes, std::optional<TEncoding> encoding);
 
 // "UTF-8" or "CP932 (Shift_JIS)".

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/AssessmentTable.h"
 #include "batch/Category.h"
 #include "batch/Csv.h"
 #include "batch/ExactExtinction.h"

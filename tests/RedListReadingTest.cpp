@@ -1,6 +1,7 @@
 // Reading red lists as files come: encodings, CSV records, header names, counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,31 @@ TEST_P(Encodings, AreDetectedAndConverted) {
   EXPECT_EQ(decoded.Utf8, GetParam().text);
   EXPECT_EQ(decoded.Encoding, GetParam().read);
   EXPECT_EQ(decoded.BadLines, GetParam().badLines);
+}
+
+// Bytes that come in slices of any size, split inside a character, a CR LF
+// or a byte-order mark, give the same text and bad lines.
+TEST_P(Encodings, AreTheSameInSlices) {
+  const std::string& bytes = GetParam().bytes;
+  const TDecodedText whole = DecodeText(bytes, GetParam().asked);
+  for (std::size_t size = 1; size <= 5; ++size) {
+    TEncodingGuess guess;
+    for (std::size_t at = 0; at < bytes.size(); at += size) guess.Add(std::string_view(bytes).substr(at, size));
+    const TFoundEncoding found = GetParam().asked ? TFoundEncoding{*GetParam().asked, {}, {}} : guess.Found();
+    TTextDecoder decoder(found.Encoding, GetParam().asked != TEncoding::Cp932);
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += size)
+      decoder.Decode(std::string_view(bytes).substr(at, size), false, text);
+    decoder.Decode({}, true, text);
+    EXPECT_EQ(text, GetParam().text) << "slices of " << size;
+    EXPECT_EQ(decoder.Encoding(), GetParam().read) << "slices of " << size;
+    std::vector<int> bad = decoder.BadLines();
+    bad.insert(bad.end(), found.AlsoBadLines.begin(), found.AlsoBadLines.end());
+    std::sort(bad.begin(), bad.end());
+    bad.erase(std::unique(bad.begin(), bad.end()), bad.end());
+    EXPECT_EQ(bad, GetParam().badLines) << "slices of " << size;
+    EXPECT_EQ(found.ForeignLines, whole.ForeignLines) << "slices of " << size;
+  }
 }
 
 const std::string Katakuri = "\xE3\x82\xAB\xE3\x82\xBF\xE3\x82\xAF\xE3\x83\xAA";  // カタクリ
@@ -135,6 +161,37 @@ TEST_P(CsvRecords, AreReadWithTheirLines) {
     EXPECT_EQ(record.Error, expected.error) << "record " << n;
   }
   EXPECT_EQ(n, GetParam().records.size());
+}
+
+// The text in pieces, the records given out as soon as they are whole: the
+// same records, with their lines and errors.
+TEST_P(CsvRecords, AreTheSameInPieces) {
+  const std::string& text = GetParam().text;
+  for (std::size_t size = 1; size <= 4; ++size) {
+    TCsvStream stream(GetParam().delimiter);
+    std::vector<Record> read;
+    TCsvRecord record;
+    for (std::size_t at = 0;; at += size) {
+      if (at < text.size()) {
+        stream.Add(std::string_view(text).substr(at, size));
+      } else {
+        stream.Close();
+      }
+      TCsvStep step;
+      while ((step = stream.Next(record)) == TCsvStep::Record)
+        read.push_back({record.Fields, record.Line, record.LastLine, record.Error});
+      if (step == TCsvStep::End) break;
+      ASSERT_LT(at, text.size() + size) << "no end after the text is closed";
+    }
+    ASSERT_EQ(read.size(), GetParam().records.size()) << "pieces of " << size;
+    for (std::size_t n = 0; n < read.size(); ++n) {
+      const Record& expected = GetParam().records[n];
+      EXPECT_EQ(read[n].fields, expected.fields) << "pieces of " << size << ", record " << n + 1;
+      EXPECT_EQ(read[n].line, expected.line) << "pieces of " << size << ", record " << n + 1;
+      EXPECT_EQ(read[n].lastLine, expected.lastLine) << "pieces of " << size << ", record " << n + 1;
+      EXPECT_EQ(read[n].error, expected.error) << "pieces of " << size << ", record " << n + 1;
+    }
+  }
 }
 
 const std::string TextAfterQuote = "text after the closing quote of a field";

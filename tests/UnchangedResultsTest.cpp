@@ -16,6 +16,7 @@
 
 #include "app/VanterraMain.h"
 #include "app/WindowFields.h"
+#include "batch/AssessmentTable.h"
 #include "batch/Taxon.h"
 #include "platform/Bitmap.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/RedListAssessment.h"
 #include "web/WebForm.h"
-#include "web/WebRedList.h"
 
 namespace {
 
@@ -86,30 +86,47 @@ class TPageForm {
   std::vector<std::uint8_t> FRgba;
 };
 
+// A red list read and assessed as vanterra-batch with its default options
+// reads and assesses it.
 class TPageRedList {
  public:
-  TPageRedList(const std::string& bytes, const std::string& source) : FList(bytes, source) {}
+  TPageRedList(const std::string& bytes, const std::string& source) : FList(source, FindEncoding(bytes)) {
+    FList.Add(bytes);
+    FList.Close();
+  }
   std::string Failure() const { return FList.Failure(); }
-  // {assessed, total}: how many of the list's taxa are assessed so far.
+  // {assessed, total, failed}: how many of the list's taxa are assessed so
+  // far, and how many rows could not be read or assessed.
   val Progress() const {
     val progress = val::object();
-    progress.set("assessed", FList.Assessed());
-    progress.set("total", FList.TaxonCount());
+    progress.set("assessed", FList.TaxaAssessed());
+    progress.set("total", FList.TaxaRead());
+    progress.set("failed", FList.FailedRows());
     return progress;
   }
   bool AssessNext() { return FList.AssessNext(); }
+  // The table as the program writes it, in UTF-8 bytes.
   val Table() const {
-    const std::string& table = FList.Table();
+    const std::string table = FList.Table();
     return ByteArray(reinterpret_cast<const std::uint8_t*>(table.data()), table.size());
   }
-  val Errors() const {
-    val errors = val::array();
-    for (const std::string& e : FList.Errors()) errors.call<void>("push", e);
-    return errors;
+  // The same table as rows of cells, header first, for showing it.
+  val Cells() const {
+    val rows = val::array();
+    for (const std::vector<std::string>& cells : FList.Cells()) rows.call<void>("push", Strings(cells));
+    return rows;
   }
+  // The program's lines on standard error (--quiet): warnings, then the rows that failed.
+  val Errors() const { return Strings(FList.Messages()); }
 
  private:
-  TWebRedList FList;
+  static val Strings(const std::vector<std::string>& strings) {
+    val array = val::array();
+    for (const std::string& s : strings) array.call<void>("push", s);
+    return array;
+  }
+
+  TRedListAssessment FList;
 };
 
 }  // namespace
@@ -129,5 +146,6 @@ EMSCRIPTEN_BINDINGS(vanterra) {
       .function("progress", &TPageRedList::Progress)
       .function("assessNext", &TPageRedList::AssessNext)
       .function("table", &TPageRedList::Table)
+      .function("cells", &TPageRedList::Cells)
       .function("errors", &TPageRedList::Errors);
 }

@@ -81,7 +81,7 @@
     var failure = list.failure();
     var total = list.progress().total;
     if (failure !== '') {
-      post({ type: 'redListDone', failure: failure, errors: [], table: new Uint8Array(0) });
+      post({ type: 'redListDone', failure: failure, errors: list.errors(), table: new Uint8Array(0), cells: [] });
       list.delete();
       return next();
     }
@@ -89,14 +89,15 @@
       var start = Date.now();
       // assessNext() is false once every taxon is assessed.
       while (!cancelled && Date.now() - start < SliceMilliseconds && list.assessNext()) { /* one taxon more */ }
-      var done = list.progress().assessed;
+      var progress = list.progress();
+      var done = progress.assessed;
       if (!cancelled && done < total) {
         post({ type: 'redListProgress', done: done, total: total });
         return later(step);
       }
       var table = list.table();
       post({ type: 'redListDone', failure: '', cancelled: cancelled, done: done, total: total,
-             errors: list.errors(), table: table }, [table.buffer]);
+             failed: progress.failed, errors: list.errors(), table: table, cells: list.cells() }, [table.buffer]);
       list.delete();
       next();
     }

@@ -227,24 +227,11 @@
   // ---- 一括評価 ----
   var redList = null;
   var lastName = '';
-  function csvRecords(text) {
-    var records = [], record = [], field = '', quoted = false;
-    for (var i = 0; i < text.length; i++) {
-      var c = text[i];
-      if (quoted) {
-        if (c === '"' && text[i + 1] === '"') { field += '"'; i++; } else if (c === '"') quoted = false; else field += c;
-      } else if (c === '"') quoted = true;
-      else if (c === ',') { record.push(field); field = ''; }
-      else if (c === '\n') { record.push(field); records.push(record); record = []; field = ''; }
-      else if (c !== '\r') field += c;
-    }
-    if (field !== '' || record.length > 0) { record.push(field); records.push(record); }
-    return records;
-  }
-  function showTable(bytes) {
+  // The table's cells as the engine gives them, header first.
+  function showTable(cells) {
     var table = $('batch-table');
     table.textContent = '';
-    csvRecords(new TextDecoder().decode(bytes)).forEach(function (record, r) {
+    cells.forEach(function (record, r) {
       var row = table.insertRow();
       record.forEach(function (value) {
         var cell = document.createElement(r === 0 ? 'th' : 'td');
@@ -267,13 +254,13 @@
           window.vanterraRedList = { table: m.table, errors: m.errors, failure: m.failure };
           document.body.dataset.lastRedListMilliseconds = (performance.now() - state.redListStarted).toFixed(1);
           document.body.dataset.redLists = String(Number(document.body.dataset.redLists || 0) + 1);
-          if (m.failure) { $('BatchProgressText').textContent = ''; return showError(m.failure); }
-          $('BatchProgressText').textContent = m.done + ' / ' + m.total + ' 分類群' +
-            (m.cancelled ? '（取り消しました）' : '') + (m.errors.length ? '、評価できなかった行 ' + m.errors.length : '');
           var errors = $('batch-errors');
           errors.textContent = '';
           m.errors.forEach(function (e) { var li = document.createElement('li'); li.textContent = e; errors.appendChild(li); });
-          showTable(m.table);
+          showTable(m.cells);
+          if (m.failure) { $('BatchProgressText').textContent = ''; $('batch-download').hidden = true; return showError(m.failure); }
+          $('BatchProgressText').textContent = m.done + ' / ' + m.total + ' 分類群' +
+            (m.cancelled ? '（取り消しました）' : '') + (m.failed ? '、評価できなかった行 ' + m.failed : '');
           var link = $('batch-download');
           if (link.href) URL.revokeObjectURL(link.href);
           link.href = URL.createObjectURL(new Blob([m.table], { type: 'text/csv' }));

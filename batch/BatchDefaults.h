@@ -1,0 +1,10 @@
+#pragma once
+// What a red-list assessment takes where the user says nothing: the same for
+// vanterra-batch and the page's red-list view.
+
+#include <cstdint>
+
+// Runs of a taxon whose row gives no runs value.
+inline constexpr std::int32_t DefaultRunsPerTaxon = 10000;
+// Dirichlet draws of the class shares for the bounds.
+inline constexpr std::int32_t DefaultDraws = 1000;

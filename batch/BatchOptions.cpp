@@ -1,0 +1,243 @@
+#include "batch/BatchOptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <thread>
+
+#include "batch/Listing.h"
+
+namespace {
+
+// The usage text, its account of the criteria and the listing read from their tables.
+const char* const UsageHead = R"usage(usage: vanterra-batch [options] FILE
+
+Assesses every taxon of a red list: the Monte Carlo rates the Vanterra window
+shows after a fresh start (mc), the exact extinction probabilities of the same
+model computed without sampling (exact), and the criterion E category.
+
+FILE is a CSV file, or - for standard input: a header row, then one taxon a
+row, comma-separated (or see --delimiter), quoted fields allowed, lines ending
+in LF, CR LF or CR. It may be UTF-8 (with or without a byte-order mark) or
+CP932 (Shift_JIS, as spreadsheets on Japanese Windows save "CSV"); which one
+is found from the bytes unless --encoding says, and a CP932 file is named on
+standard error. The columns are found by name, without regard to case, the
+spaces around a name, or a space for an underscore ("Generation years" is
+generation_years); each column that is not used is named on standard error:
+  taxon              the taxon's name (spaces around it are dropped)
+  a1 a2 a3 a4        meshes with up to 10, 100, 1000 and more than 1000 plants
+  c1 ... c6          meshes that died out; fell to 1/100 or less; to 1/100-1/10;
+                     to 1/10-1/2; to 1/2-the former number; stayed as they were
+                     (as entered in the window: the died-out class counts one
+                     mesh more inside)
+  runs               optional: runs for this taxon (default: --runs)
+  generation_years   optional: generation length in years, for the category
+  unknown            optional: meshes known to hold plants whose abundance
+                     class is unknown (not simulated by the runs; the exact
+                     best estimate spreads them over the classes as the known
+                     meshes are, the bounds take them all as a4 and all as a1)
+Counts are decimal whole numbers (spaces around them allowed); unlike the
+window's fields, hexadecimal (0x10, $10) is not taken.
+
+Each taxon is simulated from the random source's start state, so a row's
+figures depend only on that row.
+
+The output (CSV, to standard output unless -o) has per taxon: taxon,
+initial_plants, runs, mc_000 ... mc_100 (percent of runs extinct at each
+tenth year, as the window shows them), mc_100_wilson_low and
+mc_100_wilson_high (95 % Wilson interval of the 100-year rate, percent),
+exact_000 ... exact_100 (exact probabilities, percent), category, then the row
+as read: line (its line in FILE), a1 ... a4, c1 ... c6, generation_years, and
+cr_horizon_years and en_horizon_years (the CR and EN time limits used).
+
+Then the uncertainty: unknown, draws, exact_lo_000 ... exact_lo_100 and
+exact_hi_000 ... exact_hi_100 (percent: the 2.5 % and 97.5 % quantiles of the
+exact probabilities over --draws draws of the class shares from a Dirichlet
+distribution with the change counts as the model weighs them, the died-out one
+one higher; each row starts the same random stream, so its figures depend only
+on that row), category_low and category_high (the same rule on the bounds),
+category_range (the plausible range in IUCN categories, e.g. "EN (VU–CR)",
+listed NT where it spans LC and VU or EN and the best estimate is neither, DD
+where it spans LC to CR), decided_by (the threshold that decided the category,
+e.g. "P(10.02 y) = 23.4 % ≥ 20 %") and warnings (the exact probability
+outside the Monte Carlo 100-year rate's Wilson interval: sampling noise,
+which more runs narrow; fewer than 10 meshes with an observed change; at
+most 5 meshes with plants, where VU D2 may apply).
+
+Then the listing: a3_reduction (percent R(h) for criterion A3 over
+a3_years), a3_lo and a3_hi (its 2.5 % and 97.5 % quantiles over the draws),
+category_a3, population (N0), population_low and population_high (its range
+by the class bounds; empty where it has no upper bound), category_c and
+category_d (each criterion's best estimate), median_extinction_years (the
+first tenth year at which the exact probability of extinction, walked on
+past 100 years, reaches 50 %; ">1000" where it does not within 1000 years),
+red_list_category (the listed category, CR, EN, VU, NT, DD or -),
+red_list_range, criteria ("EN A3b; C1; E") and attitude.
+
+)usage";
+
+const char* const UsageOptions = R"usage(options:
+  -o FILE          write the table to FILE: a regular file is replaced whole,
+                   never half-written, keeping its permissions (links are
+                   followed), and only where you may write it; a FIFO or
+                   device is written straight. FILE, -o, --record and
+                   --sensitivity must be distinct files; each output is
+                   checked before the first taxon is assessed
+  -j N             taxa assessed at once (default: the number of cores)
+  --runs N         runs for rows without a runs value (default RUNS)
+  --from exact     categories from the exact probabilities (default)
+  --from mc        categories from the Monte Carlo rates
+  --chart DIR      write each taxon's chart as DIR/<taxon>.png
+  --attitude A     which category of the plausible range is listed: best
+                   (default), precautionary or evidentiary
+  --draws N        Dirichlet draws for the bounds (default DRAWS; 0: bounds from
+                   the unknown meshes alone, at the cost of the table without
+                   them)
+  --sensitivity FILE
+                   write, per taxon and input count, the exact 100-year
+                   probability and category with that count one lower and one
+                   higher, and without the added died-out mesh (CSV)
+  --curves DIR     write each taxon's exact curve with its 95 % band, Monte
+                   Carlo rates and criterion E thresholds as DIR/<taxon>.png
+  --record FILE    write one JSON object per taxon (JSON Lines): inputs,
+                   program, random streams, horizons, probabilities with
+                   bounds, category, range, what decided it, warnings
+  --encoding E     read FILE as utf-8 or cp932
+  --delimiter D    fields separated by D: , (default), ; or tab
+  --excel          write the table as Excel on Windows opens it by
+                   double-click: UTF-8 with a byte-order mark, CR LF line ends,
+                   a cell beginning with =, +, -, @, a tab or a carriage
+                   return prefixed with ' so it is text, never a formula (a
+                   lone -, no category, stays); without --excel every cell is
+                   written as it is, byte for byte
+  --quiet          no progress bar and no summary
+  --version        print the version
+  --help           print this text
+
+Standard error shows a progress bar with the time left (on a terminal), the
+rows that failed, warnings (unused columns, taxa named twice) and a summary.
+
+exit status: 0 when every row was assessed, 1 when any row failed (each is
+named on standard error with its file, line and what failed), 2 for a usage
+error or a file that cannot be read or written, 130, 143, 129 or 141 after
+SIGINT, SIGTERM, SIGHUP or SIGPIPE (files half-written are removed).
+)usage";
+
+template <typename Number>
+Number WholeNumber(const std::string& option, const std::string& text, Number least) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < least)
+    throw TUsageError(option + " needs a " + (least > 0 ? "positive" : "non-negative") + " whole number, not \"" +
+                      text + "\"");
+  return value;
+}
+
+template <typename Number>
+Number PositiveNumber(const std::string& option, const std::string& text) {
+  return WholeNumber<Number>(option, text, 1);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+TEncoding EncodingOption(const std::string& text) {
+  const std::string name = Lower(text);
+  if (name == "utf-8" || name == "utf8") return TEncoding::Utf8;
+  if (name == "cp932" || name == "shift_jis" || name == "sjis") return TEncoding::Cp932;
+  throw TUsageError("--encoding takes utf-8 or cp932, not \"" + text + "\"");
+}
+
+char DelimiterOption(const std::string& text) {
+  if (text == "," || text == ";") return text[0];
+  if (text == "\t" || text == "\\t" || Lower(text) == "tab") return '\t';
+  throw TUsageError("--delimiter takes , ; or tab, not \"" + text + "\"");
+}
+
+// The value of an option that names a file or folder: an empty name is refused.
+std::string NamedValue(const std::string& option, std::string value, const char* what) {
+  if (value.empty()) throw TUsageError(option + " needs " + what);
+  return value;
+}
+
+}  // namespace
+
+TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
+  TBatchOptions options;
+  options.Jobs = std::max(1u, std::thread::hardware_concurrency());
+  bool haveInput = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> glued;
+    if (arg.size() > 2 && arg[0] == '-' && (arg[1] == 'o' || arg[1] == 'j')) {
+      glued = arg.substr(2);
+      arg.resize(2);
+    } else if (const auto equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      glued = arg.substr(equals + 1);
+      arg.resize(equals);
+    }
+    const auto value = [&]() -> std::string {
+      if (glued) return *glued;
+      if (i + 1 >= argc) throw TUsageError(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      options.Action = TBatchOptions::TAction::Help;
+      return options;
+    } else if (arg == "--version") {
+      options.Action = TBatchOptions::TAction::Version;
+      return options;
+    } else if (arg == "-o") {
+      options.Output = NamedValue(arg, value(), "a file name");
+    } else if (arg == "-j") {
+      options.Jobs = PositiveNumber<unsigned>(arg, value());
+    } else if (arg == "--runs") {
+      options.Runs = PositiveNumber<std::int32_t>(arg, value());
+    } else if (arg == "--draws") {
+      options.Draws = WholeNumber<std::int32_t>(arg, value(), 0);
+    } else if (arg == "--from") {
+      const std::string from = value();
+      if (from != "exact" && from != "mc") throw TUsageError("--from takes exact or mc, not \"" + from + "\"");
+      options.FromMonteCarlo = from == "mc";
+    } else if (arg == "--attitude") {
+      const std::string name = value();
+      const std::optional<TAttitude> attitude = AttitudeNamed(name);
+      if (!attitude) throw TUsageError("--attitude takes best, precautionary or evidentiary, not \"" + name + "\"");
+      options.Attitude = *attitude;
+    } else if (arg == "--chart") {
+      options.ChartDir = NamedValue(arg, value(), "a folder name");
+    } else if (arg == "--curves") {
+      options.CurvesDir = NamedValue(arg, value(), "a folder name");
+    } else if (arg == "--sensitivity") {
+      options.SensitivityFile = NamedValue(arg, value(), "a file name");
+    } else if (arg == "--record") {
+      options.RecordFile = NamedValue(arg, value(), "a file name");
+    } else if (arg == "--encoding") {
+      options.Encoding = EncodingOption(value());
+    } else if (arg == "--delimiter") {
+      options.Delimiter = DelimiterOption(value());
+    } else if (arg == "--excel" || arg == "--quiet") {
+      if (glued) throw TUsageError(arg + " takes no value");
+      (arg == "--excel" ? options.Excel : options.Quiet) = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw TUsageError("unknown option " + arg);
+    } else if (haveInput) {
+      throw TUsageError("one input file only");
+    } else {
+      options.Input = arg;
+      haveInput = true;
+    }
+  }
+  if (!haveInput) throw TUsageError("no input file (use - for standard input)");
+  return options;
+}
+
+std::string BatchUsageText() {
+  std::string text = std::string(UsageHead) + ListingUsageText() + "\n" + UsageOptions;
+  // The defaults as the program takes them.
+  text.replace(text.find("RUNS"), 4, std::to_string(DefaultRunsPerTaxon));
+  text.replace(text.find("DRAWS"), 5, std::to_string(DefaultDraws));
+  return text;
+}

@@ -1,0 +1,35 @@
+#include "batch/PictureNames.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "batch/Taxon.h"
+
+namespace fs = std::filesystem;
+
+TPictureNamer::TPictureNamer(const std::vector<std::pair<std::string, std::string>>& kindsAndFolders) {
+  for (const auto& [kind, folder] : kindsAndFolders) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) throw std::runtime_error("cannot make " + folder + ": " + error.message());
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+      throw std::runtime_error("cannot write in " + folder + ": " + std::strerror(errno));
+    // The same folder however it is written (charts, ./charts, a link to it).
+    fs::path where = fs::weakly_canonical(fs::absolute(folder), error);
+    if (error) where = fs::absolute(folder);
+    const auto given = FGiven.try_emplace(where).first;
+    FKinds[kind] = TKind{folder, &given->second};
+  }
+}
+
+fs::path TPictureNamer::Name(const std::string& kind, const std::string& taxon) {
+  TKind& k = FKinds.at(kind);
+  const std::string base = SafeFileName(taxon);
+  std::string name = base;
+  for (int n = 2; !k.Given->insert(name).second; ++n) name = base + "-" + std::to_string(n);
+  return k.Folder / fs::u8path(name + ".png");
+}

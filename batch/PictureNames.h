@@ -1,0 +1,33 @@
+#pragma once
+// The names of a run's pictures: every picture of every kind (charts,
+// curves) named by one namer, so that no two pictures of a run share a file,
+// whichever folders they go to. A picture is named after its taxon
+// (SafeFileName) with ".png"; a name given already in that folder, to a
+// picture of any kind, gets "-2", "-3", ... POSIX.
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TPictureNamer {
+ public:
+  // Takes the kinds in the order they are named, each with its folder; the
+  // folders are made where missing. Throws std::runtime_error "cannot make
+  // <folder>: <why>" or "cannot write in <folder>: <why>".
+  explicit TPictureNamer(const std::vector<std::pair<std::string, std::string>>& kindsAndFolders);
+
+  // A new name for the picture of `kind` for a taxon, in that kind's folder.
+  // REQUIRES: `kind` given to the constructor.
+  std::filesystem::path Name(const std::string& kind, const std::string& taxon);
+
+ private:
+  struct TKind {
+    std::filesystem::path Folder;
+    std::set<std::string>* Given;
+  };
+  std::map<std::string, TKind> FKinds;
+  std::map<std::filesystem::path, std::set<std::string>> FGiven;  // by folder, as the file system finds it
+};
