@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <utility>
 
 #include "batch/Category.h"
 #include "batch/Csv.h"
@@ -44,8 +43,9 @@ std::vector<TTableColumn> MakeColumns() {
   c.push_back({"initial_plants", [](const TTaxon&, const TAssessment& a) { return std::to_string(a.InitialPlants); }});
   c.push_back({"runs", [](const TTaxon&, const TAssessment& a) { return std::to_string(a.Tally.RunCount); }});
   AddYears(c, "mc", [](const TTaxon&, const TAssessment& a, int s) { return a.Tally.RateText(s); });
-  for (const auto& [name, side] : {std::pair{"mc_100_wilson_low", 0}, std::pair{"mc_100_wilson_high", 1}})
-    c.push_back({name, [side](const TTaxon&, const TAssessment& a) {
+  const char* const wilsonNames[] = {"mc_100_wilson_low", "mc_100_wilson_high"};
+  for (std::size_t side = 0; side < 2; ++side)
+    c.push_back({wilsonNames[side], [side](const TTaxon&, const TAssessment& a) {
                    return Percent(WilsonInterval(a.Tally.ExtinctCounts[Periods], a.Tally.RunCount)[side], "%.4f");
                  }});
   AddYears(c, "exact", [](const TTaxon&, const TAssessment& a, int s) { return Percent(a.Exact[s], "%.6g"); });

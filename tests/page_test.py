@@ -4,7 +4,8 @@ user would, against the desktop window (vanterra_desktop_figures) and
 vanterra-batch of the same build: the same rate texts, run count, initial
 total, rewritten fields, error box and chart line pixels after the same
 actions from a fresh start; a cancelled Calculate that keeps its runs; End;
-the keyboard; and the red-list view's CSV byte for byte."""
+the keyboard; and the red-list view's CSV and messages byte for byte, also
+on the files of tests/red-lists."""
 
 import argparse
 import base64
@@ -271,14 +272,39 @@ class Page(unittest.TestCase):
         batch = subprocess.run([ARGS.batch, '--quiet', name], cwd=ARGS.work, capture_output=True)
         self.load()
         self.by_id('tab-batch').click()
+        return batch, self.assess_in_page(path)
+
+    def assess_in_page(self, path):
+        """The red-list view's table, messages and failure for the file at `path`."""
         before = int(self.js('return Number(document.body.dataset.redLists || 0)'))
         self.by_id('batch-file').send_keys(path)
         self.wait(lambda: int(self.js('return Number(document.body.dataset.redLists || 0)')) > before, 120,
                   'the red list')
-        result = self.js('var r = window.vanterraRedList;'
-                         'return {table: btoa(String.fromCharCode.apply(null, r.table)), errors: r.errors,'
-                         '        failure: r.failure};')
-        return batch, result
+        return self.js('var r = window.vanterraRedList;'
+                       'return {table: btoa(String.fromCharCode.apply(null, r.table)), errors: r.errors,'
+                       '        failure: r.failure};')
+
+    def test_red_list_view_says_what_vanterra_batch_says_of_every_file(self):
+        """The files of tests/red-lists: rows with bytes that are no text, bad headers, workbooks, CP932."""
+        self.load()
+        self.by_id('tab-batch').click()
+        names = sorted(os.listdir(ARGS.red_lists))
+        self.assertGreaterEqual(len(names), 10)
+        for name in names:
+            with self.subTest(file=name):
+                batch = subprocess.run([ARGS.batch, '--quiet', name], cwd=ARGS.red_lists, capture_output=True)
+                page = self.assess_in_page(os.path.join(ARGS.red_lists, name))
+                said = ''.join(e + '\n' for e in page['errors'])
+                table = base64.b64decode(page['table'])
+                if page['failure']:
+                    said += 'vanterra-batch: ' + page['failure'] + '\n(see vanterra-batch --help)\n'
+                    self.assertEqual(self.error_shown(), page['failure'])
+                    self.by_id('error-ok').click()
+                    self.assertEqual(batch.returncode, 2)
+                    self.assertEqual(table, b'')
+                else:
+                    self.assertEqual(table, batch.stdout)
+                self.assertEqual(said, batch.stderr.decode('utf-8'))
 
     def test_red_list_view_gives_what_vanterra_batch_gives(self):
         text = ('taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_years\n'
@@ -310,10 +336,10 @@ class Page(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    for option in ('page', 'desktop', 'batch', 'chromium', 'chromedriver', 'work'):
+    for option in ('page', 'desktop', 'batch', 'red-lists', 'chromium', 'chromedriver', 'work'):
         parser.add_argument('--' + option, required=True)
     ARGS, rest = parser.parse_known_args()
-    for option in ('page', 'desktop', 'batch', 'work'):
+    for option in ('page', 'desktop', 'batch', 'red_lists', 'work'):
         setattr(ARGS, option, os.path.abspath(getattr(ARGS, option)))
     os.makedirs(ARGS.work, exist_ok=True)
     result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "batch/Csv.h"
+#include "batch/RedListReader.h"
 #include "batch/TaxonRow.h"
 #include "batch/TextEncoding.h"
 
@@ -52,6 +53,29 @@ void CheckTaxon(const TTaxon& taxon) {
   Check(!taxon.GenerationYears || *taxon.GenerationYears > 0);
 }
 
+// Everything the red-list reader gives, fed `slice` bytes at a time.
+std::string ReadInSlices(std::string_view bytes, const TRedListOptions& options, std::size_t slice) {
+  TRedListReader reader("f", options, options.Encoding ? *options.Encoding : GuessEncoding(bytes));
+  std::string said;
+  std::size_t at = 0;
+  try {
+    for (TRedListItem item = reader.Next(); item.Kind != TRedListItem::TKind::End; item = reader.Next()) {
+      if (item.Kind != TRedListItem::TKind::More) {
+        said += std::to_string(static_cast<int>(item.Kind)) + item.Taxon.Name + std::to_string(item.Taxon.Line) +
+                item.Failure.What + std::to_string(item.Failure.Line) + item.Warning + "\n";
+      } else if (at >= bytes.size()) {
+        reader.Close();
+      } else {
+        reader.Add(bytes.substr(at, slice));
+        at += slice;
+      }
+    }
+  } catch (const TRedListError& e) {
+    said += e.what();
+  }
+  return said;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       options % 3 == 0 ? std::nullopt : std::optional(options % 3 == 1 ? TEncoding::Utf8 : TEncoding::Cp932);
   const char delimiter = ",;\t"[(options / 3) % 3];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  // The reader gives the same whether the bytes come whole or in slices.
+  const TRedListOptions readerOptions{encoding, delimiter, 100};
+  const std::string whole = ReadInSlices(bytes, readerOptions, bytes.size() + 1);
+  Check(ReadInSlices(bytes, readerOptions, 1 + options / 9 % 7) == whole);
 
   const TDecodedText text = DecodeText(bytes, encoding);
   CheckDecoded(text);
