@@ -134,6 +134,7 @@ TFileIdentity IdentityOf(const std::string& path) {
 
 std::string FileClash(const std::vector<TNamedFile>& files) {
   std::vector<TFileIdentity> identities;
+  identities.reserve(files.size());
   for (const TNamedFile& file : files) identities.push_back(IdentityOf(file.Path));
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (files[i].Path == "-") continue;
