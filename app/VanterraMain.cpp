@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
 
-#include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 
@@ -32,7 +32,7 @@ constexpr int HomeTop = 80;
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent), FCalculator(FBitmap, QLocale().decimalPoint().toStdString()) {
   setupUi(this);
   setFont(InterfaceFont(WindowFontPixels));
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
@@ -49,12 +49,13 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
                      static_cast<QWidget*>(IniPlantsLbl)})
     FTotalsRow.AddColumn({w});
   FRatesRow.AddColumn({Label17, Label16});
-  const std::array<QLabel*, Periods + 1> years{YrLbl000, YrLbl010, YrLbl020, YrLbl030, YrLbl040, YrLbl050,
-                                               YrLbl060, YrLbl070, YrLbl080, YrLbl090, YrLbl100};
-  const std::array<QLabel*, Periods + 1> rates{ExtinctLbl000, ExtinctLbl010, ExtinctLbl020, ExtinctLbl030,
-                                               ExtinctLbl040, ExtinctLbl050, ExtinctLbl060, ExtinctLbl070,
-                                               ExtinctLbl080, ExtinctLbl090, ExtinctLbl100};
-  for (std::size_t i = 0; i < years.size(); ++i) FRatesRow.AddColumn({years[i], rates[i]});
+  // The form lays out a year and a rate label for each period index; the
+  // arrays' sizes hold them to the periods.
+  const std::array<QLabel*, Periods + 1> years = std::to_array(
+      {YrLbl000, YrLbl010, YrLbl020, YrLbl030, YrLbl040, YrLbl050, YrLbl060, YrLbl070, YrLbl080, YrLbl090, YrLbl100});
+  FRateLabels = std::to_array({ExtinctLbl000, ExtinctLbl010, ExtinctLbl020, ExtinctLbl030, ExtinctLbl040, ExtinctLbl050,
+                               ExtinctLbl060, ExtinctLbl070, ExtinctLbl080, ExtinctLbl090, ExtinctLbl100});
+  for (std::size_t i = 0; i < years.size(); ++i) FRatesRow.AddColumn({years[i], FRateLabels[i]});
 
   FChartArea = new QWidget(ClientArea);
   FChartArea->setObjectName(QStringLiteral("ChartArea"));
@@ -109,28 +110,19 @@ void TMainForm::PlaceResultLabels() {
 }
 
 void TMainForm::DescribeChart() {
-  FChartArea->setAccessibleDescription(FTally.RunCount == 0
+  const TRunTally& tally = FCalculator.Tally();
+  FChartArea->setAccessibleDescription(tally.RunCount == 0
                                            ? QStringLiteral("計算した経過はありません")
                                            : QStringLiteral("%1 回の計算の経過。100年後までに絶滅したのは %2 回")
-                                                 .arg(FTally.RunCount)
-                                                 .arg(FTally.ExtinctCounts[Periods]));
+                                                 .arg(tally.RunCount)
+                                                 .arg(tally.ExtinctCounts[Periods]));
 }
 
+// The calculator has drawn the empty chart on the raster.
 void TMainForm::FormCreate() {
-  try {
-    FTransition.SetRanges(ChangeBounds);
-    FTally = {};
-    FRateLabels = {ExtinctLbl000, ExtinctLbl010, ExtinctLbl020, ExtinctLbl030, ExtinctLbl040, ExtinctLbl050,
-                   ExtinctLbl060, ExtinctLbl070, ExtinctLbl080, ExtinctLbl090, ExtinctLbl100};
-    FAbundEdits = {AbundEdit1, AbundEdit2, AbundEdit3, AbundEdit4};
-    FChangeEdits = {ChangeEdit1, ChangeEdit2, ChangeEdit3, ChangeEdit4, ChangeEdit5, ChangeEdit6};
-    FBitmap.SetSize(ChartWidth, ChartHeight);
-    FGraph.SetSize(FBitmap.Width(), FBitmap.Height());
-    FGraph.DrawAxes(FBitmap.Canvas());
-    ClientArea->update();
-  } catch (...) {
-    ShowCurrentException(this);
-  }
+  FAbundEdits = {AbundEdit1, AbundEdit2, AbundEdit3, AbundEdit4};
+  FChangeEdits = {ChangeEdit1, ChangeEdit2, ChangeEdit3, ChangeEdit4, ChangeEdit5, ChangeEdit6};
+  ClientArea->update();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -181,11 +173,14 @@ void TMainForm::KeepRatePanelAtTheBottom() {
 
 void TMainForm::CalcBtnClick() {
   try {
-    ReadRepetitions();
-    ReadChanges();
-    ReadAbundances();
-    FGraph.SetYMax(FPopulation.TotalPlants());
+    {
+      TFieldTexts fields = FieldTexts();
+      // The fields show what they were read as, also when the Calculate fails.
+      const auto showFields = qScopeGuard([&] { ShowFieldTexts(fields); });
+      FCalculator.BeginCalculate(fields);
+    }
     RunSimulations();
+    FCalculator.FinishCalculate();
     ShowRates();
     ClientArea->update();
   } catch (...) {
@@ -199,8 +194,9 @@ void TMainForm::CalcBtnClick() {
 
 void TMainForm::ResetBtnClick() {
   try {
-    ResetCounts();
-    FGraph.DrawAxes(FBitmap.Canvas());
+    FCalculator.Reset();
+    SetCaption(IniPlantsLbl, FCalculator.IniPlantsText());
+    ShowRates();
     ClientArea->update();
   } catch (...) {
     ShowCurrentException(this);
@@ -215,16 +211,23 @@ void TMainForm::EndBtnClick() {
   }
 }
 
-std::int32_t TMainForm::ReadNumber(QLineEdit* edit) {
-  std::int32_t value = 0;
-  const QString text = edit->text();
-  if (!TryStrToInt(
-          std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
-          value)) {
-    edit->setText(QStringLiteral("0"));
-    return 0;
-  }
-  return value;
+TFieldTexts TMainForm::FieldTexts() const {
+  TFieldTexts fields;
+  for (std::size_t i = 0; i < FAbundEdits.size(); ++i) fields.Abundance[i] = FAbundEdits[i]->text().toStdString();
+  for (std::size_t i = 0; i < FChangeEdits.size(); ++i) fields.Changes[i] = FChangeEdits[i]->text().toStdString();
+  fields.Repetitions = RepEdit->text().toStdString();
+  return fields;
+}
+
+void TMainForm::ShowFieldTexts(const TFieldTexts& fields) {
+  // Only a field the reading rewrote changes, so the others keep their cursor and undo.
+  const auto show = [](QLineEdit* edit, const std::string& text) {
+    const QString shown = QString::fromStdString(text);
+    if (edit->text() != shown) edit->setText(shown);
+  };
+  for (std::size_t i = 0; i < FAbundEdits.size(); ++i) show(FAbundEdits[i], fields.Abundance[i]);
+  for (std::size_t i = 0; i < FChangeEdits.size(); ++i) show(FChangeEdits[i], fields.Changes[i]);
+  show(RepEdit, fields.Repetitions);
 }
 
 void TMainForm::SetCaption(QLabel* label, const std::string& text) {
@@ -232,62 +235,26 @@ void TMainForm::SetCaption(QLabel* label, const std::string& text) {
   label->adjustSize();
 }
 
-void TMainForm::ReadRepetitions() { FRepetitions = ReadNumber(RepEdit); }
-
-void TMainForm::ReadChanges() {
-  FTransition.ClearReady();
-  std::array<std::int32_t, 6> entered{};
-  for (std::size_t i = 0; i < entered.size(); ++i) entered[i] = ReadNumber(FChangeEdits[i]);
-  FTransition.SetCounts(WeighedChanges(entered));
-}
-
-void TMainForm::ReadAbundances() {
-  FPopulation.ClearReady();
-  for (std::size_t i = 0; i < FAbundance.size(); ++i) {
-    FAbundance[i] = ReadNumber(FAbundEdits[i]);
-    // A negative number of meshes counts as none, and the field says so.
-    if (FAbundance[i] < 0) {
-      FAbundance[i] = 0;
-      FAbundEdits[i]->setText(QStringLiteral("0"));
-    }
-  }
-  FPopulation.Setup(ClassPlants, FAbundance);
-}
-
 void TMainForm::RunSimulations() {
-  if (!FTransition.IsReady() || !FPopulation.IsReady()) return;
-  SetCaption(IniPlantsLbl, IntToStr(FPopulation.TotalPlants()));
+  SetCaption(IniPlantsLbl, FCalculator.IniPlantsText());
   PlaceResultLabels();
-  TBatchProgress batch(this, FRepetitions, FProgressDelay);
+  const std::int32_t runs = FCalculator.RunsLeft();
+  if (runs == 0) return;
+  TBatchProgress batch(this, runs, FProgressDelay);
   FBatch = &batch;
-  std::int32_t made = 0;
-  // Every run starts again from the counts the fields held at this Calculate.
+  const auto forget = qScopeGuard([this] { FBatch = nullptr; });
   // A cancelled batch stops after a run that is tallied and drawn.
-  try {
-    SimulateRuns(FPopulation, FTransition, FAbundance, FRepetitions, FTally, [&](const TTrajectory& trajectory) {
-      FGraph.DrawSeries(FBitmap.Canvas(), trajectory);
-      return batch.Continue(++made, FTally.MeshSteps);
-    });
-  } catch (...) {
-    FBatch = nullptr;
-    throw;
-  }
-  FBatch = nullptr;
+  std::int32_t made = 0;
+  FCalculator.ContinueCalculate(
+      runs, [&](const TTrajectory&) { return batch.Continue(++made, FCalculator.Tally().MeshSteps); });
 }
 
 void TMainForm::ShowRates() {
-  const std::string separator = QLocale().decimalPoint().toStdString();
   for (std::size_t i = 0; i < FRateLabels.size(); ++i)
-    SetCaption(FRateLabels[i], FTally.RateText(static_cast<int>(i), separator));
+    SetCaption(FRateLabels[i], FCalculator.RateText(static_cast<int>(i)));
   // Nothing repaints during a batch, so the run count is written here, once
   // it is final; writing a label costs more than a run.
-  SetCaption(CumRunLbl, IntToStr(FTally.RunCount));
+  SetCaption(CumRunLbl, FCalculator.RunCountText());
   PlaceResultLabels();
   DescribeChart();
-}
-
-void TMainForm::ResetCounts() {
-  FTally = {};
-  SetCaption(IniPlantsLbl, "0");
-  ShowRates();
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The main window: reads the survey inputs from its fields, runs batches of
-// ten-period runs, keeps the extinction tallies across batches until Reset,
-// and shows the rates, the run count, the initial total and the chart.
+// The main window: the desktop front end of the window's state and its
+// Calculate and Reset (TCalculator). It hands the fields' texts to the
+// calculator, shows the texts they hold afterwards, the result labels and the
+// chart raster the calculator draws on, and shows the dialogs.
 //
-// The window owns the model, the chart and its raster for its whole life. The
-// random source lives in the one change distribution, so it runs on across
-// Calculate and Reset. Handlers never let an exception out: a failure is shown
-// in the error box and the rest of that action is skipped.
+// The window owns the calculator and the chart raster for its whole life.
+// Handlers never let an exception out: a failure is shown in the error box
+// and the rest of that action is skipped.
 //
 // A long Calculate shows its progress and can be cancelled (TBatchProgress);
 // closing the window during one cancels it and then closes. The result labels
@@ -25,10 +25,8 @@
 
 #include "app/BatchProgress.h"
 #include "app/LabelRow.h"
-#include "chart/uGraph.h"
-#include "model/uPopulation.h"
-#include "model/uSimulation.h"
-#include "model/uTransition.h"
+#include "calc/Calculator.h"
+#include "model/Periods.h"
 #include "platform/Bitmap.h"
 #include "ui_VanterraMain.h"
 
@@ -38,14 +36,6 @@ class TMainForm : public QWidget, public Ui::TMainForm {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
 
-  // The steps of a Calculate and a Reset.
-  void ReadRepetitions();
-  void ReadChanges();
-  void ReadAbundances();
-  void RunSimulations();
-  void ShowRates();
-  void ResetCounts();
-
   // Event handlers.
   void FormCreate();
   void FormPaint();
@@ -53,6 +43,11 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   void ResetBtnClick();
   void EndBtnClick();
 
+  // The input fields and rate labels in the order the calculator reads and
+  // writes them.
+  const std::array<QLineEdit*, 4>& AbundanceEdits() const { return FAbundEdits; }
+  const std::array<QLineEdit*, 6>& ChangeEdits() const { return FChangeEdits; }
+  const std::array<QLabel*, Periods + 1>& RateLabels() const { return FRateLabels; }
   // Where the chart raster is painted on the client area.
   static constexpr int ChartLeft = 10;
   static constexpr int ChartTop = 180;
@@ -71,7 +66,10 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  std::int32_t ReadNumber(QLineEdit* edit);
+  TFieldTexts FieldTexts() const;
+  void ShowFieldTexts(const TFieldTexts& fields);
+  void RunSimulations();
+  void ShowRates();
   static void SetCaption(QLabel* label, const std::string& text);
   void PlaceResultLabels();
   void DescribeChart();
@@ -79,15 +77,8 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   QSize WindowSizeFor(QSize client) const;
   void KeepRatePanelAtTheBottom();
 
-  TPopulation FPopulation;
-  TTransition FTransition;
-  TGraph FGraph;
   TBitmap FBitmap;
-  // The runs since start or the last Reset, whatever the inputs were.
-  TRunTally FTally;
-  std::int32_t FRepetitions = 0;
-  // The meshes per abundance class read at this Calculate.
-  std::array<std::int32_t, 4> FAbundance{};
+  TCalculator FCalculator;
   std::array<QLabel*, Periods + 1> FRateLabels{};
   std::array<QLineEdit*, 4> FAbundEdits{};
   std::array<QLineEdit*, 6> FChangeEdits{};

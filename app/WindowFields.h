@@ -1,6 +1,5 @@
 #pragma once
-// The window's input fields and rate labels as lists, in the order the window
-// reads and shows them, and a survey put into the fields as text: for the
+// The window's rate texts, and a survey put into its fields as text: for the
 // programs that drive the window, its tests and the benchmark.
 
 #include <QLabel>
@@ -12,25 +11,10 @@
 #include <vector>
 
 #include "app/VanterraMain.h"
-#include "model/Periods.h"
-
-inline std::array<QLineEdit*, 4> AbundanceEdits(const TMainForm& form) {
-  return {form.AbundEdit1, form.AbundEdit2, form.AbundEdit3, form.AbundEdit4};
-}
-
-inline std::array<QLineEdit*, 6> ChangeEdits(const TMainForm& form) {
-  return {form.ChangeEdit1, form.ChangeEdit2, form.ChangeEdit3, form.ChangeEdit4, form.ChangeEdit5, form.ChangeEdit6};
-}
-
-inline std::array<QLabel*, Periods + 1> RateLabels(const TMainForm& form) {
-  return {form.ExtinctLbl000, form.ExtinctLbl010, form.ExtinctLbl020, form.ExtinctLbl030,
-          form.ExtinctLbl040, form.ExtinctLbl050, form.ExtinctLbl060, form.ExtinctLbl070,
-          form.ExtinctLbl080, form.ExtinctLbl090, form.ExtinctLbl100};
-}
 
 inline std::vector<std::string> RateTexts(const TMainForm& form) {
   std::vector<std::string> rates;
-  for (QLabel* label : RateLabels(form)) rates.push_back(label->text().toStdString());
+  for (QLabel* label : form.RateLabels()) rates.push_back(label->text().toStdString());
   return rates;
 }
 
@@ -38,7 +22,7 @@ inline std::vector<std::string> RateTexts(const TMainForm& form) {
 // type into them instead).
 inline void SetSurvey(TMainForm& form, const std::array<std::int32_t, 4>& abundance,
                       const std::array<std::int32_t, 6>& changes, std::int32_t runs) {
-  for (std::size_t i = 0; i < abundance.size(); ++i) AbundanceEdits(form)[i]->setText(QString::number(abundance[i]));
-  for (std::size_t i = 0; i < changes.size(); ++i) ChangeEdits(form)[i]->setText(QString::number(changes[i]));
+  for (std::size_t i = 0; i < abundance.size(); ++i) form.AbundanceEdits()[i]->setText(QString::number(abundance[i]));
+  for (std::size_t i = 0; i < changes.size(); ++i) form.ChangeEdits()[i]->setText(QString::number(changes[i]));
   form.RepEdit->setText(QString::number(runs));
 }

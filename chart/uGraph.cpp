@@ -1,6 +1,7 @@
 #include "chart/uGraph.h"
 
 #include <cassert>
+#include <string>
 
 #include "extended/Extended.h"
 #include "platform/Convert.h"
@@ -69,10 +70,10 @@ void TGraph::DrawAxes(TCanvas& canvas) const {
 
   canvas.SetFontColor(AxisText);
   canvas.SetFontSize(AxisTextPoints);
-  // The two "100" texts are fixed: 100 years across, 100 % up.
+  // The years across end where the runs do; the percent up is always 100.
   canvas.TextOut(XPos(FXMax / 2) - 10, YPos(0) + 10, "年");
   canvas.TextOut(XPos(0) - 10, YPos(0) + 10, "0");
-  canvas.TextOut(XPos(FXMax) - 30, YPos(0) + 10, "100");
+  canvas.TextOut(XPos(FXMax) - 30, YPos(0) + 10, std::to_string(FXMax));
   canvas.TextOut(XPos(0) - FMarginLeft + 10, YPos(FYMax) - 30, "生残個体数(%)");
   canvas.TextOut(XPos(0) - 50, YPos(FYMax), "100");
 }

@@ -6,7 +6,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "extended/Extended.h"
 #include "model/uTransition.h"
 #ifdef VANTERRA_VECTOR_STEP
 #include "model/uTransitionVector.h"
@@ -83,11 +82,4 @@ void TPopulation::Step(TTransition& transition) {
   // Meshes never gain plants, so the total stays within the checked initial total.
   FLiveMeshes = static_cast<std::int32_t>(living);
   FTotalPlants = static_cast<std::int32_t>(total);
-}
-
-std::int32_t ExtinctTenthsOfPercent(std::int32_t extinctRuns, std::int32_t runs) {
-  // The quotient rounded to 64 bits and then to double, as the window stores
-  // it; the product and the sum rounded to 64 bits each, then truncated.
-  const double share = runs > 0 ? (TExtended(extinctRuns) / runs).ToDouble() : 0.0;
-  return static_cast<std::int32_t>((TExtended(share) * 1000 + 0.5).Truncated());
 }

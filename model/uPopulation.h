@@ -19,12 +19,6 @@
 
 class TTransition;
 
-// The share of runs extinct, in tenths of a percent, as the window shows it:
-// the share is stored as a double first, then times 1000 plus 0.5 in extended
-// precision, truncated. So a share just below a half tenth, as 3 of 80, rounds
-// down. 0 when there are no runs.
-std::int32_t ExtinctTenthsOfPercent(std::int32_t extinctRuns, std::int32_t runs);
-
 class TPopulation {
  public:
   TPopulation() = default;

@@ -2,11 +2,20 @@
 
 #include <cassert>
 
+#include "extended/Extended.h"
+
 std::array<std::int64_t, 6> WeighedChanges(std::span<const std::int32_t, 6> entered) {
   std::array<std::int64_t, 6> weighed{};
   for (std::size_t i = 0; i < weighed.size(); ++i) weighed[i] = entered[i];
   weighed[0] += 1;
   return weighed;
+}
+
+std::int32_t ExtinctTenthsOfPercent(std::int32_t extinctRuns, std::int32_t runs) {
+  // The quotient rounded to 64 bits and then to double, as the window stores
+  // it; the product and the sum rounded to 64 bits each, then truncated.
+  const double share = runs > 0 ? (TExtended(extinctRuns) / runs).ToDouble() : 0.0;
+  return static_cast<std::int32_t>((TExtended(share) * 1000 + 0.5).Truncated());
 }
 
 std::string ExtinctRateText(std::int32_t extinctRuns, std::int32_t runs, std::string_view decimalSeparator) {

@@ -40,6 +40,12 @@ struct TRunTally {
   std::string RateText(int period, std::string_view decimalSeparator = ".") const;
 };
 
+// The share of runs extinct, in tenths of a percent, as the window shows it:
+// the share is stored as a double first, then times 1000 plus 0.5 in extended
+// precision, truncated. So a share just below a half tenth, as 3 of 80, rounds
+// down. 0 when there are no runs.
+std::int32_t ExtinctTenthsOfPercent(std::int32_t extinctRuns, std::int32_t runs);
+
 // The rate text of `extinctRuns` extinct runs out of `runs`.
 std::string ExtinctRateText(std::int32_t extinctRuns, std::int32_t runs, std::string_view decimalSeparator = ".");
 

@@ -3,8 +3,10 @@
 //
 // TTransition holds six change classes (died out, down to 1/100, 1/10, 1/2, 1,
 // kept) with their probabilities and ratio bounds, and draws a mesh's new plant
-// count from them. It owns the program's one random source, so every draw of
-// the simulation comes from here and the order of calls fixes every result.
+// count from them. It owns the random source of the runs made with it, so
+// every draw of those runs comes from here and the order of calls fixes every
+// result (a front end holds one for the window's runs; vanterra-batch makes one
+// a taxon).
 //
 // REQUIRES: SetRanges once (with ChangeBounds), then SetCounts with a positive
 // count sum before ChangeCount. ChangeCount on a mesh with plants consumes one

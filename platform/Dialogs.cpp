@@ -6,6 +6,8 @@
 #include <QTranslator>
 #include <exception>
 
+#include "platform/Errors.h"
+
 namespace {
 
 const QString Caption = QStringLiteral("Vanterra");
@@ -26,20 +28,11 @@ bool LoadJapaneseTranslation(QCoreApplication& application) {
   return QCoreApplication::installTranslator(translator);
 }
 
-void ShowErrorBox(QWidget* parent, const QString& message) {
-  QMessageBox box(QMessageBox::Critical, Caption, message + QLatin1Char('.'), QMessageBox::Ok, parent);
+void ShowCurrentException(QWidget* parent) {
+  const QString text = QString::fromStdString(ErrorBoxText(std::current_exception()));
+  QMessageBox box(QMessageBox::Critical, Caption, text, QMessageBox::Ok, parent);
   TakeFont(box, parent);
   box.exec();
-}
-
-void ShowCurrentException(QWidget* parent) {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    ShowErrorBox(parent, QString::fromUtf8(e.what()));
-  } catch (...) {
-    ShowErrorBox(parent, QStringLiteral("不明なエラーが起きました"));
-  }
 }
 
 bool AskYesNo(QWidget* parent, const QString& question) {

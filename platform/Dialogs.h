@@ -13,11 +13,9 @@ class QWidget;
 // Returns false when the translation is not installed.
 bool LoadJapaneseTranslation(QCoreApplication& application);
 
-// The error box: stop icon, OK, the message followed by a full stop.
-void ShowErrorBox(QWidget* parent, const QString& message);
-
-// Shows the exception being handled in the error box and returns, so the
-// window carries on. Call it only from inside a catch block.
+// Shows the exception being handled in the error box (stop icon, OK, its
+// ErrorBoxText) and returns, so the window carries on. Call it only from
+// inside a catch block.
 void ShowCurrentException(QWidget* parent);
 
 // A Yes/No question without an icon, Yes the default; true for Yes.

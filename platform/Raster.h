@@ -67,3 +67,18 @@ class TRaster {
   TTextHandler FTextHandler;
   std::unique_ptr<class TRasterCanvas> FCanvas;
 };
+
+// A raster that keeps the texts drawn on it, in order, rather than rendering
+// them: for a front end that draws them with fonts of its own (the page), and
+// for comparing charts whatever the fonts.
+class TTextKeepingRaster : public TRaster {
+ public:
+  TTextKeepingRaster() {
+    SetTextHandler([this](TRaster&, const TTextOut& text) { FTexts.push_back(text); });
+  }
+  const std::vector<TTextOut>& Texts() const { return FTexts; }
+  void ClearTexts() { FTexts.clear(); }
+
+ private:
+  std::vector<TTextOut> FTexts;
+};

@@ -36,7 +36,7 @@ TEST_P(BatchAsWindow, SameRatesAndSameChartAsAFreshCalculate) {
   taxon.Runs = survey.runs;
   TBitmap chart;
   const TAssessment a = AssessTaxon(taxon, false, &chart);
-  const auto rates = RateLabels(*form);
+  const auto rates = form->RateLabels();
   for (int s = 0; s <= Periods; ++s)
     EXPECT_EQ(a.Tally.RateText(s), rates[static_cast<std::size_t>(s)]->text().toStdString())
         << "year " << YearsPerPeriod * s;

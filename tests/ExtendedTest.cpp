@@ -17,6 +17,7 @@
 
 #include "extended/Extended.h"
 #include "model/uPopulation.h"
+#include "model/uSimulation.h"
 #include "model/uTransition.h"
 #include "tests/RandomStates.h"
 #include "tests/X87.h"

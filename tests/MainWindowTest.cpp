@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <array>
@@ -21,6 +22,7 @@
 
 #include "app/VanterraMain.h"
 #include "app/WindowFields.h"
+#include "calc/Calculator.h"
 #include "chart/uGraph.h"
 #include "model/uSimulation.h"
 #include "platform/Bitmap.h"
@@ -85,8 +87,8 @@ class MainWindow : public ::testing::Test {
   }
 
   void Enter(const std::array<QString, 4>& abundance, const std::array<QString, 6>& changes, const QString& runs) {
-    for (std::size_t i = 0; i < abundance.size(); ++i) Type(AbundanceEdits(*form)[i], abundance[i]);
-    for (std::size_t i = 0; i < changes.size(); ++i) Type(ChangeEdits(*form)[i], changes[i]);
+    for (std::size_t i = 0; i < abundance.size(); ++i) Type(form->AbundanceEdits()[i], abundance[i]);
+    for (std::size_t i = 0; i < changes.size(); ++i) Type(form->ChangeEdits()[i], changes[i]);
     Type(form->RepEdit, runs);
   }
 
@@ -106,9 +108,10 @@ class MainWindow : public ::testing::Test {
   }
 
   // Runs that always die out (one mesh of 3162 plants, all change fields empty)
-  // and runs that never do (every mesh kept).
+  // and runs that, from this random sequence, never do (that mesh kept in all
+  // but one of 2^31 periods).
   void Dying(int runs) { Enter({"", "", "", "1"}, {"", "", "", "", "", ""}, QString::number(runs)); }
-  void Surviving(int runs) { Enter({"", "", "", "1"}, {"-1", "", "", "", "", "1"}, QString::number(runs)); }
+  void Surviving(int runs) { Enter({"", "", "", "1"}, {"", "", "", "", "", "2147483647"}, QString::number(runs)); }
 };
 
 // An empty chart as the window's raster shows it, for a vertical maximum.
@@ -130,7 +133,7 @@ int CountPixels(const QImage& image, TColor color) {
   return n;
 }
 
-const std::vector<std::string> AllZero(11, "0.0");
+const std::vector<std::string> AllZero(Periods + 1, "0.0");
 
 TEST_F(MainWindow, StartsWithEmptyFieldsZeroLabelsAndTheEmptyChart) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("絶滅リスク評価"));
@@ -203,32 +206,6 @@ TEST_F(MainWindow, OneLargeMeshWithEmptyChangeFieldsDiesOutByYear20) {
   for (QLineEdit* e : {form->ChangeEdit1, form->ChangeEdit6, form->AbundEdit1}) EXPECT_EQ(e->text(), "0");
 }
 
-struct Tally {
-  int dying;
-  int surviving;
-  std::string rate;  // for year 20 and later
-};
-
-void PrintTo(const Tally& t, std::ostream* os) { *os << t.dying << " of " << t.dying + t.surviving; }
-
-class Rounding : public MainWindow, public ::testing::WithParamInterface<Tally> {};
-
-TEST_P(Rounding, RatesAreRoundedFromTheStoredShare) {
-  Dying(GetParam().dying);
-  Click(form->CalcBtn);
-  Surviving(GetParam().surviving);
-  Click(form->CalcBtn);
-  EXPECT_EQ(form->CumRunLbl->text().toInt(), GetParam().dying + GetParam().surviving);
-  std::vector<std::string> expected{"0.0", "0.0"};
-  expected.resize(11, GetParam().rate);
-  EXPECT_EQ(Rates(), expected);
-}
-
-// 3 of 80 lies just below the half tenth once stored as a double.
-INSTANTIATE_TEST_SUITE_P(Shares, Rounding,
-                         ::testing::Values(Tally{1, 2, "33.3"}, Tally{2, 1, "66.7"}, Tally{1, 15, "6.3"},
-                                           Tally{3, 77, "3.7"}, Tally{5, 5, "50.0"}));
-
 TEST_F(MainWindow, RunsAccumulateOverCalculates) {
   Surviving(5);
   Click(form->CalcBtn);
@@ -237,63 +214,37 @@ TEST_F(MainWindow, RunsAccumulateOverCalculates) {
   EXPECT_GT(CountPixels(form->ChartBitmap().Image(), TGraph::Surviving), 600);
 }
 
-struct RunCountField {
-  QString text;
-  QString shownAfter;
-};
-
-class NoRuns : public MainWindow, public ::testing::WithParamInterface<RunCountField> {};
-
-TEST_P(NoRuns, EmptyOrNegativeRunCountMakesNoRunButSetsTheInitialTotal) {
-  Surviving(2);
-  Click(form->CalcBtn);
-  Enter({"2", "0", "1", "0"}, {"", "", "", "", "", ""}, GetParam().text);
-  const QImage before = form->ChartBitmap().Image();
+// The calculator reads the fields (CalculatorTest); the window hands it their
+// texts as typed and shows what it made of them.
+TEST_F(MainWindow, FieldsShowWhatTheyCountedAsAndTheResultsFollow) {
+  Enter({"2", "abc", " 1", "-4"}, {"-5", "1", "3", "4", "6", "10"}, "5");
+  form->AbundEdit3->setCursorPosition(1);
   EXPECT_TRUE(Click(form->CalcBtn).empty());
-  EXPECT_EQ(form->RepEdit->text(), GetParam().shownAfter);
+  std::vector<QString> shown;
+  for (QLineEdit* edit : form->AbundanceEdits()) shown.push_back(edit->text());
+  for (QLineEdit* edit : form->ChangeEdits()) shown.push_back(edit->text());
+  shown.push_back(form->RepEdit->text());
+  EXPECT_EQ(shown, (std::vector<QString>{"2", "0", " 1", "0", "0", "1", "3", "4", "6", "10", "5"}));
+  EXPECT_EQ(form->AbundEdit3->cursorPosition(), 1) << "a field read as it is keeps its text and cursor";
   EXPECT_EQ(form->IniPlantsLbl->text(), "322");
-  EXPECT_EQ(form->CumRunLbl->text(), "2");
-  EXPECT_EQ(Rates(), AllZero);
-  EXPECT_EQ(form->ChartBitmap().Image(), before);
+  EXPECT_EQ(form->CumRunLbl->text(), "5");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, NoRuns,
-                         ::testing::Values(RunCountField{"", "0"}, RunCountField{"-3", "-3"},
-                                           RunCountField{"ten", "0"}));
-
-TEST_F(MainWindow, ChangeCountsSummingToZeroOrLessRunNothingSilently) {
-  Surviving(3);
-  Click(form->CalcBtn);
-  Enter({"5", "", "", ""}, {"-1", "", "", "", "", ""}, "4");
-  EXPECT_TRUE(Click(form->CalcBtn).empty());
-  EXPECT_EQ(form->CumRunLbl->text(), "3");
-  EXPECT_EQ(form->IniPlantsLbl->text(), "3162") << "the batch returned before the total";
+// The form lays out a year heading and a rate label for every period index.
+TEST_F(MainWindow, YearHeadingsAndRateLabelsMatchThePeriods) {
+  const QRegularExpression years(QStringLiteral("^YrLbl"));
+  const QRegularExpression rates(QStringLiteral("^ExtinctLbl"));
+  EXPECT_EQ(form->findChildren<QLabel*>(years).size(), Periods + 1);
+  EXPECT_EQ(form->findChildren<QLabel*>(rates).size(), Periods + 1);
+  for (int i = 0; i <= Periods; ++i) {
+    const int year = i * YearsPerPeriod;
+    const QString suffix = QStringLiteral("%1").arg(year, 3, 10, QLatin1Char('0'));
+    const auto* heading = form->findChild<QLabel*>(QStringLiteral("YrLbl") + suffix);
+    ASSERT_NE(heading, nullptr) << "year " << year;
+    EXPECT_EQ(heading->text(), QStringLiteral("%1年").arg(year));
+    EXPECT_EQ(form->RateLabels()[i], form->findChild<QLabel*>(QStringLiteral("ExtinctLbl") + suffix));
+  }
 }
-
-struct FieldCase {
-  QString typed;
-  QString shownAfter;
-  QString initialPlants;  // with one more mesh of 3162 plants in the last class
-};
-
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << '"' << c.typed.toStdString() << '"'; }
-
-class AbundanceField : public MainWindow, public ::testing::WithParamInterface<FieldCase> {};
-
-TEST_P(AbundanceField, ReadsTheNumberAndRewritesWhatCountsAsZero) {
-  Enter({GetParam().typed, "", "", "1"}, {"", "", "", "", "", ""}, "0");
-  EXPECT_TRUE(Click(form->CalcBtn).empty());
-  EXPECT_EQ(form->AbundEdit1->text(), GetParam().shownAfter);
-  EXPECT_EQ(form->IniPlantsLbl->text(), GetParam().initialPlants);
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, AbundanceField,
-                         ::testing::Values(FieldCase{"5", "5", "3177"}, FieldCase{"  7", "  7", "3183"},
-                                           FieldCase{"+2", "+2", "3168"}, FieldCase{"$A", "$A", "3192"},
-                                           FieldCase{"0x10", "0x10", "3210"}, FieldCase{"-0x10", "-0x10", "3210"},
-                                           FieldCase{"5 ", "0", "3162"}, FieldCase{"abc", "0", "3162"},
-                                           FieldCase{"2147483648", "0", "3162"}, FieldCase{"-4", "0", "3162"},
-                                           FieldCase{"$FFFFFFFF", "0", "3162"}, FieldCase{"１", "0", "3162"}));
 
 TEST_F(MainWindow, TotalsTooLargeAreShownAndNothingRuns) {
   Surviving(2);
@@ -324,22 +275,16 @@ TEST_F(MainWindow, ResetClearsTalliesAndChartAndTheRandomSequenceRunsOn) {
   EXPECT_EQ(form->ChartBitmap().Image(), EmptyChart(74570));
 
   Click(form->CalcBtn);
-  // What the same model draws for runs 4 to 6 after a fresh start.
-  TTransition transition;
-  transition.SetRanges(ChangeBounds);
-  transition.SetCounts(std::array<std::int64_t, 6>{7, 10, 20, 30, 50, 100});
-  TPopulation population;
-  TRunTally tally;
+  // What the window's calculator draws after the same steps (CalculatorTest
+  // holds it to the model's runs 4 to 6).
   TBitmap expected;
-  expected.SetSize(ChartWidth, ChartHeight);
-  TGraph graph;
-  graph.SetSize(ChartWidth, ChartHeight);
-  graph.SetYMax(74570);
-  graph.DrawAxes(expected.Canvas());
-  SimulateRuns(population, transition, std::array<std::int32_t, 4>{100, 50, 30, 20}, 6, tally,
-               [&](const TTrajectory& t) {
-                 if (tally.RunCount > 3) graph.DrawSeries(expected.Canvas(), t);
-               });
+  TCalculator calculator(expected);
+  for (int calculate = 0; calculate < 2; ++calculate) {
+    if (calculate == 1) calculator.Reset();
+    TFieldTexts fields{{"100", "50", "30", "20"}, {"6", "10", "20", "30", "50", "100"}, "3"};
+    calculator.BeginCalculate(fields);
+    calculator.ContinueCalculate(calculator.RunsLeft());
+  }
   EXPECT_EQ(form->ChartBitmap().Image(), expected.Image());
   EXPECT_EQ(form->CumRunLbl->text(), "3");
 }

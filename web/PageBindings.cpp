@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/RedListAssessment.h"
+#include "platform/Errors.h"
 #include "web/WebForm.h"
 
 namespace {
@@ -132,6 +133,9 @@ class TPageRedList {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(vanterra) {
+  // What the window's error box says of a failure it cannot name.
+  emscripten::function(
+      "unknownErrorText", +[] { return ErrorBoxText(UnknownErrorMessage); });
   emscripten::class_<TPageForm>("Form")
       .constructor<>()
       .function("beginCalculate", &TPageForm::BeginCalculate)

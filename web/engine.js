@@ -48,8 +48,7 @@
       try {
         remaining = form.continueCalculate(perSlice);
       } catch (e) {
-        // What the window's error box would say of a failure it does not name.
-        post({ type: 'done', error: '不明なエラーが起きました.', labels: form.labels() });
+        post({ type: 'done', error: module.unknownErrorText(), labels: form.labels() });
         return next();
       }
       var took = Date.now() - start;

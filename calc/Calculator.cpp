@@ -1,0 +1,76 @@
+#include "calc/Calculator.h"
+
+#include <utility>
+
+#include "platform/Convert.h"
+
+TCalculator::TCalculator(TRaster& chart, std::string decimalSeparator)
+    : FChart(chart), FDecimalSeparator(std::move(decimalSeparator)) {
+  FTransition.SetRanges(ChangeBounds);
+  FChart.SetSize(ChartWidth, ChartHeight);
+  FGraph.SetSize(FChart.Width(), FChart.Height());
+  FGraph.DrawAxes(FChart.Canvas());
+  ShowRates();
+}
+
+std::int32_t TCalculator::ReadNumber(std::string& field) {
+  std::int32_t value = 0;
+  if (!TryStrToInt(field, value)) {
+    field = "0";
+    return 0;
+  }
+  return value;
+}
+
+std::int32_t TCalculator::ReadMeshCount(std::string& field) {
+  const std::int32_t meshes = ReadNumber(field);
+  // A negative number of meshes counts as none, and the field says so.
+  if (meshes >= 0) return meshes;
+  field = "0";
+  return 0;
+}
+
+void TCalculator::ReadRepetitions(TFieldTexts& fields) { FRepetitions = ReadNumber(fields.Repetitions); }
+
+void TCalculator::ReadChanges(TFieldTexts& fields) {
+  FTransition.ClearReady();
+  std::array<std::int32_t, 6> entered{};
+  for (std::size_t i = 0; i < entered.size(); ++i) entered[i] = ReadMeshCount(fields.Changes[i]);
+  FTransition.SetCounts(WeighedChanges(entered));
+}
+
+void TCalculator::ReadAbundances(TFieldTexts& fields) {
+  FPopulation.ClearReady();
+  for (std::size_t i = 0; i < FAbundance.size(); ++i) FAbundance[i] = ReadMeshCount(fields.Abundance[i]);
+  FPopulation.Setup(ClassPlants, FAbundance);
+}
+
+void TCalculator::BeginCalculate(TFieldTexts& fields) {
+  FRunsLeft = 0;
+  ReadRepetitions(fields);
+  ReadChanges(fields);
+  ReadAbundances(fields);
+  FGraph.SetYMax(FPopulation.TotalPlants());
+  if (!FTransition.IsReady() || !FPopulation.IsReady()) return;
+  FIniPlantsText = IntToStr(FPopulation.TotalPlants());
+  FRunsLeft = std::max(FRepetitions, 0);
+}
+
+void TCalculator::FinishCalculate() {
+  FRunsLeft = 0;
+  ShowRates();
+}
+
+void TCalculator::Reset() {
+  FRunsLeft = 0;
+  FTally = {};
+  FIniPlantsText = "0";
+  ShowRates();
+  FGraph.DrawAxes(FChart.Canvas());
+}
+
+void TCalculator::ShowRates() {
+  for (std::size_t i = 0; i < FRateTexts.size(); ++i)
+    FRateTexts[i] = FTally.RateText(static_cast<int>(i), FDecimalSeparator);
+  FRunCountText = IntToStr(FTally.RunCount);
+}
