@@ -1,0 +1,215 @@
+survey <- data.frame(
+  taxon = c("Reference survey", "Lilium sp. \"A\"", "Erythronium"),
+  a1 = c(100, 0, 12), a2 = c(50, 0, 5), a3 = c(30, 0, 2), a4 = c(20, 1, 0),
+  c1 = c(6, 0, 3), c2 = c(10, 0, 1), c3 = c(20, 0, 2), c4 = c(30, 0, 4), c5 = c(50, 0, 6), c6 = c(100, 1, 9),
+  generation_years = c(NA, 5, 8), unknown = c(0, 0, 2)
+)
+
+# A table as CSV text gives it, every cell a string ("" where empty).
+csv_cells <- function(file) {
+  utils::read.csv(file, colClasses = "character", na.strings = character(0), check.names = FALSE,
+                  encoding = "UTF-8", fileEncoding = "UTF-8")
+}
+
+# vanterra-batch's table and its failed rows ("line: what") for a red list.
+batch_table <- function(file, ...) {
+  batch <- Sys.getenv("VANTERRA_BATCH")
+  if (!nzchar(batch)) skip("VANTERRA_BATCH not set: no vanterra-batch to compare with")
+  out <- tempfile(fileext = ".csv")
+  err <- tempfile()
+  status <- system2(batch, c("--quiet", "-j", "1", ..., "-o", shQuote(out), shQuote(file)), stderr = err)
+  messages <- readLines(err, encoding = "UTF-8")
+  list(status = status, table = if (file.exists(out)) csv_cells(out), messages = messages)
+}
+
+# The two tables hold the same values: equal numbers where R's column is a
+# number, equal text elsewhere.
+expect_same_values <- function(result, batch, file) {
+  assessed <- as.data.frame(result)[is.na(result$error), names(result) != "error", drop = FALSE]
+  written <- tempfile(fileext = ".csv")
+  utils::write.csv(assessed, written, row.names = FALSE, na = "", fileEncoding = "UTF-8")
+  ours <- csv_cells(written)
+  expect_identical(names(ours), names(batch), label = paste("the columns for", file))
+  expect_identical(nrow(ours), nrow(batch), label = paste("the rows for", file))
+  for (name in names(batch)) {
+    if (is.numeric(result[[name]])) {
+      expect_identical(as.numeric(ours[[name]]), as.numeric(batch[[name]]), label = paste(file, name))
+    } else {
+      expect_identical(ours[[name]], batch[[name]], label = paste(file, name))
+    }
+  }
+}
+
+test_that("assess() gives vanterra-batch's table for every red list of the project", {
+  files <- c(Sys.glob(file.path(source_file("tests", "red-lists"), "*.csv")),
+             Sys.glob(file.path(source_file("tests", "fuzz", "seeds"), "*.csv")))
+  expect_gt(length(files), 4)
+  compared <- 0
+  for (file in files) {
+    batch <- batch_table(file, "--runs", "2000", "--draws", "200")
+    if (batch$status == 2) {
+      # A file that is no red list is refused with the program's words.
+      reason <- sub("^vanterra-batch: ", "", batch$messages[length(batch$messages) - 1])
+      expect_error(suppressWarnings(read_red_list(file)), reason, fixed = TRUE)
+      next
+    }
+    result <- suppressWarnings(assess(suppressWarnings(read_red_list(file)), runs = 2000, draws = 200))
+    expect_same_values(result, batch$table, basename(file))
+    # The rows it left out are the rows that failed here, for the same reasons.
+    failed <- !is.na(result$error)
+    said <- grep(paste0("^", file, ":[0-9]+: "), batch$messages, value = TRUE, fixed = FALSE)
+    expect_identical(paste0(file, ":", result$line[failed], ": ", result$error[failed]), said, label = basename(file))
+    compared <- compared + 1
+  }
+  expect_gt(compared, 3)
+})
+
+test_that("a data frame is read as vanterra-batch reads a file's rows", {
+  file <- tempfile(fileext = ".csv")
+  utils::write.csv(survey, file, row.names = FALSE, na = "", fileEncoding = "UTF-8")
+  batch <- batch_table(file, "--runs", "500", "--draws", "50")
+  renamed <- survey
+  names(renamed)[names(renamed) == "generation_years"] <- " Generation years "
+  names(renamed)[names(renamed) == "a1"] <- "A1"
+  expect_same_values(assess(renamed, runs = 500, draws = 50), batch$table, "data frame")
+})
+
+test_that("the columns are typed: numbers, ordered categories, text", {
+  result <- assess(survey, runs = 300, draws = 50)
+  expect_s3_class(result, "vanterra_assessment")
+  expect_identical(nrow(result), 3L)
+  expect_true(is.numeric(result$exact_100))
+  expect_true(is.numeric(result$mc_100))
+  expect_true(is.numeric(result$initial_plants))
+  expect_identical(result$initial_plants[1], 74570L)
+  expect_true(is.ordered(result$category))
+  expect_identical(levels(result$category), c("-", "NT", "VU", "EN", "CR"))
+  expect_true(all(result$category_high >= result$category_low))
+  expect_true(is.character(result$category_range))
+  expect_true(is.character(result$decided_by))
+  expect_true(all(is.na(result$error)))
+  expect_identical(result$line, 2:4)
+  expect_identical(signif(result$exact_100[1], 6), 3.16459e-05)
+})
+
+test_that("rows that cannot be assessed are kept with their reason, and a warning counts them", {
+  bad <- survey
+  bad$a3[2] <- -1
+  bad$c1[3] <- 0.5
+  expect_warning(result <- assess(bad, runs = 200, draws = 20), "2 of 3 rows could not be assessed")
+  expect_identical(result$taxon, survey$taxon)
+  expect_identical(is.na(result$error), c(TRUE, FALSE, FALSE))
+  expect_match(result$error[2], "^column a3: ")
+  expect_match(result$error[3], "^column c1: ")
+  expect_true(all(is.na(result$exact_100[2:3])))
+  expect_true(all(is.na(result$category[2:3])))
+  expect_false(is.na(result$exact_100[1]))
+})
+
+test_that("bad arguments and missing columns are refused clearly", {
+  expect_error(assess(as.matrix(survey)), "must be a data frame")
+  expect_error(assess(survey, runs = 0), "`runs` must be one whole number")
+  expect_error(assess(survey, draws = -1), "`draws`")
+  expect_error(assess(survey, from = "window"), "`from` must be \"exact\" or \"mc\"")
+  expect_error(assess(survey, attitude = "optimistic"), "`attitude` must be")
+  expect_error(assess(survey, thread = 2), "unknown argument: thread")
+  expect_error(assess(survey[names(survey) != "c4"]), "c4")
+  expect_warning(assess(cbind(survey, family = "Liliaceae"), runs = 100, draws = 10), "column \"family\" is not used")
+})
+
+test_that("threads change nothing but the time", {
+  one <- assess(survey, runs = 500, draws = 100, threads = 1)
+  two <- assess(survey, runs = 500, draws = 100, threads = 2)
+  expect_identical(one, two)
+})
+
+test_that("categories from the Monte Carlo rates follow them", {
+  exact <- assess(survey, runs = 1000, draws = 0)
+  mc <- assess(survey, runs = 1000, draws = 0, from = "mc")
+  expect_identical(exact$mc_100, mc$mc_100)
+  # The reference survey: no run died out, while the exact probability is above 0.
+  expect_identical(exact$decided_by[1], "P(100 y) = 3.16e-05 % < 0.1 %")
+  expect_identical(mc$decided_by[1], "P(100 y) = 0 % < 0.1 %")
+})
+
+test_that("a stopped assessment unwinds and leaves nothing", {
+  big <- survey[rep(1, 40), ]
+  big$taxon <- paste("Taxon", seq_len(40))
+  names <- names(big)
+  calls <- 0
+  stopper <- function(done) {
+    calls <<- calls + 1
+    stop("stopped at ", done)
+  }
+  started <- Sys.time()
+  expect_error(.Call(vanterra:::vanterra_assess, names, lapply(big, vanterra:::cells), seq_len(40) + 1L,
+                     rep(NA_character_, 40), 20000L, 1000L, FALSE, "best", 2L, stopper), "stopped at")
+  expect_identical(calls, 1)
+  expect_lt(as.numeric(Sys.time() - started, units = "secs"), 5)
+})
+
+test_that("an interrupt stops assess() within moments", {
+  skip_on_os("windows")
+  big <- survey[rep(1, 200), ]
+  big$taxon <- paste("Taxon", seq_len(200))
+  job <- parallel::mcparallel(tryCatch({
+    assess(big, runs = 20000, threads = 2)
+    "finished"
+  }, interrupt = function(e) "interrupted"))
+  Sys.sleep(1)
+  started <- Sys.time()
+  tools::pskill(job$pid, tools::SIGINT)
+  outcome <- parallel::mccollect(job, wait = TRUE)
+  expect_identical(outcome[[1]], "interrupted")
+  expect_lt(as.numeric(Sys.time() - started, units = "secs"), 5)
+})
+
+test_that("read_red_list reads as vanterra-batch reads", {
+  file <- tempfile(fileext = ".csv")
+  writeLines(c("Taxon , A1,a2,a3,a4,c1,c2,c3,c4,c5,c6,Runs,Generation years,notes",
+               "\"Lilium sp. \"\"A\"\"\",0,0,0,1,0,0,0,0,0,1,,5,x",
+               "Broken,1,2,x,0,0,0,0,0,0,1,,,",
+               "\"Lilium sp. \"\"A\"\"\",1,0,0,1,0,0,0,0,0,1,300,,"), file)
+  warnings <- character(0)
+  list <- withCallingHandlers(read_red_list(file), warning = function(w) {
+    warnings <<- c(warnings, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  })
+  expect_match(warnings, ":1: warning: column \"notes\" is not used", all = FALSE)
+  expect_match(warnings, ":4: warning: taxon \"Lilium sp. \"A\"\" is also on line 2", all = FALSE)
+  expect_match(warnings, "1 of 3 rows", all = FALSE)
+  expect_identical(list$taxon, c("Lilium sp. \"A\"", NA, "Lilium sp. \"A\""))
+  expect_identical(list$line, 2:4)
+  expect_identical(list$runs, c(NA, NA, 300L))
+  expect_identical(list$generation_years, c(5, NA, NA))
+  expect_match(list$error[2], "^column a3: ")
+  result <- suppressWarnings(assess(list, runs = 200, draws = 10))
+  expect_identical(result$runs, c(200L, NA, 300L))
+  expect_identical(result$error, list$error)
+  expect_error(read_red_list(tempdir()), "is a folder")
+  expect_error(read_red_list(file.path(tempdir(), "no such file.csv")), "cannot read")
+})
+
+test_that("a CP932 file is found from its bytes", {
+  file <- tempfile(fileext = ".csv")
+  text <- iconv(c("taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6", "\u30ab\u30bf\u30af\u30ea,10,2,0,0,3,2,2,1,1,1"),
+                from = "UTF-8", to = "CP932")
+  writeBin(charToRaw(paste0(paste(text, collapse = "\r\n"), "\r\n")), file)
+  list <- suppressWarnings(read_red_list(file))
+  expect_identical(list$taxon, "\u30ab\u30bf\u30af\u30ea")
+  expect_identical(Encoding(list$taxon), "UTF-8")
+  expect_identical(suppressWarnings(read_red_list(file, encoding = "cp932"))$taxon, list$taxon)
+})
+
+test_that("an assessment prints, sums up and plots", {
+  result <- assess(survey, runs = 300, draws = 50)
+  expect_output(print(result), "Red-list assessment of 3 taxa")
+  expect_output(print(summary(result)), "3 taxa assessed, 0 rows failed")
+  expect_identical(class(as.data.frame(result)), "data.frame")
+  file <- tempfile(fileext = ".png")
+  grDevices::png(file, width = 800, height = 600)
+  plot(result, "Erythronium")
+  grDevices::dev.off()
+  expect_gt(file.size(file), 5000)
+  expect_error(plot(result, "Nothing"), "`taxon` must name or number one row")
+})
