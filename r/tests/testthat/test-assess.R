@@ -57,7 +57,8 @@ test_that("assess() gives vanterra-batch's table for every red list of the proje
     expect_same_values(result, batch$table, basename(file))
     # The rows it left out are the rows that failed here, for the same reasons.
     failed <- !is.na(result$error)
-    said <- grep(paste0("^", file, ":[0-9]+: "), batch$messages, value = TRUE, fixed = FALSE)
+    said <- batch$messages[startsWith(batch$messages, paste0(file, ":"))]
+    said <- said[!grepl(": warning: ", said, fixed = TRUE)]
     expect_identical(paste0(file, ":", result$line[failed], ": ", result$error[failed]), said, label = basename(file))
     compared <- compared + 1
   }
