@@ -25,16 +25,11 @@ assess <- function(survey, runs = 10000, draws = 1000, attitude = "best", from =
   assessment_table(result, n)
 }
 
-# A column of the survey as the text of CSV cells: numbers in decimal, as a
-# spreadsheet writes them, missing values empty.
+# A column of the survey as the native code reads it: numbers as they are
+# (written there as a spreadsheet writes them in a CSV file), anything else
+# (factors, logicals, dates) as its text.
 cells <- function(x) {
-  text <- if (is.numeric(x)) {
-    ifelse(is.finite(x) & x == trunc(x) & abs(x) < 2^53, sprintf("%.0f", x), sprintf("%.17g", x))
-  } else {
-    as.character(x)
-  }
-  text[is.na(x)] <- ""
-  text
+  if (is.numeric(x) || is.character(x)) x else as.character(x)
 }
 
 # One of `allowed`, or an error that names them.

@@ -4,6 +4,7 @@
 // table, each typed as the table's list of columns says.
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "Progress.h"
 #include "batch/AssessmentTable.h"
 #include "batch/BatchSummary.h"
+#include "batch/Decimal.h"
 #include "batch/Listing.h"
 #include "batch/RedListReader.h"
 #include "batch/TaxonRow.h"
@@ -78,15 +80,37 @@ const char* KindName(TCellKind kind) {
 
 Rcpp::String Utf8(const std::string& text) { return Rcpp::String(text, CE_UTF8); }
 
+// A cell of the data frame as a spreadsheet writes it in a CSV file: a
+// number in decimal (the shortest that reads back as the same number), a
+// missing value empty.
+std::string CellText(SEXP column, R_xlen_t row) {
+  switch (TYPEOF(column)) {
+    case INTSXP: {
+      const int value = INTEGER(column)[row];
+      return value == NA_INTEGER ? std::string() : std::to_string(value);
+    }
+    case REALSXP: {
+      const double value = REAL(column)[row];
+      if (ISNAN(value)) return std::string();
+      // A whole number in digits, as a count is written ("100000", not "1e+05").
+      if (value == std::trunc(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
+      return ShortestDecimal(value);
+    }
+    case STRSXP: {
+      const SEXP text = STRING_ELT(column, row);
+      return text == NA_STRING ? std::string() : std::string(Rf_translateCharUTF8(text));
+    }
+    default:
+      Rcpp::stop("a column of the survey is neither numbers nor text");
+  }
+}
+
 // One row of the data frame as the reader sees a record of the file.
 TCsvRecord RowRecord(const Rcpp::List& cells, R_xlen_t row, int line) {
   TCsvRecord record;
   record.Line = line;
   record.LastLine = line;
-  for (R_xlen_t c = 0; c < cells.size(); ++c) {
-    const Rcpp::CharacterVector column(cells[c]);
-    record.Fields.emplace_back(Rcpp::as<std::string>(column[row]));
-  }
+  for (R_xlen_t c = 0; c < cells.size(); ++c) record.Fields.push_back(CellText(cells[c], row));
   return record;
 }
 
