@@ -13,8 +13,14 @@
 
 #include "batch/Taxon.h"
 
+// What a column's cells hold, for a front end that keeps values rather than
+// text (the R package): whole numbers, other numbers, a category of the
+// ordered scale (CR, EN, VU, NT, -), or text. An empty cell is a missing value.
+enum class TCellKind { Count, Number, Category, Text };
+
 struct TTableColumn {
   std::string Name;
+  TCellKind Kind;
   // The cell's text, before CSV quoting.
   std::function<std::string(const TTaxon& taxon, const TAssessment& assessment)> Cell;
 };

@@ -2,8 +2,10 @@
 // table columns and summary.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "batch/AssessmentTable.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchSummary.h"
+#include "batch/Criteria.h"
 #include "batch/PictureNames.h"
+#include "batch/Taxon.h"
 
 namespace {
 
@@ -86,6 +90,48 @@ TEST(AssessmentColumns, NameEveryCellOnce) {
   for (const TTableColumn& column : AssessmentColumns()) EXPECT_TRUE(names.insert(column.Name).second) << column.Name;
   EXPECT_EQ(AssessmentHeader(), CsvLine(AssessmentHeaderCells()));
   EXPECT_EQ(CsvLine({"a", "b,c", "say \"hi\"", ""}), "a,\"b,c\",\"say \"\"hi\"\"\",");
+}
+
+// A front end that keeps values (the R package) reads each cell as its
+// column's kind says: a taxon with every optional value given and one
+// without, so that empty cells are met too.
+TEST(AssessmentColumns, CellsReadAsTheirKindSays) {
+  std::set<std::string> categories{ThreatCategories.begin(), ThreatCategories.end()};
+  categories.insert(NationalNt.Category);
+  for (const std::optional<double> generation : {std::optional<double>{}, std::optional<double>{8.5}}) {
+    TTaxon taxon;
+    taxon.Name = "t";
+    taxon.Abundance = {12, 5, 2, 0};
+    taxon.Changes = {3, 1, 2, 4, 6, 9};
+    taxon.Unknown = generation ? 2 : 0;
+    taxon.Runs = 100;
+    taxon.GenerationYears = generation;
+    taxon.Line = 2;
+    const TAssessment assessment = AssessTaxon(taxon, false, nullptr, 20);
+    for (const TTableColumn& column : AssessmentColumns()) {
+      const std::string cell = column.Cell(taxon, assessment);
+      const char* const end = cell.data() + cell.size();
+      switch (column.Kind) {
+        case TCellKind::Count: {
+          int count = 0;
+          EXPECT_TRUE(cell.empty() || std::from_chars(cell.data(), end, count).ptr == end)
+              << column.Name << ": " << cell;
+          break;
+        }
+        case TCellKind::Number: {
+          double number = 0;
+          EXPECT_TRUE(cell.empty() || std::from_chars(cell.data(), end, number).ptr == end)
+              << column.Name << ": " << cell;
+          break;
+        }
+        case TCellKind::Category:
+          EXPECT_TRUE(categories.contains(cell)) << column.Name << ": " << cell;
+          break;
+        case TCellKind::Text:
+          break;
+      }
+    }
+  }
 }
 
 TEST(BatchSummary, FailuresInLineOrderThenTheCounts) {
