@@ -186,10 +186,12 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
     if (arg == "--help" || arg == "-h") {
       options.Action = TBatchOptions::TAction::Help;
       return options;
-    } else if (arg == "--version") {
+    }
+    if (arg == "--version") {
       options.Action = TBatchOptions::TAction::Version;
       return options;
-    } else if (arg == "-o") {
+    }
+    if (arg == "-o") {
       options.Output = NamedValue(arg, value(), "a file name");
     } else if (arg == "-j") {
       options.Jobs = PositiveNumber<unsigned>(arg, value());

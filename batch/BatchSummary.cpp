@@ -36,6 +36,7 @@ std::vector<std::string> TBatchSummary::FailureLines(const std::string& source) 
   std::stable_sort(failures.begin(), failures.end(),
                    [](const TRowFailure& a, const TRowFailure& b) { return a.Line < b.Line; });
   std::vector<std::string> lines;
+  lines.reserve(failures.size());
   for (const TRowFailure& failure : failures) lines.push_back(RowFailureText(source, failure));
   return lines;
 }

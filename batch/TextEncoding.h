@@ -21,7 +21,7 @@ class TTextDecoder {
   // Appends the UTF-8 text of the next slice to `out`. Unless `last`, the
   // bytes of a character (or of a CR that an LF may follow) that the slice
   // leaves unfinished wait for the next slice.
-  void Decode(std::string_view bytes, bool last, std::string& out);
+  void Decode(std::string_view slice, bool last, std::string& out);
 
   TEncoding Encoding() const { return FEncoding; }
   // The lines (from 1; CR, LF and CR LF end a line) that held bytes that are
