@@ -52,16 +52,27 @@ class BatchProgram : public ::testing::Test {
   // Runs the program with these arguments (already quoted for the shell),
   // after `wrapper` where given (a command that runs it). Few Dirichlet draws
   // unless a test asks for its own: the bounds are tested elsewhere.
-  TResult Run(const std::string& arguments, const std::string& input = "", const std::string& wrapper = "") {
+  TResult Run(const std::string& arguments, const std::string& input = "", const std::string& wrapper = "",
+              const std::string& program = VANTERRA_BATCH_PROGRAM) {
     const fs::path in = Write("stdin.txt", input);
     const std::string draws = arguments.find("--draws") == std::string::npos ? "--draws 10 " : "";
-    const std::string command = wrapper + " '" + VANTERRA_BATCH_PROGRAM + "' " + draws + arguments + " <'" +
-                                in.string() + "' >'" + (dir / "out.txt").string() + "' 2>'" +
-                                (dir / "err.txt").string() + "'";
+    const std::string command = wrapper + " '" + program + "' " + draws + arguments + " <'" + in.string() + "' >'" +
+                                (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "out.txt"), Read(dir / "err.txt")};
   }
   std::string Quoted(const fs::path& p) const { return "'" + p.string() + "'"; }
+  // Runs the program as another user where the tests run as root (after
+  // `limit`, a command that runs it), from a copy in the test's folder: the
+  // build tree may lie below a home only root may enter.
+  TResult RunAsAnotherUser(const std::string& arguments, const std::string& limit = "") {
+    if (geteuid() != 0) return Run(arguments, "", limit);
+    const fs::path copy = dir / "vanterra-batch";
+    fs::copy_file(VANTERRA_BATCH_PROGRAM, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return Run(arguments, "", "runuser -u nobody -- " + limit, copy.string());
+  }
 };
 
 const std::string Header = "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs\n";
@@ -607,7 +618,7 @@ TEST_F(BatchProgram, FewerWorkersWhereThreadsCannotStart) {
   const fs::path list = Write("list.csv", List);
   fs::permissions(dir, fs::perms::all);
   const TResult all = Run("--quiet -j 3 " + Quoted(list));
-  const TResult limited = Run("--quiet -j 300 " + Quoted(list), "", AsAnotherUser() + " prlimit --nproc=3");
+  const TResult limited = RunAsAnotherUser("--quiet -j 300 " + Quoted(list), "prlimit --nproc=3");
   EXPECT_EQ(limited.Status, 0) << limited.Err;
   EXPECT_NE(limited.Err.find(" workers started: Resource temporarily unavailable\n"), std::string::npos) << limited.Err;
   EXPECT_EQ(limited.Out, all.Out);
@@ -621,7 +632,7 @@ TEST_F(BatchProgram, AFileItsUserMayNotWriteIsLeftAsItIs) {
   const fs::path out = Write("table.csv", "keep me\n");
   fs::permissions(dir, fs::perms::all);
   fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const TResult r = Run("--quiet -o " + Quoted(out) + " " + Quoted(list), "", AsAnotherUser());
+  const TResult r = RunAsAnotherUser("--quiet -o " + Quoted(out) + " " + Quoted(list));
   EXPECT_EQ(r.Status, 2);
   EXPECT_EQ(r.Err,
             "vanterra-batch: cannot write " + out.string() + ": Permission denied\n(see vanterra-batch --help)\n")
