@@ -152,8 +152,10 @@ std::vector<TOutcome> AssessAll(const std::vector<TTaxon>& taxa, const std::vect
   for (const TTaxon& taxon : taxa) total += PlannedMeshSteps(taxon) * taxon.Runs;
   std::vector<TOutcome> outcomes(taxa.size());
   TProgressBar progress(total, !options.Quiet && isatty(STDERR_FILENO));
-  ForEachOnWorkers(taxa.size(), options.Jobs,
-                   [&](std::size_t i) { outcomes[i] = AssessOne(taxa[i], paths[i], options, pictures, progress); });
+  ForEachOnWorkers(
+      taxa.size(), options.Jobs,
+      [&](std::size_t i) { outcomes[i] = AssessOne(taxa[i], paths[i], options, pictures, progress); },
+      [](const std::string& warning) { std::cerr << "vanterra-batch: warning: " << warning << "\n"; });
   return outcomes;
 }
 

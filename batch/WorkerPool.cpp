@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iostream>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-void ForEachOnWorkers(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work) {
+void ForEachOnWorkers(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
+                      const std::function<void(const std::string&)>& warn) {
   std::atomic<std::size_t> next{0};
   const auto worker = [&] {
     for (std::size_t i = next++; i < count; i = next++) work(i);
@@ -19,8 +20,7 @@ void ForEachOnWorkers(std::size_t count, unsigned jobs, const std::function<void
     try {
       workers.emplace_back(worker);
     } catch (const std::system_error& e) {
-      std::cerr << "vanterra-batch: warning: " << j << " of " << wanted << " workers started: " << e.code().message()
-                << "\n";
+      if (warn) warn(std::to_string(j) + " of " + std::to_string(wanted) + " workers started: " + e.code().message());
       break;
     }
   }
