@@ -55,7 +55,7 @@ void CheckTaxon(const TTaxon& taxon) {
 
 // Everything the red-list reader gives, fed `slice` bytes at a time.
 std::string ReadInSlices(std::string_view bytes, const TRedListOptions& options, std::size_t slice) {
-  TRedListReader reader("f", options, options.Encoding ? *options.Encoding : GuessEncoding(bytes));
+  TRedListReader reader("f", options, RedListEncoding(bytes, options));
   std::string said;
   std::size_t at = 0;
   try {
