@@ -30,10 +30,12 @@ WIDTH, HEIGHT = 720, 360
 
 
 def start_browser(chromium, chromedriver, profile):
-    """Headless Chromium with a profile of its own that asks nothing of the network."""
+    """Headless Chromium with a profile of its own and the network off: no name is found and every
+    connection goes to a proxy that is not there."""
     options = webdriver.ChromeOptions()
     for a in ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-              '--disable-component-update', '--no-first-run', '--window-size=1100,1000', '--user-data-dir=' + profile]:
+              '--disable-component-update', '--no-first-run', '--window-size=1100,1000', '--user-data-dir=' + profile,
+              '--host-resolver-rules=MAP * ~NOTFOUND', '--proxy-server=127.0.0.1:9', '--proxy-bypass-list=<-loopback>']:
         options.add_argument(a)
     options.binary_location = chromium
     return webdriver.Chrome(service=Service(chromedriver), options=options)
@@ -272,6 +274,7 @@ class Page(unittest.TestCase):
         batch = subprocess.run([ARGS.batch, '--quiet', name], cwd=ARGS.work, capture_output=True)
         self.load()
         self.by_id('tab-batch').click()
+        self.by_id('lang-en').click()  # where the page shows the program's own words
         return batch, self.assess_in_page(path)
 
     def assess_in_page(self, path):
@@ -288,6 +291,7 @@ class Page(unittest.TestCase):
         """The files of tests/red-lists: rows with bytes that are no text, bad headers, workbooks, CP932."""
         self.load()
         self.by_id('tab-batch').click()
+        self.by_id('lang-en').click()
         names = sorted(os.listdir(ARGS.red_lists))
         self.assertGreaterEqual(len(names), 10)
         for name in names:

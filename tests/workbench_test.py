@@ -1,0 +1,434 @@
+#!/usr/bin/python3
+"""The page's workbench and window as people use them, in headless Chromium
+from file:// with the network off: the red list's table for people (sorted,
+filtered, a row's details), its downloads against vanterra-batch byte for
+byte, the options, Japanese throughout and the English switch, and the
+faults a new user met: the same file chosen again, a new file after an old
+one, the progress bar's end, labels and fields that grow."""
+
+import argparse
+import csv
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select
+
+from page_test import start_browser
+
+ARGS = None
+SEVERITY = {'CR': 0, 'EN': 1, 'VU': 2, 'NT': 3, 'DD': 4, '-': 5}
+# Japanese text: kana and kanji.
+JAPANESE = re.compile('[\u3040-\u30ff\u3400-\u9fff\uff01-\uff5e]')
+# Two taxa of the README's example, a third that needs many runs, and one
+# to fail.
+EXAMPLE = ('taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_years,unknown\n'
+           'Reference survey,100,50,30,20,6,10,20,30,50,100,2000,,\n'
+           'Katakuri,12,5,2,0,3,1,2,4,6,9,2000,8,2\n'
+           'Lilium,0,0,0,1,0,0,0,0,0,1,3000,5,\n'
+           'Bad count,1,x,0,0,1,1,1,1,1,1,100,,\n')
+
+
+class Workbench(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.profile = tempfile.mkdtemp(dir=ARGS.work)
+        cls.downloads = tempfile.mkdtemp(dir=ARGS.work)
+        cls.driver = start_browser(ARGS.chromium, ARGS.chromedriver, cls.profile)
+        cls.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': cls.downloads})
+        cls.url = 'file://' + os.path.abspath(ARGS.page)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+        shutil.rmtree(cls.downloads, ignore_errors=True)
+
+    def tearDown(self):
+        # Nothing the page did reached for the network.
+        fetched = self.js("return performance.getEntriesByType('resource').map(function (e) { return e.name; })"
+                          ".filter(function (n) { return !/^(file|blob|data):/.test(n); });")
+        self.assertEqual(fetched, [])
+
+    # ---- driving the page ----
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def wait(self, condition, seconds=60, what='the page'):
+        end = time.time() + seconds
+        while time.time() < end:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.02)
+        self.fail('timed out waiting for ' + what)
+
+    def load(self, batch=True):
+        self.driver.get(self.url)
+        self.wait(lambda: self.js('return document.body.dataset.ready') == 'yes', 30, 'the engine')
+        if batch:
+            self.by_id('tab-batch').click()
+
+    def by_id(self, name):
+        return self.driver.find_element(By.ID, name)
+
+    def write(self, name, text):
+        path = os.path.join(ARGS.work, name)
+        with open(path, 'wb') as f:
+            f.write(text.encode('utf-8') if isinstance(text, str) else text)
+        return path
+
+    def red_lists_done(self):
+        return int(self.js('return Number(document.body.dataset.redLists || 0)'))
+
+    def choose(self, path, wait=True):
+        before = self.red_lists_done()
+        self.by_id('batch-file').send_keys(path)
+        if wait:
+            self.wait(lambda: self.red_lists_done() > before, 120, 'the red list')
+
+    def batch(self, path, *options):
+        """vanterra-batch's table of the file at `path` as bytes, and as rows of cells."""
+        out = subprocess.run([ARGS.batch, '--quiet', *options, os.path.basename(path)], cwd=os.path.dirname(path),
+                             capture_output=True)
+        return out.stdout, list(csv.reader(io.StringIO(out.stdout.decode('utf-8-sig'), newline='')))
+
+    def shown_rows(self):
+        """The workbench's rows as shown: the text of each cell."""
+        return self.js("return Array.from(document.querySelectorAll('#workbench tbody tr')).map(function (tr) {"
+                       "  return Array.from(tr.cells).map(function (td) { return td.textContent; }); });")
+
+    def taxa_in_table(self):
+        """The rows of the table of every column, its header left out."""
+        return max(0, len(self.driver.find_elements(By.CSS_SELECTOR, '#batch-table tr')) - 1)
+
+    def error_shown(self):
+        return self.js("var b = document.getElementById('error-box');"
+                       "return b.open ? document.getElementById('error-text').textContent : '';")
+
+    def downloaded(self, button):
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        self.by_id(button).click()
+
+        def finished():
+            names = [n for n in os.listdir(self.downloads) if not n.endswith('.crdownload')]
+            return names[0] if names else None
+        name = self.wait(finished, 30, 'the download')
+        with open(os.path.join(self.downloads, name), 'rb') as f:
+            return name, f.read()
+
+    def overlaps(self, panel):
+        """Pairs of the panel's controls that run into each other, and controls outside it."""
+        return self.js("""
+          var panel = document.getElementById(arguments[0]);
+          var p = panel.getBoundingClientRect(), out = [];
+          var items = Array.from(panel.children).filter(function (e) { return e.offsetWidth > 0; });
+          items.forEach(function (a, i) {
+            var r = a.getBoundingClientRect();
+            if (r.left < p.left || r.right > p.right || r.top < p.top || r.bottom > p.bottom) out.push(a.id + ' outside');
+            items.slice(i + 1).forEach(function (b) {
+              var s = b.getBoundingClientRect();
+              if (r.left < s.right && s.left < r.right && r.top < s.bottom && s.top < r.bottom) out.push(a.id + ' x ' + b.id);
+            });
+          });
+          return out;""", panel)
+
+    def panels_apart(self):
+        return self.js("""
+          var ids = ['AbundancePanel', 'ChangePanel', 'ControlPanel', 'Panel1'], out = [];
+          ids.forEach(function (a, i) { ids.slice(i + 1).forEach(function (b) {
+            var r = document.getElementById(a).getBoundingClientRect(), s = document.getElementById(b).getBoundingClientRect();
+            if (r.left < s.right && s.left < r.right && r.top < s.bottom && s.top < r.bottom) out.push(a + ' x ' + b);
+          }); });
+          return out;""")
+
+    # ---- the table for people ----
+    def test_the_table_shows_the_listing_first_for_people(self):
+        path = self.write('example.csv', EXAMPLE)
+        _, cells = self.batch(path)
+        header = cells[0]
+        self.load()
+        self.choose(path)
+        self.assertEqual([th.text for th in self.driver.find_elements(By.CSS_SELECTOR, '#workbench th')],
+                         ['分類群', 'カテゴリー', '範囲', '該当する基準', '100年後の絶滅確率', '絶滅までの中央値'])
+        rows = self.shown_rows()
+        self.assertEqual(len(rows), 3)
+        for row, shown in zip(cells[1:], rows):
+            cell = dict(zip(header, row))
+            self.assertEqual(shown[:4], [cell['taxon'], cell['red_list_category'].replace('-', '－'),
+                                         cell['red_list_range'], cell['criteria']])
+        badges = self.driver.find_elements(By.CSS_SELECTOR, '#workbench .badge')
+        self.assertEqual([b.get_attribute('data-category') for b in badges],
+                         [dict(zip(header, r))['red_list_category'] for r in cells[1:]])
+        # Percentages in tenths with their interval, the ends said as bounds; years as years.
+        katakuri = dict(zip(header, cells[2]))
+        self.assertEqual((katakuri['exact_100'], katakuri['exact_lo_100'], katakuri['exact_hi_100']),
+                         ('85.2206', '8.97344', '99.1987'))
+        self.assertEqual(rows[1][4:], ['85.2 %（9.0–99.2）', '80 年'])
+        reference = dict(zip(header, cells[1]))
+        self.assertEqual(reference['exact_100'], '3.16459e-05')
+        self.assertEqual(rows[0][4], '< 0.0001 %（< 0.0001–0.034）')
+        self.assertEqual(self.by_id('workbench-count').text, '3 分類群中 3 を表示')
+
+    def sort_key(self, column, value):
+        if column == 1:
+            return SEVERITY[value]
+        if column == 4:
+            return float(value)
+        if column == 5:
+            return float('inf') if value.startswith('>') else float(value)
+        return value
+
+    def test_sorts_by_every_column_both_ways(self):
+        path = os.path.join(ARGS.red_lists, 'random-24.csv')
+        _, cells = self.batch(path)
+        header = cells[0]
+        names = ['taxon', 'red_list_category', 'red_list_range', 'criteria', 'exact_100', 'median_extinction_years']
+        self.load()
+        self.choose(path)
+        file_order = [r[0] for r in self.shown_rows()]
+        self.assertEqual(file_order, [r[0] for r in cells[1:]])
+        for column, name in enumerate(names):
+            at = header.index(name)
+            for descending in (False, True):
+                with self.subTest(column=name, descending=descending):
+                    self.driver.find_elements(By.CSS_SELECTOR, '#workbench th button')[column].click()
+                    # Ties keep the file's order.
+                    keyed = sorted(((self.sort_key(column, r[at]), i, r[0]) for i, r in enumerate(cells[1:])),
+                                   key=lambda k: (-k[0] if descending else k[0], k[1]) if column in (1, 4, 5) else 0)
+                    expected = [k[2] for k in keyed]
+                    if name in ('taxon', 'red_list_range', 'criteria'):
+                        # The browser's own collation of these ASCII texts is its own; the order it gives is
+                        # checked to be sorted by it, ties in file order.
+                        expected = self.js("var rows = arguments[0], d = arguments[1];"
+                                           "return rows.map(function (r, i) { return [r, i]; }).sort(function (a, b) {"
+                                           "  return (d ? -1 : 1) * a[0][0].localeCompare(b[0][0], 'ja') || a[1] - b[1];"
+                                           "}).map(function (p) { return p[0][1]; });",
+                                           [[r[at], r[0]] for r in cells[1:]], descending)
+                    self.assertEqual([r[0] for r in self.shown_rows()], expected)
+                    sort = self.driver.find_elements(By.CSS_SELECTOR, '#workbench th')[column].get_attribute('aria-sort')
+                    self.assertEqual(sort, 'descending' if descending else 'ascending')
+
+    def test_filters_by_category(self):
+        path = os.path.join(ARGS.red_lists, 'random-24.csv')
+        _, cells = self.batch(path)
+        at = cells[0].index('red_list_category')
+        categories = sorted({r[at] for r in cells[1:]}, key=SEVERITY.get)
+        self.assertGreaterEqual(len(categories), 2, 'the list holds more than one category')
+        self.load()
+        self.choose(path)
+        for category in categories + ['']:
+            with self.subTest(category=category):
+                Select(self.by_id('filter-category')).select_by_value(category)
+                expected = [r[0] for r in cells[1:] if category in ('', r[at])]
+                self.assertEqual([r[0] for r in self.shown_rows()], expected)
+                self.assertEqual(self.by_id('workbench-count').text, '24 分類群中 %d を表示' % len(expected))
+
+    def test_a_row_opens_its_details(self):
+        path = self.write('example.csv', EXAMPLE)
+        _, cells = self.batch(path)
+        self.load()
+        self.choose(path)
+        self.assertFalse(self.by_id('details').is_displayed())
+        for index, how in ((1, 'click'), (0, 'keyboard')):
+            with self.subTest(how=how):
+                row = self.driver.find_elements(By.CSS_SELECTOR, '#workbench tbody tr')[index]
+                if how == 'click':
+                    row.click()
+                else:
+                    self.js('arguments[0].focus()', row)
+                    self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+                self.assertTrue(self.by_id('details').is_displayed())
+                self.assertEqual(self.by_id('details-title').text, cells[index + 1][0] + ' の詳細')
+                shown = self.js("return Array.from(document.querySelectorAll('#details-body tbody tr')).map("
+                                "function (tr) { return [tr.cells[0].textContent, tr.cells[1].textContent]; });")
+                self.assertEqual([s[0] for s in shown], cells[0])
+                values = dict(shown)
+                for name in ('taxon', 'exact_100', 'red_list_category', 'criteria', 'population', 'decided_by'):
+                    self.assertEqual(values[name], cells[index + 1][cells[0].index(name)])
+                self.assertEqual(row.get_attribute('aria-selected'), 'true')
+        self.by_id('details-close').click()
+        self.assertFalse(self.by_id('details').is_displayed())
+
+    # ---- downloads ----
+    def test_the_csv_download_is_vanterra_batchs_table(self):
+        path = self.write('example.csv', EXAMPLE)
+        table, _ = self.batch(path)
+        self.load()
+        self.choose(path)
+        name, data = self.downloaded('download-csv')
+        self.assertEqual(name, 'example-assessed.csv')
+        self.assertEqual(data, table)
+
+    # ---- words ----
+    def visible_text(self):
+        return self.js('return document.body.innerText')
+
+    def test_english_switch_for_the_whole_page_for_the_visit(self):
+        path = self.write('example.csv', EXAMPLE)
+        self.load(batch=False)
+        japanese = self.visible_text()
+        self.assertTrue(JAPANESE.search(japanese))
+        self.by_id('lang-en').click()
+        self.assertEqual(self.js('return document.documentElement.lang'), 'en')
+        self.assertEqual(self.by_id('tab-batch').text, 'Red list')
+        self.assertEqual(self.by_id('Label13').text, 'Runs')
+        self.assertEqual(self.by_id('CalcBtn').text, 'Calculate')
+        self.assertEqual(self.by_id('RepEdit').get_attribute('aria-label'), 'Runs')
+        self.assertEqual(self.driver.title, 'Extinction risk assessment')
+        self.assertEqual(self.overlaps('ControlPanel') + self.overlaps('Panel1') + self.overlaps('rates'), [])
+        self.assertEqual(self.panels_apart(), [])
+        for name, text in zip(['AbundEdit1', 'ChangeEdit1', 'RepEdit'], ['1', '', '10']):
+            self.by_id(name).send_keys(text)
+        before = int(self.js('return Number(document.body.dataset.done || 0)'))
+        self.by_id('CalcBtn').click()
+        self.wait(lambda: int(self.js('return Number(document.body.dataset.done || 0)')) > before, 30, 'a Calculate')
+        self.assertEqual(JAPANESE.findall(self.visible_text().replace('日本語', '')), [])
+        self.assertIn('Surviving plants', ' '.join(t['text'] for t in self.js('return window.vanterraChartTexts')))
+        self.by_id('tab-batch').click()
+        self.choose(path)
+        self.assertEqual(self.by_id('BatchProgressText').text, '3 / 3 taxa, rows not assessed: 1')
+        self.assertEqual(JAPANESE.findall(self.visible_text().replace('日本語', '')), [])
+        self.driver.find_elements(By.CSS_SELECTOR, '#workbench tbody tr')[0].click()
+        self.assertEqual(self.by_id('details-title').text, 'Details of Reference survey')
+        self.by_id('lang-ja').click()
+        self.assertEqual(self.by_id('details-title').text, 'Reference survey の詳細')
+        self.assertEqual(self.by_id('BatchProgressText').text, '3 / 3 分類群、評価できなかった行 1')
+        self.by_id('tab-window').click()
+        self.assertEqual(self.by_id('Label13').text, '計算回数')
+        # The page keeps nothing: a new visit starts in Japanese.
+        self.by_id('lang-en').click()
+        self.load(batch=False)
+        self.assertEqual(self.js('return document.documentElement.lang'), 'ja')
+        self.assertEqual(self.visible_text(), japanese)
+
+    def test_the_programs_messages_are_said_in_japanese(self):
+        """Every message of the files in tests/red-lists, the rows' and the files' own."""
+        self.load()
+        english = re.compile(r'\b[a-z]{3,}\b')
+        for name in sorted(os.listdir(ARGS.red_lists)):
+            with self.subTest(file=name):
+                self.choose(os.path.join(ARGS.red_lists, name))
+                said = [li.text for li in self.driver.find_elements(By.CSS_SELECTOR, '#batch-errors li')]
+                failure = self.error_shown()
+                if failure:
+                    said.append(failure)
+                    self.by_id('error-ok').click()
+                for text in said:
+                    # The file's name, quoted texts and column names are the file's own.
+                    words = re.sub(r'"[^"]*"|（"[^"]*"）', '', text.replace(name, ''))
+                    words = re.sub(r'列 \S+:', '', words)
+                    words = re.sub(r'UTF-8|UTF-16|CP932|Shift_JIS|Excel|zip|xlsx|xls|CSV|VU D2', '', words)
+                    self.assertTrue(JAPANESE.search(text), text)
+                    self.assertEqual(english.findall(words), [], text)
+
+    # ---- the faults a new user met ----
+    def test_says_red_list_as_botanists_say_it(self):
+        self.load()
+        self.assertIn('レッドリスト', self.visible_text())
+        self.assertNotIn('赤リスト', self.js('return document.documentElement.outerHTML'))
+
+    def test_the_same_file_chosen_again_is_assessed_again(self):
+        path = self.write('mended.csv', EXAMPLE)
+        self.load()
+        self.choose(path)
+        self.assertEqual(self.taxa_in_table(), 3)
+        # Mended in a spreadsheet and chosen again under the same name.
+        self.write('mended.csv', EXAMPLE.replace('Bad count,1,x', 'Bad count,1,1'))
+        self.choose(path)
+        self.assertEqual(self.taxa_in_table(), 4)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#batch-errors li'), [])
+
+    def test_a_new_file_clears_the_last_ones_results_first(self):
+        first = self.write('first.csv', EXAMPLE)
+        slow = self.write('slow.csv', 'taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs\n'
+                          'Slow,100,50,30,20,6,10,20,30,50,100,2000000\n')
+        failing = self.write('failing.csv', 'taxon,a1,a2,a3,c1,c2,c3,c4,c5,c6\nX,1,1,1,1,1,1,1,1,1\n')
+        self.load()
+        self.choose(first)
+        self.assertEqual(self.taxa_in_table(), 3)
+        self.choose(slow, wait=False)
+        # While the new file is read and assessed, nothing of the last one is shown.
+        self.assertEqual(self.taxa_in_table(), 0)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#batch-errors li, #batch-table tr'), [])
+        self.assertFalse(self.by_id('download-csv').is_enabled())
+        self.by_id('BatchCancelBtn').click()
+        self.wait(lambda: self.red_lists_done() == 2, 60, 'the cancel')
+        self.choose(first)
+        self.choose(failing)
+        self.assertEqual(self.error_shown(), '見出しに列 "a4" がありません'.join(['failing.csv 1行目: ', '']))
+        self.by_id('error-ok').click()
+        self.assertEqual(self.taxa_in_table(), 0)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#batch-table tr'), [])
+        self.assertFalse(self.by_id('download-csv').is_enabled())
+
+    def test_the_progress_bar_ends_full(self):
+        path = self.write('four.csv', EXAMPLE.replace('Bad count,1,x', 'Four,1,1'))
+        self.load()
+        self.choose(path)
+        self.assertEqual(self.by_id('BatchProgressText').text, '4 / 4 分類群')
+        value, most = self.js("var p = document.getElementById('BatchProgress'); return [p.value, p.max];")
+        self.assertEqual(value, most)
+
+    def test_the_window_keeps_its_places_while_the_texts_fit(self):
+        self.load(batch=False)
+        places = self.js("""return ['AbundancePanel', 'ChangePanel', 'ControlPanel', 'Panel1', 'Label14', 'IniPlantsLbl',
+                                    'CumRunLbl', 'RepEdit', 'CalcBtn', 'EndBtn', 'AbundEdit4', 'ChangeEdit6'].map(
+                                    function (id) { var e = document.getElementById(id);
+                                                    return [id, e.offsetLeft, e.offsetWidth]; });""")
+        self.assertEqual(places, [['AbundancePanel', 4, 329], ['ChangePanel', 336, 477], ['ControlPanel', 4, 409],
+                                  ['Panel1', 416, 397], ['Label14', 202, places[4][2]], ['IniPlantsLbl', 316, places[5][2]],
+                                  ['CumRunLbl', 144, places[6][2]], ['RepEdit', 90, 57], ['CalcBtn', 176, 65],
+                                  ['EndBtn', 328, 65], ['AbundEdit4', 250, 57], ['ChangeEdit6', 402, 57]])
+
+    def test_labels_that_grow_push_the_later_ones_right(self):
+        # A million runs of one mesh of three plants, which dies out at once.
+        self.load(batch=False)
+        for name, text in zip(['AbundEdit1', 'RepEdit'], ['1', '1000000']):
+            self.by_id(name).send_keys(text)
+        before = int(self.js('return Number(document.body.dataset.done || 0)'))
+        self.by_id('CalcBtn').click()
+        self.wait(lambda: int(self.js('return Number(document.body.dataset.done || 0)')) > before, 240, 'a million runs')
+        self.assertEqual(self.by_id('CumRunLbl').text, '1000000')
+        self.assertEqual(self.overlaps('Panel1'), [])
+        self.assertEqual(self.js("return document.getElementById('CumRunLbl').offsetLeft"), 144)
+        self.assertGreater(self.js("return document.getElementById('Label14').offsetLeft"), 202)
+
+    def test_fields_show_their_whole_text(self):
+        self.load(batch=False)
+        for name, text in (('RepEdit', '10000000'), ('AbundEdit1', '2147483647'), ('ChangeEdit6', '-2147483648')):
+            with self.subTest(field=name):
+                self.by_id(name).send_keys(text)
+                self.assertEqual(self.js("var e = document.getElementById(arguments[0]);"
+                                         "return [e.value, e.scrollWidth <= e.clientWidth];", name), [text, True])
+        self.assertEqual(self.overlaps('AbundancePanel') + self.overlaps('ChangePanel') + self.overlaps('ControlPanel'),
+                         [])
+        self.assertEqual(self.panels_apart(), [])
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for option in ('page', 'batch', 'red-lists', 'chromium', 'chromedriver', 'work'):
+        parser.add_argument('--' + option, required=True)
+    ARGS, rest = parser.parse_known_args()
+    for option in ('page', 'batch', 'red_lists', 'work'):
+        setattr(ARGS, option, os.path.abspath(getattr(ARGS, option)))
+    os.makedirs(ARGS.work, exist_ok=True)
+    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    if result.testsRun == 0:
+        sys.exit('FAIL: no test ran')
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == '__main__':
+    main()
