@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 
 #include "platform/Dialogs.h"
@@ -44,6 +45,13 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), FCalculator(FBitmap, QL
   connect(ResetBtn, &QPushButton::clicked, this, &TMainForm::ResetBtnClick);
   connect(EndBtn, &QPushButton::clicked, this, &TMainForm::EndBtnClick);
 
+  FRunsFieldWidth = RepEdit->width();
+  FControlPanelWidth = ControlPanel->width();
+  for (QWidget* w : {static_cast<QWidget*>(Label13), static_cast<QWidget*>(RepEdit), static_cast<QWidget*>(CalcBtn),
+                     static_cast<QWidget*>(ResetBtn), static_cast<QWidget*>(EndBtn)})
+    FControlsRow.AddColumn({w});
+  connect(RepEdit, &QLineEdit::textChanged, this, &TMainForm::FitRunsField);
+  FTotalsPanelLeft = Panel1->x();
   FTotalsPanelWidth = Panel1->width();
   for (QWidget* w : {static_cast<QWidget*>(Label15), static_cast<QWidget*>(CumRunLbl), static_cast<QWidget*>(Label14),
                      static_cast<QWidget*>(IniPlantsLbl)})
@@ -99,6 +107,10 @@ void TMainForm::PlaceOnScreen() {
 }
 
 void TMainForm::PlaceResultLabels() {
+  // The totals panel keeps its laid-out room after the control panel, which holds its row.
+  const int panelGap = FTotalsPanelLeft - FControlPanelWidth - ControlPanel->x();
+  ControlPanel->resize(std::max(FControlPanelWidth, FControlsRow.Place() + PanelMargin), ControlPanel->height());
+  Panel1->move(std::max(FTotalsPanelLeft, ControlPanel->geometry().right() + 1 + panelGap), Panel1->y());
   Panel1->resize(std::max(FTotalsPanelWidth, FTotalsRow.Place() + PanelMargin), Panel1->height());
   const int rateRoom = FRatesRow.Place() + PanelMargin;
   const int width =
@@ -107,6 +119,28 @@ void TMainForm::PlaceResultLabels() {
   const int height = ChartTop + ChartHeight + ChartMargin + RatePanel->height() + RatePanelBottom;
   ClientArea->setMinimumSize(width, height);
   setMinimumSize(WindowSizeFor(ClientArea->minimumSize()));
+}
+
+// A line edit scrolls a text wider than itself, so that its first digits
+// (or, with the cursor at the start, its last) are out of sight: a run count
+// read wrongly. The field is as wide as its whole text, never narrower than laid out.
+void TMainForm::FitRunsField() {
+  // As QLineEdit sizes itself: its text, the two-pixel margins each side and
+  // the cursor, within the style's frame.
+  constexpr int TextMargin = 2;
+  constexpr int Cursor = 1;
+  QStyleOptionFrame frame;
+  frame.initFrom(RepEdit);
+  frame.lineWidth = RepEdit->hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, RepEdit) : 0;
+  frame.midLineWidth = 0;
+  frame.state |= QStyle::State_Sunken;
+  const QMargins margins = RepEdit->textMargins() + RepEdit->contentsMargins();
+  const int text = RepEdit->fontMetrics().horizontalAdvance(RepEdit->text()) + 2 * TextMargin + Cursor +
+                   margins.left() + margins.right();
+  const QSize needed =
+      RepEdit->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(text, RepEdit->height()), RepEdit);
+  RepEdit->resize(std::max(FRunsFieldWidth, needed.width()), RepEdit->height());
+  PlaceResultLabels();
 }
 
 void TMainForm::DescribeChart() {

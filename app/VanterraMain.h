@@ -10,7 +10,9 @@
 //
 // A long Calculate shows its progress and can be cancelled (TBatchProgress);
 // closing the window during one cancels it and then closes. The result labels
-// keep their laid-out places while their texts fit there (TLabelRow).
+// keep their laid-out places while their texts fit there (TLabelRow); the
+// runs field is as wide as its whole text, and the controls after it, and the
+// totals panel beside them, move right to make room for it.
 //
 // The panels and the chart lie on a client area that keeps the laid-out
 // places; on a screen too small for it the window fits the screen and the
@@ -72,6 +74,7 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   void ShowRates();
   static void SetCaption(QLabel* label, const std::string& text);
   void PlaceResultLabels();
+  void FitRunsField();
   void DescribeChart();
   void PlaceOnScreen();
   QSize WindowSizeFor(QSize client) const;
@@ -83,8 +86,12 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   std::array<QLineEdit*, 4> FAbundEdits{};
   std::array<QLineEdit*, 6> FChangeEdits{};
   QWidget* FChartArea = nullptr;
+  TLabelRow FControlsRow;
   TLabelRow FTotalsRow;
   TLabelRow FRatesRow;
+  int FRunsFieldWidth = 0;
+  int FControlPanelWidth = 0;
+  int FTotalsPanelLeft = 0;
   int FTotalsPanelWidth = 0;
   std::chrono::milliseconds FProgressDelay = TBatchProgress::DefaultDelay;
   // The batch being made, while a Calculate runs.

@@ -534,6 +534,33 @@ TEST_F(MainWindow, AMillionRunsMoveTheCaptionsAfterTheRunCount) {
   EXPECT_EQ(form->Label14->y(), 18);
 }
 
+TEST_F(MainWindow, TheRunsFieldShowsItsWholeTextAndMovesTheControlsAfterIt) {
+  // The distance from the text's first character to its end, as the field
+  // draws it: the whole text's width where none of it is scrolled away.
+  const auto shownWidth = [](QLineEdit* edit) {
+    edit->end(false);
+    edit->grab();
+    const auto cursor = [edit] { return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(); };
+    const int end = cursor();
+    edit->home(false);
+    edit->grab();
+    return end - cursor();
+  };
+  for (const QString& runs : {QStringLiteral("10000"), QStringLiteral("10000000"), QStringLiteral("2147483647")}) {
+    SCOPED_TRACE(runs.toStdString());
+    Type(form->RepEdit, runs);
+    EXPECT_EQ(shownWidth(form->RepEdit), form->RepEdit->fontMetrics().horizontalAdvance(runs));
+    ExpectNothingOverlaps(*form);
+    EXPECT_GE(form->CalcBtn->x(), form->RepEdit->geometry().right() + 1);
+    EXPECT_GE(form->Panel1->x(), form->ControlPanel->geometry().right() + 1);
+    EXPECT_GE(form->ControlPanel->contentsRect().right(), form->EndBtn->geometry().right());
+  }
+  Type(form->RepEdit, QStringLiteral("10"));
+  EXPECT_EQ(form->RepEdit->geometry(), QRect(90, 14, 57, 27)) << "back at its laid-out place and size";
+  EXPECT_EQ(form->CalcBtn->pos(), QPoint(176, 16));
+  EXPECT_EQ(form->Panel1->geometry(), QRect(416, 108, 397, 57));
+}
+
 TEST_F(MainWindow, LargerTextsMoveTheRateColumnsAndWidenTheWindow) {
   // As a larger interface font would set them out at start.
   for (QLabel* l : form->RatePanel->findChildren<QLabel*>()) {
