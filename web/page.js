@@ -32,7 +32,7 @@
                   'unknown）を選ぶか、下の枠にドロップしてください。各分類群は乱数の初期状態から評価されます。',
       options: '評価の設定', optRuns: '計算回数（runs 列のない行）', optDraws: '不確かさの抽出回数',
       optAttitude: '不確かさへの態度', attitudeBest: '最良推定（best）', attitudePrecautionary: '予防的（precautionary）',
-      attitudeEvidentiary: '証拠重視（evidentiary）', optGeneration: '世代の長さの列', generationNone: '使わない',
+      attitudeEvidentiary: '証拠重視（evidentiary）', reassess: 'この設定でもう一度評価',
       chooseFile: 'CSVファイル:', dropHere: 'ここにCSVファイルをドロップ', cancel: 'キャンセル',
       batchProgress: '一括評価の進み具合', downloadCsv: '結果のCSVを保存', downloadExcel: 'Excel用CSVを保存',
       downloadReport: '報告書（HTML）を保存', batchErrors: '評価できなかった行', filterCategory: 'カテゴリーで絞り込み',
@@ -41,7 +41,7 @@
       colTaxon: '分類群', colCategory: 'カテゴリー', colRange: '範囲', colCriteria: '該当する基準',
       colP100: '100年後の絶滅確率', colMedian: '絶滅までの中央値',
       taxa: '{0} / {1} 分類群', taxaCancelled: '（取り消しました）', taxaFailed: '、評価できなかった行 {0}',
-      shown: '{0} 分類群中 {1} を表示', interval: '（{0}–{1}）', reading: '{0} を読んでいます…',
+      moreErrors: 'ほかに {0} 件', shown: '{0} 分類群中 {1} を表示', interval: '（{0}–{1}）', reading: '{0} を読んでいます…',
       noCategory: '該当なし（どの基準にも当たりません。LCではありません）', years: '{0} 年', moreThanYears: '{0} 年超',
       detailsOf: '{0} の詳細', detailsColumn: '列', detailsValue: '値', badOption: '{0}: {1}',
       badWhole: '0 以上の整数を入れてください', badPositive: '1 以上の整数を入れてください'
@@ -70,8 +70,7 @@
                   'source\u2019s start state.',
       options: 'Options', optRuns: 'Runs (rows without a runs value)', optDraws: 'Draws for the uncertainty',
       optAttitude: 'Attitude to uncertainty', attitudeBest: 'Best estimate (best)',
-      attitudePrecautionary: 'Precautionary', attitudeEvidentiary: 'Evidentiary', optGeneration: 'Generation length column',
-      generationNone: 'None', chooseFile: 'CSV file:', dropHere: 'Drop a CSV file here', cancel: 'Cancel',
+      attitudePrecautionary: 'Precautionary', attitudeEvidentiary: 'Evidentiary', reassess: 'Assess again with these options', chooseFile: 'CSV file:', dropHere: 'Drop a CSV file here', cancel: 'Cancel',
       batchProgress: 'Progress of the red list', downloadCsv: 'Save the CSV', downloadExcel: 'Save the CSV for Excel',
       downloadReport: 'Save the report (HTML)', batchErrors: 'Rows not assessed', filterCategory: 'Show category',
       filterAll: 'All', filterNone: '- (none met)', workbench: 'Assessed taxa', close: 'Close',
@@ -79,7 +78,7 @@
       colTaxon: 'Taxon', colCategory: 'Category', colRange: 'Range', colCriteria: 'Criteria met',
       colP100: 'P(extinct in 100 y)', colMedian: 'Median time to extinction',
       taxa: '{0} / {1} taxa', taxaCancelled: ' (cancelled)', taxaFailed: ', rows not assessed: {0}',
-      shown: '{1} of {0} taxa shown', interval: ' ({0}–{1})', reading: 'Reading {0}…',
+      moreErrors: '{0} more', shown: '{1} of {0} taxa shown', interval: ' ({0}–{1})', reading: 'Reading {0}…',
       noCategory: 'No criterion met (not LC)', years: '{0} y', moreThanYears: 'over {0} y',
       detailsOf: 'Details of {0}', detailsColumn: 'Column', detailsValue: 'Value', badOption: '{0}: {1}',
       badWhole: 'enter a whole number, 0 or more', badPositive: 'enter a whole number, 1 or more'
@@ -546,11 +545,14 @@
     { key: 'colP100', cell: 'exact_100', kind: 'percent', low: 'exact_lo_100', high: 'exact_hi_100' },
     { key: 'colMedian', cell: 'median_extinction_years', kind: 'years' }
   ];
-  var bench = { name: '', header: [], rows: [], result: null, sortBy: -1, descending: false, selected: -1,
+  var bench = { file: null, name: '', header: [], rows: [], result: null, sortBy: -1, descending: false, selected: -1,
                 running: false, runs: 0, progress: null };
 
   // The engine of the red list: start(file, options, callbacks), cancel().
-  var redListEngine = (function () {
+  // callbacks.progress({fraction, read, assessed, failed}) as it goes;
+  // callbacks.done({failure, cancelled, read, assessed, failed, errors,
+  // errorsLeftOut, table, excel, cells}) at the end.
+  var redListEngine = typeof VanterraRedList !== 'undefined' ? VanterraRedList : (function () {
     var engine = null;
     var callbacks = null;
     return {
@@ -558,14 +560,20 @@
         callbacks = on;
         if (engine === null) {
           engine = startEngine(function (m) {
-            if (m.type === 'redListProgress') callbacks.progress(m.done, m.total);
-            else if (m.type === 'redListDone') callbacks.done(m);
+            if (m.type === 'redListProgress') {
+              callbacks.progress({ fraction: m.total ? m.done / m.total : 0, read: m.total, assessed: m.done, failed: 0 });
+            } else if (m.type === 'redListDone') {
+              callbacks.done({ failure: m.failure, cancelled: m.cancelled, read: m.total, assessed: m.done,
+                               failed: m.failed, errors: m.errors, errorsLeftOut: 0, table: m.table, excel: null,
+                               cells: m.cells });
+            }
           });
         }
         file.arrayBuffer().then(function (buffer) {
           engine.postMessage({ type: 'redList', bytes: new Uint8Array(buffer), name: file.name, options: options });
         }, function (e) {
-          callbacks.done({ failure: file.name + ': ' + e.message, errors: [], cells: [], table: new Uint8Array(0) });
+          on.done({ failure: file.name + ': ' + e.message, errors: [], errorsLeftOut: 0, cells: [],
+                    table: new Uint8Array(0), excel: null });
         });
       },
       cancel: function () { if (engine !== null) engine.postMessage({ type: 'cancel' }); }
@@ -746,11 +754,17 @@
   function showErrors() {
     var list = $('batch-errors');
     list.textContent = '';
-    (bench.result ? bench.result.errors : []).forEach(function (e) {
+    var result = bench.result;
+    (result ? result.errors : []).forEach(function (e) {
       var li = document.createElement('li');
       li.textContent = say(e);
       list.appendChild(li);
     });
+    if (result && result.errorsLeftOut > 0) {
+      var more = document.createElement('li');
+      more.textContent = t('moreErrors', result.errorsLeftOut);
+      list.appendChild(more);
+    }
   }
   function showProgress() {
     var p = bench.progress;
@@ -766,7 +780,7 @@
   // The options as vanterra-batch takes them; null (with the field named)
   // where one is not a whole number in range.
   function batchOptions() {
-    var options = { attitude: $('opt-attitude').value, generationColumn: $('opt-generation').value };
+    var options = { attitude: $('opt-attitude').value };
     var fields = [['opt-runs', 'runs', 1, 'badPositive'], ['opt-draws', 'draws', 0, 'badWhole']];
     for (var i = 0; i < fields.length; i++) {
       var f = fields[i];
@@ -788,6 +802,7 @@
     document.querySelectorAll('#batch-options input, #batch-options select').forEach(function (e) {
       e.disabled = running;
     });
+    $('reassess').disabled = running || bench.file === null;
   }
   // A new file starts with nothing of the last one shown.
   function clearResults() {
@@ -810,16 +825,17 @@
     var options = batchOptions();
     if (options === null) return;
     clearResults();
+    bench.file = file;
     bench.name = file.name;
     bench.progress = { reading: true };
     showProgress();
     setBatchRunning(true);
     state.redListStarted = performance.now();
     redListEngine.start(file, options, {
-      progress: function (done, total) {
-        $('BatchProgress').max = Math.max(total, 1);
-        $('BatchProgress').value = done;
-        bench.progress = { done: done, total: total };
+      progress: function (m) {
+        $('BatchProgress').max = 1;
+        $('BatchProgress').value = m.fraction;
+        bench.progress = { done: m.assessed, total: m.read };
         showProgress();
       },
       done: function (m) {
@@ -837,10 +853,10 @@
           showProgress();
           showError(say(m.failure));
         } else {
-          // The bar ends full: every taxon read is assessed, or the run was cancelled where it stood.
-          $('BatchProgress').max = Math.max(m.total, 1);
-          $('BatchProgress').value = m.cancelled ? m.done : Math.max(m.total, 1);
-          bench.progress = { done: m.done, total: m.total, cancelled: m.cancelled, failed: m.failed };
+          // The bar ends full once every taxon read is assessed; a cancelled run leaves it where it stood.
+          $('BatchProgress').max = 1;
+          if (!m.cancelled) $('BatchProgress').value = 1;
+          bench.progress = { done: m.assessed, total: m.read, cancelled: m.cancelled, failed: m.failed };
           showProgress();
           $('download-csv').disabled = false;
           $('download-excel').disabled = !m.excel;
@@ -864,6 +880,8 @@
     if (file) assessFile(file);
   });
   $('BatchCancelBtn').addEventListener('click', function () { redListEngine.cancel(); });
+  // The file read last, read again: the options changed, or the file was mended.
+  $('reassess').addEventListener('click', function () { if (bench.file) assessFile(bench.file); });
   var drop = $('drop');
   ['dragenter', 'dragover'].forEach(function (type) {
     drop.addEventListener(type, function (e) { e.preventDefault(); drop.classList.add('over'); });
