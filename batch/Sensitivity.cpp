@@ -19,9 +19,9 @@ std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon, const std::arra
   const TExtinctionCurve curve = BestExtinction(walk.Empty, meshes);
   const TCriterionEDecision e = DecideCriterionE(curve, taxon.GenerationYears);
   const TSurveyFigures figures = SurveyFigures(meshes, taxon.Changes, walk);
-  const TBestListing listed =
-      ListBestEstimate(DecideCriteria(BestEstimateInputs(figures, taxon.GenerationYears, curve)));
-  return TSensitivityVariant{curve[Periods], e.Category, e.Text(), listed.Category, listed.DecidedBy};
+  const TCriteriaDecisions criteria = DecideCriteria(BestEstimateInputs(figures, taxon.GenerationYears, curve));
+  const TBestListing listed = ListBestEstimate(criteria);
+  return TSensitivityVariant{curve[Periods], e.Category, e.Text(), listed.Category, listed.DecidedBy, criteria};
 }
 
 std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon) {

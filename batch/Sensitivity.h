@@ -19,6 +19,8 @@ struct TSensitivityVariant {
   std::string DecidedBy;  // what decided Category
   std::string Listed;
   std::string ListedDecidedBy;
+  // Every criterion at the best estimate, for how far a quantity moves.
+  TCriteriaDecisions Criteria;
 };
 
 struct TSensitivityRow {
