@@ -156,3 +156,9 @@ std::string CsvLine(const std::vector<std::string>& cells) {
   }
   return line;
 }
+
+std::string TableStart(bool excel) { return excel ? "\xEF\xBB\xBF" : ""; }
+
+std::string TableLine(const std::string& line, bool excel) {
+  return excel ? SpreadsheetRow(line) + "\r\n" : line + "\n";
+}

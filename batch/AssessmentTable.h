@@ -37,3 +37,10 @@ std::string AssessmentRow(const TTaxon& taxon, const TAssessment& assessment);
 
 // Cells as one CSV line, each quoted where it needs to be.
 std::string CsvLine(const std::vector<std::string>& cells);
+
+// How the table is written, as CSV or as --excel writes it for a spreadsheet
+// (a byte-order mark first, CR LF line ends, no cell a formula: SpreadsheetRow):
+// what comes before the header, and a line of the table (header or row), as
+// CsvLine writes it, with its line end.
+std::string TableStart(bool excel);
+std::string TableLine(const std::string& line, bool excel);

@@ -160,14 +160,9 @@ std::vector<TOutcome> AssessAll(const std::vector<TTaxon>& taxa, const std::vect
 }
 
 std::string Table(const std::vector<TTaxon>& taxa, const std::vector<TOutcome>& outcomes, bool excel) {
-  const std::string lineEnd = excel ? "\r\n" : "\n";
-  std::string table = excel ? "\xEF\xBB\xBF" : "";
-  table += AssessmentHeader() + lineEnd;
+  std::string table = TableStart(excel) + TableLine(AssessmentHeader(), excel);
   for (std::size_t i = 0; i < taxa.size(); ++i)
-    if (outcomes[i].Assessment) {
-      const std::string row = AssessmentRow(taxa[i], *outcomes[i].Assessment);
-      table += (excel ? SpreadsheetRow(row) : row) + lineEnd;
-    }
+    if (outcomes[i].Assessment) table += TableLine(AssessmentRow(taxa[i], *outcomes[i].Assessment), excel);
   return table;
 }
 

@@ -1,14 +1,118 @@
 #include "batch/RedListAssessment.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "batch/AssessmentTable.h"
 #include "batch/BatchDefaults.h"
+#include "batch/BatchSummary.h"
+
+namespace {
+
+// Bytes written and read in the one build's own layout: both ends of a
+// transfer are the same program.
+class TBytesOut {
+ public:
+  template <typename T>
+  void Put(const T& value) {
+    char raw[sizeof value];
+    std::memcpy(raw, &value, sizeof value);
+    FBytes.append(raw, sizeof value);
+  }
+  void PutText(const std::string& text) {
+    Put(static_cast<std::uint64_t>(text.size()));
+    FBytes += text;
+  }
+  std::string Bytes() && { return std::move(FBytes); }
+
+ private:
+  std::string FBytes;
+};
+
+class TBytesIn {
+ public:
+  explicit TBytesIn(std::string_view bytes) : FBytes(bytes) {}
+  template <typename T>
+  T Get() {
+    T value{};
+    std::memcpy(&value, Take(sizeof value).data(), sizeof value);
+    return value;
+  }
+  std::string GetText() { return std::string(Take(Get<std::uint64_t>())); }
+  bool AtEnd() const { return FBytes.empty(); }
+
+ private:
+  std::string_view Take(std::uint64_t size) {
+    if (size > FBytes.size()) throw std::invalid_argument("a taxon or row cut short on its way between workers");
+    const auto length = static_cast<std::size_t>(size);
+    const std::string_view taken = FBytes.substr(0, length);
+    FBytes.remove_prefix(length);
+    return taken;
+  }
+  std::string_view FBytes;
+};
+
+}  // namespace
+
+TAssessedRow AssessRow(const TTaxon& taxon) {
+  TAssessedRow row;
+  row.Line = taxon.Line;
+  row.Failure =
+      RowFailureOf([&] { row.Cells = AssessmentCells(taxon, AssessTaxon(taxon, false, nullptr, DefaultDraws)); });
+  if (!row.Failure.empty()) row.Cells.clear();
+  return row;
+}
+
+std::string TaxonBytes(const TTaxon& taxon) {
+  TBytesOut out;
+  out.PutText(taxon.Name);
+  for (std::int32_t count : taxon.Abundance) out.Put(count);
+  for (std::int32_t count : taxon.Changes) out.Put(count);
+  out.Put(taxon.Unknown);
+  out.Put(taxon.Runs);
+  out.Put(static_cast<std::uint8_t>(taxon.GenerationYears.has_value()));
+  out.Put(taxon.GenerationYears.value_or(0.0));
+  out.Put(taxon.Line);
+  return std::move(out).Bytes();
+}
+
+TTaxon TaxonFromBytes(std::string_view bytes) {
+  TBytesIn in(bytes);
+  TTaxon taxon;
+  taxon.Name = in.GetText();
+  for (std::int32_t& count : taxon.Abundance) count = in.Get<std::int32_t>();
+  for (std::int32_t& count : taxon.Changes) count = in.Get<std::int32_t>();
+  taxon.Unknown = in.Get<std::int32_t>();
+  taxon.Runs = in.Get<std::int32_t>();
+  const bool hasGeneration = in.Get<std::uint8_t>() != 0;
+  const auto generation = in.Get<double>();
+  if (hasGeneration) taxon.GenerationYears = generation;
+  taxon.Line = in.Get<int>();
+  return taxon;
+}
+
+std::string RowBytes(const TAssessedRow& row) {
+  TBytesOut out;
+  out.Put(row.Line);
+  out.PutText(row.Failure);
+  for (const std::string& cell : row.Cells) out.PutText(cell);
+  return std::move(out).Bytes();
+}
+
+TAssessedRow RowFromBytes(std::string_view bytes) {
+  TBytesIn in(bytes);
+  TAssessedRow row;
+  row.Line = in.Get<int>();
+  row.Failure = in.GetText();
+  while (!in.AtEnd()) row.Cells.push_back(in.GetText());
+  return row;
+}
 
 TRedListAssessment::TRedListAssessment(std::string source, TFoundEncoding encoding)
-    : FSource(std::move(source)),
-      FReader(FSource, TRedListOptions{}, std::move(encoding)),
-      FCells{AssessmentHeaderCells()} {}
+    : FSource(std::move(source)), FReader(FSource, TRedListOptions{}, std::move(encoding)) {}
 
 void TRedListAssessment::Add(std::string_view bytes) {
   if (FReadAll) return;
@@ -28,14 +132,15 @@ void TRedListAssessment::Read() {
       TRedListItem item = FReader.Next();
       switch (item.Kind) {
         case TRedListItem::TKind::Taxon:
-          FWaiting.push_back(std::move(item.Taxon));
-          ++FTaxaRead;
+          FWaiting.push_back({FRows.size(), std::move(item.Taxon)});
+          FRows.emplace_back();
           break;
         case TRedListItem::TKind::Failure:
-          FSummary.Failed(std::move(item.Failure));
+          Failed(std::move(item.Failure));
           break;
         case TRedListItem::TKind::Warning:
-          FWarnings.push_back(std::move(item.Warning));
+          if (FWarnings.size() < MessageLimit) FWarnings.push_back(std::move(item.Warning));
+          ++FWarningCount;
           break;
         case TRedListItem::TKind::End:
           FReadAll = true;
@@ -48,30 +153,72 @@ void TRedListAssessment::Read() {
     FFailure = e.what();
     FReadAll = true;
     FWaiting.clear();
+    FRows.clear();
   }
 }
 
-bool TRedListAssessment::AssessNext() {
-  if (FWaiting.empty()) return false;
-  const TTaxon taxon = std::move(FWaiting.front());
+void TRedListAssessment::Failed(TRowFailure failure) {
+  ++FFailedRows;
+  FFailures.push_back(std::move(failure));
+  // Only the lowest lines can be shown: trimmed now and then, so that a
+  // million bad rows cost the failures of two thousand.
+  if (FFailures.size() >= 2 * MessageLimit) {
+    std::stable_sort(FFailures.begin(), FFailures.end(),
+                     [](const TRowFailure& a, const TRowFailure& b) { return a.Line < b.Line; });
+    FFailures.resize(MessageLimit);
+  }
+}
+
+std::optional<TListedTaxon> TRedListAssessment::NextTaxon() {
+  if (FWaiting.empty()) return std::nullopt;
+  TListedTaxon next = std::move(FWaiting.front());
   FWaiting.pop_front();
-  const std::string failure = RowFailureOf([&] {
-    const TAssessment assessment = AssessTaxon(taxon, false, nullptr, DefaultDraws);
-    FCells.push_back(AssessmentCells(taxon, assessment));
-    FSummary.Assessed(assessment.Category);
-  });
-  if (!failure.empty()) FSummary.Failed({taxon.Line, failure});
+  return next;
+}
+
+void TRedListAssessment::Assessed(std::size_t index, TAssessedRow row) {
+  ++FTaxaAssessed;
+  if (!row.Failure.empty()) {
+    Failed({row.Line, std::move(row.Failure)});
+    return;
+  }
+  FRows.at(index) = std::move(row.Cells);
+}
+
+bool TRedListAssessment::AssessNext() {
+  std::optional<TListedTaxon> next = NextTaxon();
+  if (!next) return false;
+  Assessed(next->Index, AssessRow(next->Taxon));
   return true;
 }
 
-std::string TRedListAssessment::Table() const {
-  std::string table;
-  for (const std::vector<std::string>& row : FCells) table += CsvLine(row) + "\n";
+std::vector<std::vector<std::string>> TRedListAssessment::Cells() const {
+  std::vector<std::vector<std::string>> cells{AssessmentHeaderCells()};
+  for (const std::vector<std::string>& row : FRows)
+    if (!row.empty()) cells.push_back(row);
+  return cells;
+}
+
+std::string TRedListAssessment::WholeTable(bool excel) const {
+  std::string table = TableStart(excel) + TableLine(AssessmentHeader(), excel);
+  for (const std::vector<std::string>& row : FRows)
+    if (!row.empty()) table += TableLine(CsvLine(row), excel);
   return table;
 }
 
+std::string TRedListAssessment::Table() const { return WholeTable(false); }
+
+std::string TRedListAssessment::ExcelTable() const { return WholeTable(true); }
+
 std::vector<std::string> TRedListAssessment::Messages() const {
+  TBatchSummary failures;
+  for (const TRowFailure& failure : FFailures) failures.Failed(failure);
   std::vector<std::string> messages = FWarnings;
-  for (std::string& line : FSummary.FailureLines(FSource)) messages.push_back(std::move(line));
+  for (std::string& line : failures.FailureLines(FSource)) {
+    if (messages.size() >= MessageLimit) break;
+    messages.push_back(std::move(line));
+  }
   return messages;
 }
+
+std::size_t TRedListAssessment::MessagesLeftOut() const { return FWarningCount + FFailedRows - Messages().size(); }

@@ -1,8 +1,11 @@
 # Puts the page together: the HTML template with its script, the engine that
 # runs in the page's Web Worker, and the module (WebAssembly inside) that the
-# engine starts. cmake -DTEMPLATE= -DSCRIPT= -DENGINE= -DMODULE= -DOUTPUT= -P MakePage.cmake
+# engine starts; the page's script comes after the script that starts the
+# engines (ENGINES). cmake -DTEMPLATE= -DSCRIPT= -DENGINES= -DENGINE= -DMODULE= -DOUTPUT= -P MakePage.cmake
 file(READ ${TEMPLATE} page)
+file(READ ${ENGINES} engines)
 file(READ ${SCRIPT} script)
+string(PREPEND script "${engines}\n")
 file(READ ${ENGINE} engine)
 file(READ ${MODULE} module)
 foreach(part script engine module)

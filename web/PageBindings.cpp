@@ -1,5 +1,5 @@
-// What the page's script sees of the window's state and of the red-list
-// assessment: plain JavaScript values in and out.
+// What the page's script sees of the window's state: plain JavaScript values
+// in and out (the red list's are PageRedList.cpp's).
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/RedListAssessment.h"
 #include "platform/Errors.h"
+#include "web/PageValues.h"
 #include "web/WebForm.h"
 
 namespace {
@@ -19,11 +19,6 @@ val ColorArray(TColor c) {
   val a = val::array();
   a.call<void>("push", c.Red, c.Green, c.Blue);
   return a;
-}
-
-// A copy of bytes as a JavaScript Uint8Array.
-val ByteArray(const std::uint8_t* data, std::size_t size) {
-  return val::global("Uint8Array").new_(emscripten::typed_memory_view(size, data)).call<val>("slice");
 }
 
 class TPageForm {
@@ -41,7 +36,16 @@ class TPageForm {
     result.set("fields", shown);
     return result;
   }
-  std::int32_t ContinueCalculate(std::int32_t runs) { return FForm.ContinueCalculate(runs); }
+  // {remaining, error}: the runs still to make, and the error box's message
+  // where a run failed ("" else; then none remains).
+  val ContinueCalculate(std::int32_t runs) {
+    std::string error;
+    const std::int32_t remaining = FForm.ContinueCalculate(runs, error);
+    val result = val::object();
+    result.set("remaining", remaining);
+    result.set("error", error);
+    return result;
+  }
   void FinishCalculate() { FForm.FinishCalculate(); }
   void Reset() { FForm.Reset(); }
 
@@ -87,49 +91,6 @@ class TPageForm {
   std::vector<std::uint8_t> FRgba;
 };
 
-// A red list read and assessed as vanterra-batch with its default options
-// reads and assesses it.
-class TPageRedList {
- public:
-  TPageRedList(const std::string& bytes, const std::string& source) : FList(source, FindEncoding(bytes)) {
-    FList.Add(bytes);
-    FList.Close();
-  }
-  std::string Failure() const { return FList.Failure(); }
-  // {assessed, total, failed}: how many of the list's taxa are assessed so
-  // far, and how many rows could not be read or assessed.
-  val Progress() const {
-    val progress = val::object();
-    progress.set("assessed", FList.TaxaAssessed());
-    progress.set("total", FList.TaxaRead());
-    progress.set("failed", FList.FailedRows());
-    return progress;
-  }
-  bool AssessNext() { return FList.AssessNext(); }
-  // The table as the program writes it, in UTF-8 bytes.
-  val Table() const {
-    const std::string table = FList.Table();
-    return ByteArray(reinterpret_cast<const std::uint8_t*>(table.data()), table.size());
-  }
-  // The same table as rows of cells, header first, for showing it.
-  val Cells() const {
-    val rows = val::array();
-    for (const std::vector<std::string>& cells : FList.Cells()) rows.call<void>("push", Strings(cells));
-    return rows;
-  }
-  // The program's lines on standard error (--quiet): warnings, then the rows that failed.
-  val Errors() const { return Strings(FList.Messages()); }
-
- private:
-  static val Strings(const std::vector<std::string>& strings) {
-    val array = val::array();
-    for (const std::string& s : strings) array.call<void>("push", s);
-    return array;
-  }
-
-  TRedListAssessment FList;
-};
-
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(vanterra) {
@@ -144,12 +105,4 @@ EMSCRIPTEN_BINDINGS(vanterra) {
       .function("reset", &TPageForm::Reset)
       .function("labels", &TPageForm::Labels)
       .function("chart", &TPageForm::Chart);
-  emscripten::class_<TPageRedList>("RedList")
-      .constructor<const std::string&, const std::string&>()
-      .function("failure", &TPageRedList::Failure)
-      .function("progress", &TPageRedList::Progress)
-      .function("assessNext", &TPageRedList::AssessNext)
-      .function("table", &TPageRedList::Table)
-      .function("cells", &TPageRedList::Cells)
-      .function("errors", &TPageRedList::Errors);
 }

@@ -33,6 +33,15 @@ std::string TWebForm::BeginCalculate(TFields& fields) {
   return error;
 }
 
+std::int32_t TWebForm::ContinueCalculate(std::int32_t runs, std::string& error) {
+  try {
+    return FCalculator.ContinueCalculate(runs);
+  } catch (...) {
+    error = ErrorBoxText(std::current_exception());
+    return 0;
+  }
+}
+
 void TWebForm::Reset() {
   FChart.ClearTexts();
   FCalculator.Reset();

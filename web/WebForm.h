@@ -32,8 +32,11 @@ class TWebForm {
   // error box's text where the window's Calculate fails, so that the rest of
   // it is skipped; else "".
   std::string BeginCalculate(TFields& fields);
-  // Makes up to `runs` more of the Calculate's runs; returns the runs still to make.
-  std::int32_t ContinueCalculate(std::int32_t runs) { return FCalculator.ContinueCalculate(runs); }
+  // Makes up to `runs` more of the Calculate's runs; returns the runs still
+  // to make. Where a run fails, `error` is set to the error box's text and
+  // none is left: the runs made before it stay made, and the rest of the
+  // Calculate (FinishCalculate too) is to be skipped, as in the window.
+  std::int32_t ContinueCalculate(std::int32_t runs, std::string& error);
   // The rates and run count as the Calculate leaves them, with or without all its runs.
   void FinishCalculate() { FCalculator.FinishCalculate(); }
 

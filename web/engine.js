@@ -1,8 +1,11 @@
 // The page's engine: runs in a Web Worker (or, where a browser refuses one,
 // in the page itself) and owns the module's window state, so a long Calculate
 // never stops the page. Messages in: calculate {fields}, cancel, reset,
-// restart, redList {bytes, name}. Messages out: ready, begun, progress, done,
-// redListProgress, redListDone.
+// restart; for a red list (redlist.js starts one engine that reads and one an
+// assessing worker): redList {file, name, ports}, which reads the file slice
+// by slice and hands its taxa out over the ports, and assess {port}, which
+// assesses the taxa that come over the port. Messages out: ready, begun,
+// progress, done, redListProgress, redListDone.
 'use strict';
 (function (self, VanterraModule) {
   var module = null;
@@ -38,17 +41,24 @@
       return next();
     }
     var first = labels.runsMade;
-    var remaining = form.continueCalculate(0);
+    var remaining = form.continueCalculate(0).remaining;
     var total = remaining;
     var perSlice = 16;
     var lastChart = Date.now();
     function slice() {
       if (cancelled || remaining <= 0) return finish();
       var start = Date.now();
+      var made;
       try {
-        remaining = form.continueCalculate(perSlice);
+        made = form.continueCalculate(perSlice);
       } catch (e) {
-        post({ type: 'done', error: module.unknownErrorText(), labels: form.labels() });
+        // The module's own failures come back as made.error; this is one of
+        // WebAssembly itself (a trap), which carries no message for the user.
+        made = { remaining: 0, error: module.unknownErrorText() };
+      }
+      remaining = made.remaining;
+      if (made.error !== '') {
+        post({ type: 'done', error: made.error, labels: form.labels() });
         return next();
       }
       var took = Date.now() - start;
@@ -75,34 +85,135 @@
     later(slice);
   }
 
-  function assessRedList(bytes, name) {
-    var list = new module.RedList(bytes, name);
-    var failure = list.failure();
-    var total = list.progress().total;
-    if (failure !== '') {
-      post({ type: 'redListDone', failure: failure, errors: list.errors(), table: new Uint8Array(0), cells: [] });
-      list.delete();
-      return next();
-    }
-    function step() {
-      var start = Date.now();
-      // assessNext() is false once every taxon is assessed.
-      while (!cancelled && Date.now() - start < SliceMilliseconds && list.assessNext()) { /* one taxon more */ }
-      var progress = list.progress();
-      var done = progress.assessed;
-      if (!cancelled && done < total) {
-        post({ type: 'redListProgress', done: done, total: total });
-        return later(step);
-      }
-      var table = list.table();
-      post({ type: 'redListDone', failure: '', cancelled: cancelled, done: done, total: total,
-             failed: progress.failed, errors: list.errors(), table: table, cells: list.cells() }, [table.buffer]);
-      list.delete();
-      next();
-    }
+  // ---- a red list: this engine reads the file and hands its taxa out ----
+  // A slice of the file read at a time; taxa read ahead of the workers, a few
+  // a worker; taxa on their way to each worker.
+  var SliceBytes = 1 << 20;
+  var WaitingPerWorker = 8;
+  var InFlightPerWorker = 2;
+  var ProgressMilliseconds = 100;
+  var redList = null;
+
+  function assessRedList(file, name, ports) {
+    var list = new module.RedList(name);
+    var job = { list: list, ports: ports, inFlight: ports.map(function () { return 0; }), reading: false,
+                guessed: 0, read: 0, size: file.size, lastProgress: 0, ended: false };
+    redList = job;
     cancelled = false;
-    post({ type: 'redListProgress', done: 0, total: total });
-    later(step);
+    function slice(at) {
+      return file.slice(at, Math.min(at + SliceBytes, file.size)).arrayBuffer()
+        .then(function (buffer) { return new Uint8Array(buffer); });
+    }
+    // The first pass finds the encoding, the second reads the rows in it.
+    function guess() {
+      if (job.ended) return;
+      if (cancelled) return finishRedList(job);
+      if (job.guessed >= job.size) return readMore();
+      slice(job.guessed).then(function (bytes) {
+        list.guess(bytes);
+        job.guessed += bytes.length;
+        showRedListProgress(job, false);
+        guess();
+      }).catch(function (e) { failRedList(job, e); });
+    }
+    function readMore() {
+      var progress = list.progress();
+      if (job.ended || job.reading || progress.readAll || cancelled) return;
+      if (progress.waiting >= WaitingPerWorker * ports.length) return;
+      job.reading = true;
+      if (job.read >= job.size) {
+        list.close();
+        job.reading = false;
+        return handOut(job);
+      }
+      slice(job.read).then(function (bytes) {
+        job.reading = false;
+        if (job.ended) return;
+        list.add(bytes);
+        job.read += bytes.length;
+        handOut(job);
+        readMore();
+      }).catch(function (e) { failRedList(job, e); });
+    }
+    job.readMore = readMore;
+    ports.forEach(function (port, worker) {
+      port.onmessage = function (e) {
+        if (job.ended) return;
+        job.inFlight[worker]--;
+        list.assessed(e.data.index, e.data.row);
+        handOut(job);
+        readMore();
+      };
+    });
+    post({ type: 'redListProgress', fraction: 0, read: 0, assessed: 0, failed: 0 });
+    guess();
+  }
+
+  // Hands taxa out to the workers with room for one, and ends the list once
+  // every taxon read is assessed.
+  function handOut(job) {
+    if (job.ended) return;
+    if (cancelled) return finishRedList(job);
+    for (var worker = 0; worker < job.ports.length; worker++) {
+      while (job.inFlight[worker] < InFlightPerWorker) {
+        var next = job.list.nextTaxon();
+        if (next === null) break;
+        job.inFlight[worker]++;
+        job.ports[worker].postMessage(next, [next.taxon.buffer]);
+      }
+    }
+    var progress = job.list.progress();
+    var assessing = job.inFlight.some(function (n) { return n > 0; });
+    if (progress.readAll && progress.waiting === 0 && !assessing) return finishRedList(job);
+    showRedListProgress(job, false);
+  }
+
+  function showRedListProgress(job, always) {
+    var now = Date.now();
+    if (!always && now - job.lastProgress < ProgressMilliseconds) return;
+    job.lastProgress = now;
+    var p = job.list.progress();
+    // The encoding's pass is quick; the second pass is the rows' assessment.
+    var size = Math.max(job.size, 1);
+    var rows = (job.read / size) * (p.read === 0 ? 1 : p.assessed / p.read);
+    post({ type: 'redListProgress', fraction: 0.1 * (job.guessed / size) + 0.9 * rows, read: p.read,
+           assessed: p.assessed, failed: p.failed });
+  }
+
+  function finishRedList(job) {
+    if (job.ended) return;
+    job.ended = true;
+    job.ports.forEach(function (port) { port.onmessage = null; port.close(); });
+    var list = job.list;
+    var p = list.progress();
+    var failure = list.failure();
+    var table = failure === '' ? list.table() : new Uint8Array(0);
+    var excel = failure === '' ? list.excelTable() : new Uint8Array(0);
+    post({ type: 'redListDone', failure: failure, cancelled: cancelled, read: p.read, assessed: p.assessed,
+           failed: p.failed, errors: list.errors(), errorsLeftOut: list.errorsLeftOut(), table: table, excel: excel,
+           cells: failure === '' ? list.cells() : [] }, [table.buffer, excel.buffer]);
+    list.delete();
+    redList = null;
+    next();
+  }
+
+  function failRedList(job, e) {
+    if (job.ended) return;
+    job.ended = true;
+    job.ports.forEach(function (port) { port.onmessage = null; port.close(); });
+    job.list.delete();
+    redList = null;
+    post({ type: 'redListDone', failure: String(e && e.message || e), cancelled: false, read: 0, assessed: 0,
+           failed: 0, errors: [], errorsLeftOut: 0, table: new Uint8Array(0), excel: new Uint8Array(0), cells: [] });
+    next();
+  }
+
+  // ---- a red list: this engine assesses the taxa that come over a port ----
+  function assessFrom(port) {
+    port.onmessage = function (e) {
+      var row = module.assessTaxon(e.data.taxon);
+      port.postMessage({ index: e.data.index, row: row }, [row.buffer]);
+    };
   }
 
   // One request at a time, in order; cancel is seen between slices.
@@ -114,7 +225,8 @@
   function run(m) {
     busy = true;
     if (m.type === 'calculate') return calculate(m.fields);
-    if (m.type === 'redList') return assessRedList(m.bytes, m.name);
+    if (m.type === 'redList') return assessRedList(m.file, m.name, m.ports);
+    if (m.type === 'assess') { assessFrom(m.port); return next(); }
     if (m.type === 'reset') form.reset();
     if (m.type === 'restart') { form.delete(); form = new module.Form(); }
     form.finishCalculate();
@@ -125,7 +237,11 @@
 
   self.onmessage = function (event) {
     var m = event.data;
-    if (m.type === 'cancel') { cancelled = true; return; }
+    if (m.type === 'cancel') {
+      cancelled = true;
+      if (redList !== null) finishRedList(redList);
+      return;
+    }
     if (busy || module === null) queue.push(m); else run(m);
   };
 

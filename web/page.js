@@ -319,24 +319,9 @@
   languageShown.push(function () { placeControls(); });
 
   // ---- the engine: a Web Worker made from the page's own scripts ----
-  var engineSource = $('vanterra-module').textContent + '\n' + $('vanterra-engine').textContent;
   var engines = [];
   function startEngine(onMessage) {
-    var engine;
-    try {
-      if (/[?&]engine=page\b/.test(location.search)) throw new Error('the engine is asked for in the page');
-      var url = URL.createObjectURL(new Blob([engineSource], { type: 'text/javascript' }));
-      engine = new Worker(url);
-      engine.onmessage = function (e) { onMessage(e.data); };
-      engine.kind = 'worker';
-    } catch (e) {
-      // Where a page opened from a file may not start a worker, the engine
-      // runs in the page, slice by slice, and the page still reacts between slices.
-      var inner = { postMessage: function (m) { setTimeout(function () { onMessage(m); }, 0); } };
-      new Function('self', engineSource)(inner);
-      engine = { postMessage: function (m) { setTimeout(function () { inner.onmessage({ data: m }); }, 0); },
-                 kind: 'page' };
-    }
+    var engine = VanterraEngine(onMessage);
     engines.push(engine);
     return engine;
   }
@@ -552,33 +537,7 @@
   // callbacks.progress({fraction, read, assessed, failed}) as it goes;
   // callbacks.done({failure, cancelled, read, assessed, failed, errors,
   // errorsLeftOut, table, excel, cells}) at the end.
-  var redListEngine = typeof VanterraRedList !== 'undefined' ? VanterraRedList : (function () {
-    var engine = null;
-    var callbacks = null;
-    return {
-      start: function (file, options, on) {
-        callbacks = on;
-        if (engine === null) {
-          engine = startEngine(function (m) {
-            if (m.type === 'redListProgress') {
-              callbacks.progress({ fraction: m.total ? m.done / m.total : 0, read: m.total, assessed: m.done, failed: 0 });
-            } else if (m.type === 'redListDone') {
-              callbacks.done({ failure: m.failure, cancelled: m.cancelled, read: m.total, assessed: m.done,
-                               failed: m.failed, errors: m.errors, errorsLeftOut: 0, table: m.table, excel: null,
-                               cells: m.cells });
-            }
-          });
-        }
-        file.arrayBuffer().then(function (buffer) {
-          engine.postMessage({ type: 'redList', bytes: new Uint8Array(buffer), name: file.name, options: options });
-        }, function (e) {
-          on.done({ failure: file.name + ': ' + e.message, errors: [], errorsLeftOut: 0, cells: [],
-                    table: new Uint8Array(0), excel: null });
-        });
-      },
-      cancel: function () { if (engine !== null) engine.postMessage({ type: 'cancel' }); }
-    };
-  })();
+  var redListEngine = VanterraRedList;
 
   function cellOf(row, name) {
     var at = bench.header.indexOf(name);

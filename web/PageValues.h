@@ -1,0 +1,25 @@
+#pragma once
+// C++ values as the page's script takes them.
+#include <emscripten/val.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A copy of bytes as a JavaScript Uint8Array, the bytes as they are.
+inline emscripten::val ByteArray(const std::uint8_t* data, std::size_t size) {
+  return emscripten::val::global("Uint8Array")
+      .new_(emscripten::typed_memory_view(size, data))
+      .call<emscripten::val>("slice");
+}
+inline emscripten::val ByteArray(const std::string& bytes) {
+  return ByteArray(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// UTF-8 texts as an array of JavaScript strings.
+inline emscripten::val StringArray(const std::vector<std::string>& strings) {
+  emscripten::val array = emscripten::val::array();
+  for (const std::string& s : strings) array.call<void>("push", s);
+  return array;
+}

@@ -1,0 +1,112 @@
+// The page's engines (engine.js with the module, each in a Web Worker made
+// from the page's own scripts), for the page's script:
+//
+// VanterraEngine(onMessage) starts an engine and gives what to post its
+// messages to; where a page opened from a file may not start a worker (or
+// ?engine=page asks for it), the engine runs in the page, slice by slice.
+//
+// VanterraRedList assesses a red list on every core:
+//   start(file, options, callbacks) assesses `file` (a File or Blob) as
+//     vanterra-batch with its defaults does, on options.workers workers
+//     (navigator.hardwareConcurrency unless given, or ?workers=N): one engine
+//     reads the file slice by slice and hands taxa out, the others assess
+//     them; each taxon starts from the random source's start state, so the
+//     table is the same whatever the number of workers. options.name names
+//     the file in messages (file.name unless given). callbacks:
+//       progress({fraction, read, assessed, failed}): fraction of the whole
+//         work in [0, 1]; taxa read so far, taxa assessed, rows failed;
+//       done(result): result = {failure, cancelled, read, assessed, failed,
+//         errors, errorsLeftOut, table, excel, cells}: failure, "" or why the
+//         file cannot be assessed at all (the page's error box text, as
+//         vanterra-batch says it after "vanterra-batch: "); errors, the first
+//         thousand of the lines vanterra-batch --quiet writes on standard
+//         error, and how many more there are; table and excel, the CSV as
+//         vanterra-batch writes it and as with --excel (Uint8Arrays); cells,
+//         the table's cells, header first. After a cancel, the taxa assessed
+//         until then, in the file's order.
+//     One list at a time: start throws while one is being assessed.
+//   cancel() stops every worker at once, also in the middle of a taxon
+//     (a worker busy in one hears nothing until it is done, so it is
+//     stopped and a fresh one started for the next list); done follows.
+//   running() tells whether a list is being assessed.
+'use strict';
+var VanterraEngine, VanterraRedList;
+(function () {
+  var source = null;
+  function engineSource() {
+    if (source === null)
+      source = document.getElementById('vanterra-module').textContent + '\n' +
+               document.getElementById('vanterra-engine').textContent;
+    return source;
+  }
+  function inPage() { return /[?&]engine=page\b/.test(location.search); }
+  var url = null;
+
+  VanterraEngine = function (onMessage) {
+    var engine;
+    try {
+      if (inPage()) throw new Error('the engine is asked for in the page');
+      if (url === null) url = URL.createObjectURL(new Blob([engineSource()], { type: 'text/javascript' }));
+      engine = new Worker(url);
+      engine.onmessage = function (e) { onMessage(e.data); };
+      engine.kind = 'worker';
+    } catch (e) {
+      var inner = { postMessage: function (m) { setTimeout(function () { onMessage(m); }, 0); } };
+      new Function('self', engineSource())(inner);
+      engine = { postMessage: function (m) { setTimeout(function () { inner.onmessage({ data: m }); }, 0); },
+                 terminate: null, kind: 'page' };
+    }
+    return engine;
+  };
+
+  var reader = null;     // the engine that reads and hands taxa out
+  var assessors = [];    // the engines that assess
+  var job = null;        // the list being assessed: {callbacks}
+
+  function workerCount(options) {
+    var asked = /[?&]workers=(\d+)/.exec(location.search);
+    var n = options.workers || (asked ? Number(asked[1]) : 0) || navigator.hardwareConcurrency || 1;
+    return Math.max(1, Math.min(64, Math.floor(n)));
+  }
+
+  function fromReader(m) {
+    if (job === null) return;
+    if (m.type === 'redListProgress') {
+      if (job.callbacks.progress) job.callbacks.progress(m);
+    } else if (m.type === 'redListDone') {
+      var callbacks = job.callbacks;
+      job = null;
+      if (callbacks.done) callbacks.done(m);
+    }
+  }
+
+  function start(file, options, callbacks) {
+    if (job !== null) throw new Error('a red list is being assessed');
+    options = options || {};
+    job = { callbacks: callbacks || {} };
+    if (reader === null) reader = VanterraEngine(fromReader);
+    var n = workerCount(options);
+    while (assessors.length < n) assessors.push(VanterraEngine(function () {}));
+    var ports = [];
+    for (var i = 0; i < n; i++) {
+      var channel = new MessageChannel();
+      ports.push(channel.port1);
+      assessors[i].postMessage({ type: 'assess', port: channel.port2 }, [channel.port2]);
+    }
+    reader.postMessage({ type: 'redList', file: file, name: options.name || file.name || '', ports: ports }, ports);
+  }
+
+  function cancel() {
+    if (job === null) return;
+    // The assessors are stopped where they are; the reader ends the list
+    // with the rows assessed so far.
+    assessors = assessors.filter(function (engine) {
+      if (!engine.terminate) return true;
+      engine.terminate();
+      return false;
+    });
+    reader.postMessage({ type: 'cancel' });
+  }
+
+  VanterraRedList = { start: start, cancel: cancel, running: function () { return job !== null; } };
+})();
