@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "batch/AssessmentTable.h"
-#include "batch/BatchDefaults.h"
 #include "batch/BatchSummary.h"
 
 namespace {
@@ -57,11 +56,11 @@ class TBytesIn {
 
 }  // namespace
 
-TAssessedRow AssessRow(const TTaxon& taxon) {
+TAssessedRow AssessRow(const TTaxon& taxon, std::int32_t draws, TAttitude attitude) {
   TAssessedRow row;
   row.Line = taxon.Line;
-  row.Failure =
-      RowFailureOf([&] { row.Cells = AssessmentCells(taxon, AssessTaxon(taxon, false, nullptr, DefaultDraws)); });
+  row.Failure = RowFailureOf(
+      [&] { row.Cells = AssessmentCells(taxon, AssessTaxon(taxon, false, nullptr, draws, {}, attitude)); });
   if (!row.Failure.empty()) row.Cells.clear();
   return row;
 }
@@ -111,8 +110,9 @@ TAssessedRow RowFromBytes(std::string_view bytes) {
   return row;
 }
 
-TRedListAssessment::TRedListAssessment(std::string source, TFoundEncoding encoding)
-    : FSource(std::move(source)), FReader(FSource, TRedListOptions{}, std::move(encoding)) {}
+TRedListAssessment::TRedListAssessment(std::string source, TFoundEncoding encoding, std::int32_t defaultRuns)
+    : FSource(std::move(source)),
+      FReader(FSource, TRedListOptions{std::nullopt, ',', defaultRuns}, std::move(encoding)) {}
 
 void TRedListAssessment::Add(std::string_view bytes) {
   if (FReadAll) return;

@@ -15,12 +15,15 @@
 // rows it waits on. Standard library only.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/BatchDefaults.h"
+#include "batch/Listing.h"
 #include "batch/RedListReader.h"
 
 // A taxon's row of the table, or why it failed, as its assessment gives it.
@@ -30,8 +33,10 @@ struct TAssessedRow {
   std::string Failure;             // as a failed row is named after its line; "" where assessed
 };
 
-// Assesses a taxon as the program does with its defaults.
-TAssessedRow AssessRow(const TTaxon& taxon);
+// Assesses a taxon as the program does with its defaults, or with `draws`
+// Dirichlet draws for the bounds and the listing of `attitude` (its --draws
+// and --attitude).
+TAssessedRow AssessRow(const TTaxon& taxon, std::int32_t draws = DefaultDraws, TAttitude attitude = TAttitude::Best);
 
 // A taxon and an assessed row as bytes, to pass them between workers that
 // share no memory; read back exactly as they were.
@@ -53,8 +58,8 @@ class TRedListAssessment {
 
   // The file's bytes then come by Add and Close, read in `encoding`
   // (FindEncoding's or TEncodingGuess's for the whole file); `source` names
-  // it in messages.
-  TRedListAssessment(std::string source, TFoundEncoding encoding);
+  // it in messages; a row without a runs value has `defaultRuns` (--runs).
+  TRedListAssessment(std::string source, TFoundEncoding encoding, std::int32_t defaultRuns = DefaultRunsPerTaxon);
 
   // The next slice of the file; Close after the last. The rows are read as
   // far as the bytes go.

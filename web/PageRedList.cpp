@@ -5,9 +5,12 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "batch/BatchDefaults.h"
 #include "batch/RedListAssessment.h"
 #include "web/PageValues.h"
 
@@ -15,13 +18,25 @@ namespace {
 
 using emscripten::val;
 
+// The attitude named as --attitude names it; Best for "".
+std::optional<TAttitude> AttitudeOption(const std::string& name) {
+  return name.empty() ? std::optional<TAttitude>(TAttitude::Best) : AttitudeNamed(name);
+}
+
 class TPageRedList {
  public:
-  explicit TPageRedList(std::string source) : FSource(std::move(source)) {}
+  // `runs` for rows without a runs value, `attitude` the listing's, as
+  // vanterra-batch's --runs and --attitude take them ("" for its default).
+  TPageRedList(std::string source, std::int32_t runs, const std::string& attitude)
+      : FSource(std::move(source)), FRuns(runs) {
+    if (runs < 1) FOptionFault = "--runs must be at least 1";
+    if (!AttitudeOption(attitude)) FOptionFault = "unknown attitude \"" + attitude + "\"";
+  }
 
   // The first pass over the file, slice by slice: its encoding.
   void Guess(const std::string& bytes) { FGuess.Add(bytes); }
-  // The second pass, from the start again.
+  // The second pass, from the start again, once every byte has been guessed
+  // from: the encoding is that of the whole file.
   void Add(const std::string& bytes) { List().Add(bytes); }
   void Close() { List().Close(); }
 
@@ -36,16 +51,20 @@ class TPageRedList {
   }
   void Assessed(std::size_t index, const std::string& row) { List().Assessed(index, RowFromBytes(row)); }
 
-  std::string Failure() { return List().Failure(); }
+  std::string Failure() const {
+    if (!FOptionFault.empty()) return FOptionFault;
+    return FList ? FList->Failure() : "";
+  }
   // {read, assessed, waiting, failed, readAll}: the taxa read, assessed and
-  // waiting to be handed out, the rows that failed, and whether the file is read.
-  val Progress() {
+  // waiting to be handed out, the rows that failed, and whether the file is
+  // read; all 0 while the first pass finds the encoding.
+  val Progress() const {
     val progress = val::object();
-    progress.set("read", List().TaxaRead());
-    progress.set("assessed", List().TaxaAssessed());
-    progress.set("waiting", List().Waiting());
-    progress.set("failed", List().FailedRows());
-    progress.set("readAll", List().ReadAll());
+    progress.set("read", FList ? FList->TaxaRead() : std::size_t{0});
+    progress.set("assessed", FList ? FList->TaxaAssessed() : std::size_t{0});
+    progress.set("waiting", FList ? FList->Waiting() : std::size_t{0});
+    progress.set("failed", FList ? FList->FailedRows() : std::size_t{0});
+    progress.set("readAll", FList ? FList->ReadAll() : false);
     return progress;
   }
   // The table as the program writes it, and as --excel does, in bytes.
@@ -64,23 +83,30 @@ class TPageRedList {
 
  private:
   TRedListAssessment& List() {
-    if (!FList) FList = std::make_unique<TRedListAssessment>(FSource, FGuess.Found());
+    if (!FList) FList = std::make_unique<TRedListAssessment>(FSource, FGuess.Found(), FRuns);
     return *FList;
   }
 
   std::string FSource;
+  std::int32_t FRuns;
+  std::string FOptionFault;
   TEncodingGuess FGuess;
   std::unique_ptr<TRedListAssessment> FList;
 };
 
-// The row (bytes) of a taxon (bytes) that NextTaxon handed out.
-val AssessTaxon(const std::string& taxon) { return ByteArray(RowBytes(AssessRow(TaxonFromBytes(taxon)))); }
+// The row (bytes) of a taxon (bytes) that NextTaxon handed out, with `draws`
+// and `attitude` as --draws and --attitude take them (the list has checked
+// the attitude's name).
+val AssessTaxon(const std::string& taxon, std::int32_t draws, const std::string& attitude) {
+  const TAttitude listing = AttitudeOption(attitude).value_or(TAttitude::Best);
+  return ByteArray(RowBytes(AssessRow(TaxonFromBytes(taxon), draws, listing)));
+}
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(vanterra_red_list) {
   emscripten::class_<TPageRedList>("RedList")
-      .constructor<std::string>()
+      .constructor<std::string, std::int32_t, std::string>()
       .function("guess", &TPageRedList::Guess)
       .function("add", &TPageRedList::Add)
       .function("close", &TPageRedList::Close)
@@ -94,4 +120,7 @@ EMSCRIPTEN_BINDINGS(vanterra_red_list) {
       .function("errors", &TPageRedList::Errors)
       .function("errorsLeftOut", &TPageRedList::ErrorsLeftOut);
   emscripten::function("assessTaxon", &AssessTaxon);
+  // vanterra-batch's defaults for --runs and --draws.
+  emscripten::constant("defaultRuns", DefaultRunsPerTaxon);
+  emscripten::constant("defaultDraws", DefaultDraws);
 }

@@ -1,10 +1,11 @@
 // The page's engine: runs in a Web Worker (or, where a browser refuses one,
 // in the page itself) and owns the module's window state, so a long Calculate
 // never stops the page. Messages in: calculate {fields}, cancel, reset,
-// restart; for a red list (redlist.js starts one engine that reads and one an
-// assessing worker): redList {file, name, ports}, which reads the file slice
-// by slice and hands its taxa out over the ports, and assess {port}, which
-// assesses the taxa that come over the port. Messages out: ready, begun,
+// restart; for a red list (engines.js starts one engine that reads and one
+// an assessing worker): redList {file, name, options, ports}, which reads the
+// file slice by slice and hands its taxa out over the ports, and assess
+// {port, options}, which assesses the taxa that come over the port; options
+// {runs, draws, attitude} as vanterra-batch's --runs, --draws and --attitude. Messages out: ready, begun,
 // progress, done, redListProgress, redListDone.
 'use strict';
 (function (self, VanterraModule) {
@@ -94,8 +95,16 @@
   var ProgressMilliseconds = 100;
   var redList = null;
 
-  function assessRedList(file, name, ports) {
-    var list = new module.RedList(name);
+  // The options as the module takes them, vanterra-batch's defaults where not given.
+  function listOptions(options) {
+    return { runs: options.runs === undefined ? module.defaultRuns : options.runs,
+             draws: options.draws === undefined ? module.defaultDraws : options.draws,
+             attitude: options.attitude || '' };
+  }
+
+  function assessRedList(file, name, given, ports) {
+    var options = listOptions(given);
+    var list = new module.RedList(name, options.runs, options.attitude);
     var job = { list: list, ports: ports, inFlight: ports.map(function () { return 0; }), reading: false,
                 guessed: 0, read: 0, size: file.size, lastProgress: 0, ended: false };
     redList = job;
@@ -146,6 +155,7 @@
       };
     });
     post({ type: 'redListProgress', fraction: 0, read: 0, assessed: 0, failed: 0 });
+    if (list.failure() !== '') return finishRedList(job);
     guess();
   }
 
@@ -209,9 +219,10 @@
   }
 
   // ---- a red list: this engine assesses the taxa that come over a port ----
-  function assessFrom(port) {
+  function assessFrom(port, given) {
+    var options = listOptions(given);
     port.onmessage = function (e) {
-      var row = module.assessTaxon(e.data.taxon);
+      var row = module.assessTaxon(e.data.taxon, options.draws, options.attitude);
       port.postMessage({ index: e.data.index, row: row }, [row.buffer]);
     };
   }
@@ -225,8 +236,8 @@
   function run(m) {
     busy = true;
     if (m.type === 'calculate') return calculate(m.fields);
-    if (m.type === 'redList') return assessRedList(m.file, m.name, m.ports);
-    if (m.type === 'assess') { assessFrom(m.port); return next(); }
+    if (m.type === 'redList') return assessRedList(m.file, m.name, m.options, m.ports);
+    if (m.type === 'assess') { assessFrom(m.port, m.options); return next(); }
     if (m.type === 'reset') form.reset();
     if (m.type === 'restart') { form.delete(); form = new module.Form(); }
     form.finishCalculate();

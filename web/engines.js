@@ -12,7 +12,10 @@
 //     reads the file slice by slice and hands taxa out, the others assess
 //     them; each taxon starts from the random source's start state, so the
 //     table is the same whatever the number of workers. options.name names
-//     the file in messages (file.name unless given). callbacks:
+//     the file in messages (file.name unless given); options.runs,
+//     options.draws and options.attitude ("best", "precautionary",
+//     "evidentiary") are vanterra-batch's --runs, --draws and --attitude,
+//     its defaults where not given. callbacks:
 //       progress({fraction, read, assessed, failed}): fraction of the whole
 //         work in [0, 1]; taxa read so far, taxa assessed, rows failed;
 //       done(result): result = {failure, cancelled, read, assessed, failed,
@@ -87,13 +90,15 @@ var VanterraEngine, VanterraRedList;
     if (reader === null) reader = VanterraEngine(fromReader);
     var n = workerCount(options);
     while (assessors.length < n) assessors.push(VanterraEngine(function () {}));
+    var listOptions = { runs: options.runs, draws: options.draws, attitude: options.attitude };
     var ports = [];
     for (var i = 0; i < n; i++) {
       var channel = new MessageChannel();
       ports.push(channel.port1);
-      assessors[i].postMessage({ type: 'assess', port: channel.port2 }, [channel.port2]);
+      assessors[i].postMessage({ type: 'assess', port: channel.port2, options: listOptions }, [channel.port2]);
     }
-    reader.postMessage({ type: 'redList', file: file, name: options.name || file.name || '', ports: ports }, ports);
+    reader.postMessage({ type: 'redList', file: file, name: options.name || file.name || '', options: listOptions,
+                         ports: ports }, ports);
   }
 
   function cancel() {
