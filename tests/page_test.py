@@ -337,20 +337,24 @@ class Page(unittest.TestCase):
         self.assertEqual(self.error_shown(), page['failure'])
 
 
-def main():
-    global ARGS
+def run_tests(options, paths):
+    """Reads the test program's options (--name VALUE for each of `options`; those in `paths` made absolute) into
+    its ARGS and runs its tests; fails where none ran."""
     parser = argparse.ArgumentParser()
-    for option in ('page', 'desktop', 'batch', 'red-lists', 'chromium', 'chromedriver', 'work'):
+    for option in options:
         parser.add_argument('--' + option, required=True)
-    ARGS, rest = parser.parse_known_args()
-    for option in ('page', 'desktop', 'batch', 'red_lists', 'work'):
-        setattr(ARGS, option, os.path.abspath(getattr(ARGS, option)))
-    os.makedirs(ARGS.work, exist_ok=True)
-    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    args, rest = parser.parse_known_args()
+    for option in paths:
+        setattr(args, option, os.path.abspath(getattr(args, option)))
+    os.makedirs(args.work, exist_ok=True)
+    program = sys.modules['__main__']
+    program.ARGS = args
+    result = unittest.main(module=program, argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
     if result.testsRun == 0:
         sys.exit('FAIL: no test ran')
     sys.exit(0 if result.wasSuccessful() else 1)
 
 
 if __name__ == '__main__':
-    main()
+    run_tests(('page', 'desktop', 'batch', 'red-lists', 'chromium', 'chromedriver', 'work'),
+              ('page', 'desktop', 'batch', 'red_lists', 'work'))

@@ -6,14 +6,12 @@ byte, the options, Japanese throughout and the English switch, and the
 faults a new user met: the same file chosen again, a new file after an old
 one, the progress bar's end, labels and fields that grow."""
 
-import argparse
 import csv
 import io
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -22,7 +20,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
-from page_test import start_browser
+from page_test import run_tests, start_browser
 
 ARGS = None
 SEVERITY = {'CR': 0, 'EN': 1, 'VU': 2, 'NT': 3, 'DD': 4, '-': 5}
@@ -259,6 +257,49 @@ class Workbench(unittest.TestCase):
         self.by_id('details-close').click()
         self.assertFalse(self.by_id('details').is_displayed())
 
+    def report_cells(self, html):
+        """The table's cells a report shows, by column: each marked data-csv="<column>"."""
+        return self.js("var d = new DOMParser().parseFromString(arguments[0], 'text/html');"
+                       "return Array.from(d.querySelectorAll('[data-csv]')).map(function (e) {"
+                       "  return [e.dataset.csv, e.textContent]; });", html)
+
+    def test_a_rows_details_show_its_report_by_the_report_code(self):
+        path = self.write('example.csv', EXAMPLE)
+        _, cells = self.batch(path, '--runs', '500', '--draws', '200', '--attitude', 'precautionary')
+        self.load()
+        self.set_options('500', '200', 'precautionary')
+        self.choose(path)
+        self.driver.find_elements(By.CSS_SELECTOR, '#workbench tbody tr')[1].click()
+        report = self.wait(lambda: self.js("return document.getElementById('details-report').srcdoc"), 120, 'the report')
+        self.assertEqual(self.by_id('details-state').text, '')
+        row = dict(zip(cells[0], cells[2]))
+        shown = self.report_cells(report)
+        self.assertIn(['exact_100', row['exact_100']], shown)
+        self.assertIn(['red_list_category', row['red_list_category']], shown)
+        for column, text in shown:
+            self.assertEqual(text, row[column], column)
+        self.assertIn('--runs 500 --draws 200 --attitude precautionary', report)
+        name, data = self.downloaded('download-taxon-report')
+        self.assertEqual((name, data.decode('utf-8')), ('Katakuri.html', report))
+
+    def test_the_whole_lists_report_holds_every_taxon_on_a_sheet_of_its_own(self):
+        path = self.write('example.csv', EXAMPLE)
+        _, cells = self.batch(path)
+        self.load()
+        self.choose(path)
+        name, data = self.downloaded('download-report')
+        self.assertEqual(name, 'example-report.html')
+        html = data.decode('utf-8')
+        self.assertIn('.sheet + .sheet { break-before: page; }', html)
+        self.assertEqual(self.js("return new DOMParser().parseFromString(arguments[0], 'text/html')"
+                                 ".querySelectorAll('.sheet').length", html), 1 + len(cells) - 1)
+        shown = [text for column, text in self.report_cells(html) if column == 'exact_100']
+        for row in cells[1:]:
+            self.assertIn(row[cells[0].index('exact_100')], shown)
+        # The row that failed is named in the index.
+        self.assertIn('Bad count', EXAMPLE)
+        self.assertIn('not a whole number', html)
+
     # ---- downloads ----
     def test_the_csv_download_is_vanterra_batchs_table(self):
         path = self.write('example.csv', EXAMPLE)
@@ -268,6 +309,50 @@ class Workbench(unittest.TestCase):
         name, data = self.downloaded('download-csv')
         self.assertEqual(name, 'example-assessed.csv')
         self.assertEqual(data, table)
+
+    def test_the_excel_download_is_vanterra_batchs_excel_table(self):
+        # A cell that a spreadsheet would take for a formula, beside the example's.
+        path = self.write('excel.csv', EXAMPLE + '=SUM(A1),1,0,0,0,1,1,1,1,1,1,100,,\n')
+        table, _ = self.batch(path, '--excel')
+        self.assertTrue(table.startswith(b'\xef\xbb\xbf') and b"\r\n'=SUM(A1)," in table)
+        self.load()
+        self.choose(path)
+        name, data = self.downloaded('download-excel')
+        self.assertEqual(name, 'excel-assessed-excel.csv')
+        self.assertEqual(data, table)
+
+    def set_options(self, runs, draws, attitude):
+        for name, text in (('opt-runs', runs), ('opt-draws', draws)):
+            self.js('arguments[0].value = arguments[1]', self.by_id(name), text)
+        Select(self.by_id('opt-attitude')).select_by_value(attitude)
+
+    def test_options_give_what_vanterra_batch_gives_with_them(self):
+        # Rows without a runs value take the option's.
+        path = self.write('options.csv', EXAMPLE.replace(',2000,', ',,'))
+        self.load()
+        self.choose(path)
+        for runs, draws, attitude in (('500', '100', 'precautionary'), ('300', '0', 'evidentiary'),
+                                      ('10000', '1000', 'best')):
+            with self.subTest(runs=runs, draws=draws, attitude=attitude):
+                table, _ = self.batch(path, '--runs', runs, '--draws', draws, '--attitude', attitude)
+                self.set_options(runs, draws, attitude)
+                before = self.red_lists_done()
+                self.by_id('reassess').click()
+                self.wait(lambda: self.red_lists_done() > before, 120, 'the red list')
+                self.assertEqual(self.downloaded('download-csv')[1], table)
+
+    def test_options_that_are_no_whole_numbers_are_refused(self):
+        path = self.write('example.csv', EXAMPLE)
+        self.load()
+        for runs, draws, field in (('abc', '1000', '計算回数（runs 列のない行）'), ('0', '1000', '計算回数（runs 列のない行）'),
+                                   ('100', '-1', '不確かさの抽出回数'), ('100', '2147483648', '不確かさの抽出回数')):
+            with self.subTest(runs=runs, draws=draws):
+                self.set_options(runs, draws, 'best')
+                self.by_id('batch-file').send_keys(path)
+                self.assertTrue(self.error_shown().startswith(field + ': '), self.error_shown())
+                self.by_id('error-ok').click()
+                self.assertEqual(self.red_lists_done(), 0)
+                self.assertEqual(self.shown_rows(), [])
 
     # ---- words ----
     def visible_text(self):
@@ -415,20 +500,5 @@ class Workbench(unittest.TestCase):
         self.assertEqual(self.panels_apart(), [])
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for option in ('page', 'batch', 'red-lists', 'chromium', 'chromedriver', 'work'):
-        parser.add_argument('--' + option, required=True)
-    ARGS, rest = parser.parse_known_args()
-    for option in ('page', 'batch', 'red_lists', 'work'):
-        setattr(ARGS, option, os.path.abspath(getattr(ARGS, option)))
-    os.makedirs(ARGS.work, exist_ok=True)
-    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    if result.testsRun == 0:
-        sys.exit('FAIL: no test ran')
-    sys.exit(0 if result.wasSuccessful() else 1)
-
-
 if __name__ == '__main__':
-    main()
+    run_tests(('page', 'batch', 'red-lists', 'chromium', 'chromedriver', 'work'), ('page', 'batch', 'red_lists', 'work'))

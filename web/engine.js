@@ -6,7 +6,8 @@
 // file slice by slice and hands its taxa out over the ports, and assess
 // {port, options}, which assesses the taxa that come over the port; options
 // {runs, draws, attitude} as vanterra-batch's --runs, --draws and --attitude. Messages out: ready, begun,
-// progress, done, redListProgress, redListDone.
+// progress, done, redListProgress, redListDone. And report {file, name,
+// options, line, failures}, the assessor's report, answered by report {html, error}.
 'use strict';
 (function (self, VanterraModule) {
   var module = null;
@@ -227,6 +228,20 @@
     };
   }
 
+  // ---- the assessor's report (PageReport.cpp): a taxon's page, or the whole list's ----
+  function report(m) {
+    function made(html, error) { post({ type: 'report', html: html, error: error }); next(); }
+    m.file.arrayBuffer().then(function (buffer) {
+      var result;
+      try {
+        result = module.report(new Uint8Array(buffer), m.name, listOptions(m.options), m.line, m.failures);
+      } catch (e) {
+        result = { html: '', error: module.unknownErrorText() };
+      }
+      made(result.html, result.error);
+    }, function (e) { made('', m.name + ': ' + (e && e.message || e)); });
+  }
+
   // One request at a time, in order; cancel is seen between slices.
   var busy = false;
   function next() {
@@ -238,6 +253,7 @@
     if (m.type === 'calculate') return calculate(m.fields);
     if (m.type === 'redList') return assessRedList(m.file, m.name, m.options, m.ports);
     if (m.type === 'assess') { assessFrom(m.port, m.options); return next(); }
+    if (m.type === 'report') return report(m);
     if (m.type === 'reset') form.reset();
     if (m.type === 'restart') { form.delete(); form = new module.Form(); }
     form.finishCalculate();

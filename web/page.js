@@ -32,7 +32,8 @@
                   'unknown）を選ぶか、下の枠にドロップしてください。各分類群は乱数の初期状態から評価されます。',
       options: '評価の設定', optRuns: '計算回数（runs 列のない行）', optDraws: '不確かさの抽出回数',
       optAttitude: '不確かさへの態度', attitudeBest: '最良推定（best）', attitudePrecautionary: '予防的（precautionary）',
-      attitudeEvidentiary: '証拠重視（evidentiary）', reassess: 'この設定でもう一度評価',
+      attitudeEvidentiary: '証拠重視（evidentiary）', reassess: 'この設定でもう一度評価', report: '報告書',
+      downloadTaxonReport: 'この報告書を保存', rowColumns: 'この行のすべての列', reportMaking: '報告書を作っています…',
       chooseFile: 'CSVファイル:', dropHere: 'ここにCSVファイルをドロップ', cancel: 'キャンセル',
       batchProgress: '一括評価の進み具合', downloadCsv: '結果のCSVを保存', downloadExcel: 'Excel用CSVを保存',
       downloadReport: '報告書（HTML）を保存', batchErrors: '評価できなかった行', filterCategory: 'カテゴリーで絞り込み',
@@ -70,7 +71,10 @@
                   'source\u2019s start state.',
       options: 'Options', optRuns: 'Runs (rows without a runs value)', optDraws: 'Draws for the uncertainty',
       optAttitude: 'Attitude to uncertainty', attitudeBest: 'Best estimate (best)',
-      attitudePrecautionary: 'Precautionary', attitudeEvidentiary: 'Evidentiary', reassess: 'Assess again with these options', chooseFile: 'CSV file:', dropHere: 'Drop a CSV file here', cancel: 'Cancel',
+      attitudePrecautionary: 'Precautionary', attitudeEvidentiary: 'Evidentiary',
+      reassess: 'Assess again with these options', report: 'Report', downloadTaxonReport: 'Save this report',
+      rowColumns: 'All columns of this row', reportMaking: 'Making the report…', chooseFile: 'CSV file:',
+      dropHere: 'Drop a CSV file here', cancel: 'Cancel',
       batchProgress: 'Progress of the red list', downloadCsv: 'Save the CSV', downloadExcel: 'Save the CSV for Excel',
       downloadReport: 'Save the report (HTML)', batchErrors: 'Rows not assessed', filterCategory: 'Show category',
       filterAll: 'All', filterNone: '- (none met)', workbench: 'Assessed taxa', close: 'Close',
@@ -318,7 +322,7 @@
   fieldIds.forEach(function (id) { $(id).addEventListener('input', placeControls); });
   languageShown.push(function () { placeControls(); });
 
-  // ---- the engine: a Web Worker made from the page's own scripts ----
+  // ---- the engines: Web Workers made from the page's own scripts (engines.js) ----
   var engines = [];
   function startEngine(onMessage) {
     var engine = VanterraEngine(onMessage);
@@ -530,13 +534,10 @@
     { key: 'colP100', cell: 'exact_100', kind: 'percent', low: 'exact_lo_100', high: 'exact_hi_100' },
     { key: 'colMedian', cell: 'median_extinction_years', kind: 'years' }
   ];
-  var bench = { file: null, name: '', header: [], rows: [], result: null, sortBy: -1, descending: false, selected: -1,
-                running: false, runs: 0, progress: null };
+  var bench = { file: null, options: null, reports: {}, name: '', header: [], rows: [], result: null, sortBy: -1,
+                descending: false, selected: -1, running: false, progress: null };
 
-  // The engine of the red list: start(file, options, callbacks), cancel().
-  // callbacks.progress({fraction, read, assessed, failed}) as it goes;
-  // callbacks.done({failure, cancelled, read, assessed, failed, errors,
-  // errorsLeftOut, table, excel, cells}) at the end.
+  // The red list's engine (engines.js): start(file, options, callbacks), cancel().
   var redListEngine = VanterraRedList;
 
   function cellOf(row, name) {
@@ -652,7 +653,28 @@
   }
   $('filter-category').addEventListener('change', showWorkbench);
 
-  // A taxon's details: every column of its row.
+  // ---- the assessor's report, made by the report code in an engine of its own ----
+  // A taxon's page (line > 0) or the whole list's document, for the file and
+  // options of the last list assessed.
+  var reportEngine = null;
+  var reportsAsked = [];
+  function makeReport(line, done) {
+    if (reportEngine === null) {
+      reportEngine = startEngine(function (m) { if (m.type === 'report') reportsAsked.shift()(m); });
+    }
+    reportsAsked.push(done);
+    // The rows that failed, for the whole list's index: the program's lines "file:line: what", not its warnings.
+    var failures = [];
+    bench.result.errors.forEach(function (e) {
+      var failed = /^:(\d+): (?!warning: )(.*)$/.exec(e.slice(bench.name.length));
+      if (e.lastIndexOf(bench.name, 0) === 0 && failed) failures.push({ line: Number(failed[1]), what: failed[2] });
+    });
+    reportEngine.postMessage({ type: 'report', file: bench.file, name: bench.name, options: bench.options, line: line,
+                               failures: failures });
+  }
+  function fileName(text) { return text.replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_'); }
+
+  // A taxon's details: its report, and every column of its row.
   function showDetails(index) {
     bench.selected = index;
     var details = $('details');
@@ -687,7 +709,41 @@
     document.querySelectorAll('#workbench tbody tr').forEach(function (tr) {
       tr.setAttribute('aria-selected', String(Number(tr.dataset.index) === index));
     });
+    showReport(cellOf(row, 'line'));
   }
+  function showReport(line) {
+    var report = bench.reports[line];
+    var frame = $('details-report');
+    $('download-taxon-report').disabled = !report || !report.html;
+    if (report === undefined) {
+      bench.reports[line] = { making: true };
+      frame.srcdoc = '';
+      makeReport(Number(line), function (m) {
+        bench.reports[line] = m;
+        if (bench.selected >= 0 && cellOf(bench.rows[bench.selected], 'line') === line) showReport(line);
+      });
+      report = bench.reports[line];
+    } else if (report.html && frame.dataset.line !== line) {
+      frame.srcdoc = report.html;
+    }
+    frame.dataset.line = report.html ? line : '';
+    $('details-state').textContent = report.making ? t('reportMaking') : report.error ? say(report.error) : '';
+  }
+  $('download-taxon-report').addEventListener('click', function () {
+    var row = bench.rows[bench.selected];
+    download(new Blob([bench.reports[cellOf(row, 'line')].html], { type: 'text/html' }),
+             fileName(cellOf(row, 'taxon')) + '.html');
+  });
+  $('download-report').addEventListener('click', function () {
+    var button = this;
+    button.disabled = true;
+    $('report-state').textContent = t('reportMaking');
+    makeReport(0, function (m) {
+      button.disabled = false;
+      $('report-state').textContent = m.error ? say(m.error) : '';
+      if (m.html) download(new Blob([m.html], { type: 'text/html' }), savedName('-report.html'));
+    });
+  });
   $('details-close').addEventListener('click', function () { showDetails(-1); });
   languageShown.push(function () {
     showWorkbench();
@@ -770,11 +826,14 @@
     bench.result = null;
     bench.sortBy = -1;
     bench.selected = -1;
+    bench.reports = {};
+    $('details-report').dataset.line = '';
     showDetails(-1);
     showWorkbench();
     showErrors();
     showTable([]);
     ['download-csv', 'download-excel', 'download-report'].forEach(function (id) { $(id).disabled = true; });
+    $('report-state').textContent = '';
     $('BatchProgress').max = 1;
     $('BatchProgress').value = 0;
   }
@@ -785,6 +844,7 @@
     if (options === null) return;
     clearResults();
     bench.file = file;
+    bench.options = options;
     bench.name = file.name;
     bench.progress = { reading: true };
     showProgress();
@@ -818,6 +878,7 @@
           bench.progress = { done: m.assessed, total: m.read, cancelled: m.cancelled, failed: m.failed };
           showProgress();
           $('download-csv').disabled = false;
+          $('download-report').disabled = m.assessed === 0;
           $('download-excel').disabled = !m.excel;
         }
         document.body.dataset.redLists = String(Number(document.body.dataset.redLists || 0) + 1);

@@ -1,0 +1,73 @@
+// The assessor's report in the page: a taxon's page or the whole list's
+// document, made by the report code vanterra-batch --report uses (Report.h)
+// from the file's bytes read again as the page's red list read them, with the
+// options the list was assessed with. The report needs more than the table
+// keeps (the sensitivity, the curves), so its taxa are assessed again.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "batch/BatchSummary.h"
+#include "batch/Listing.h"
+#include "batch/RedListAssessment.h"
+#include "batch/Report.h"
+#include "batch/Sha256.h"
+#include "batch/TextEncoding.h"
+
+namespace {
+
+using emscripten::val;
+
+// {html, error}: the report, or why there is none (as the page's error box says it).
+val Made(std::string html, std::string error) {
+  val made = val::object();
+  made.set("html", std::move(html));
+  made.set("error", std::move(error));
+  return made;
+}
+
+// `options`: {runs, draws, attitude} as vanterra-batch takes them; `line`:
+// the taxon's line in the file, or 0 for the whole list, whose rows that
+// failed (`failures`: [{line, what}]) are named in its index.
+val PageReport(const std::string& bytes, const std::string& source, val options, int line, val failures) {
+  const auto draws = options["draws"].as<std::int32_t>();
+  const TAttitude attitude = AttitudeNamed(options["attitude"].as<std::string>()).value_or(TAttitude::Best);
+  // What reproduces it: the file by its name and bytes, and the options.
+  const std::string commandLine = "vanterra-batch --runs " + std::to_string(options["runs"].as<std::int32_t>()) +
+                                  " --draws " + std::to_string(draws) + " --attitude " + AttitudeName(attitude) + " " +
+                                  source;
+  const TReportContext context{"vanterra.html", VANTERRA_VERSION, commandLine, source, Sha256Hex(bytes), ReportDate()};
+  TRedListAssessment list(source, FindEncoding(bytes), options["runs"].as<std::int32_t>());
+  list.Add(bytes);
+  list.Close();
+  if (!list.Failure().empty()) return Made("", list.Failure());
+  TRedListReport whole(context);
+  if (line == 0) {
+    const auto count = failures["length"].as<unsigned>();
+    for (unsigned i = 0; i < count; ++i)
+      whole.AddFailure(failures[i]["line"].as<int>(), "", failures[i]["what"].as<std::string>());
+  }
+  while (const std::optional<TListedTaxon> next = list.NextTaxon()) {
+    const TTaxon& taxon = next->Taxon;
+    if (line != 0 && taxon.Line != line) continue;
+    std::string page;
+    const std::string failure = RowFailureOf([&] {
+      const TReportedTaxon reported = AssessForReport(taxon, draws, attitude);
+      if (line != 0)
+        page = TaxonReportPage(taxon, reported.Assessment, &reported.Sensitivity, context);
+      else
+        whole.Add(taxon, reported.Assessment, &reported.Sensitivity);
+    });
+    if (line != 0) return Made(page, failure.empty() ? "" : source + ":" + std::to_string(line) + ": " + failure);
+    if (!failure.empty()) whole.AddFailure(taxon.Line, taxon.Name, failure);
+  }
+  if (line != 0) return Made("", source + ":" + std::to_string(line) + ": no taxon on this line");
+  return Made(whole.Document(), "");
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(vanterra_report) { emscripten::function("report", &PageReport); }
