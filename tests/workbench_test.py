@@ -282,6 +282,22 @@ class Workbench(unittest.TestCase):
         name, data = self.downloaded('download-taxon-report')
         self.assertEqual((name, data.decode('utf-8')), ('Katakuri.html', report))
 
+    def test_a_report_asked_for_before_the_list_was_assessed_anew_is_not_shown(self):
+        path = self.write('again.csv', EXAMPLE.replace(',2000,', ',,'))
+        _, cells = self.batch(path, '--runs', '100000', '--draws', '50')
+        self.load()
+        self.set_options('500', '1000', 'best')
+        self.choose(path)
+        self.driver.find_elements(By.CSS_SELECTOR, '#workbench tbody tr')[1].click()
+        # Assessed anew, with other options, while that report is being made.
+        self.set_options('100000', '50', 'best')
+        self.choose(path)
+        self.driver.find_elements(By.CSS_SELECTOR, '#workbench tbody tr')[1].click()
+        report = self.wait(lambda: self.js("return document.getElementById('details-report').srcdoc"), 120, 'the report')
+        row = dict(zip(cells[0], cells[2]))
+        for column, text in self.report_cells(report):
+            self.assertEqual(text, row[column], column)
+
     def test_the_whole_lists_report_holds_every_taxon_on_a_sheet_of_its_own(self):
         path = self.write('example.csv', EXAMPLE)
         _, cells = self.batch(path)

@@ -534,7 +534,7 @@
     { key: 'colP100', cell: 'exact_100', kind: 'percent', low: 'exact_lo_100', high: 'exact_hi_100' },
     { key: 'colMedian', cell: 'median_extinction_years', kind: 'years' }
   ];
-  var bench = { file: null, options: null, reports: {}, name: '', header: [], rows: [], result: null, sortBy: -1,
+  var bench = { list: 0, file: null, options: null, reports: {}, name: '', header: [], rows: [], result: null, sortBy: -1,
                 descending: false, selected: -1, running: false, progress: null };
 
   // The red list's engine (engines.js): start(file, options, callbacks), cancel().
@@ -662,7 +662,9 @@
     if (reportEngine === null) {
       reportEngine = startEngine(function (m) { if (m.type === 'report') reportsAsked.shift()(m); });
     }
-    reportsAsked.push(done);
+    // A report asked for before the list was assessed anew is not shown.
+    var list = bench.list;
+    reportsAsked.push(function (m) { if (bench.list === list) done(m); });
     // The rows that failed, for the whole list's index: the program's lines "file:line: what", not its warnings.
     var failures = [];
     bench.result.errors.forEach(function (e) {
@@ -827,6 +829,7 @@
     bench.sortBy = -1;
     bench.selected = -1;
     bench.reports = {};
+    bench.list++;
     $('details-report').dataset.line = '';
     showDetails(-1);
     showWorkbench();
