@@ -323,12 +323,7 @@
   languageShown.push(function () { placeControls(); });
 
   // ---- the engines: Web Workers made from the page's own scripts (engines.js) ----
-  var engines = [];
-  function startEngine(onMessage) {
-    var engine = VanterraEngine(onMessage);
-    engines.push(engine);
-    return engine;
-  }
+  var startEngine = VanterraEngine;
 
   // ---- the window ----
   var canvas = $('chart');
