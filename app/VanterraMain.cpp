@@ -1,19 +1,28 @@
 #include "app/VanterraMain.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <stdexcept>
 
+#include "batch/BatchDefaults.h"
+#include "batch/Report.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+
+#ifndef VANTERRA_VERSION
+#define VANTERRA_VERSION "0"
+#endif
 
 namespace {
 
@@ -44,6 +53,14 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), FCalculator(FBitmap, QL
   connect(CalcBtn, &QPushButton::clicked, this, &TMainForm::CalcBtnClick);
   connect(ResetBtn, &QPushButton::clicked, this, &TMainForm::ResetBtnClick);
   connect(EndBtn, &QPushButton::clicked, this, &TMainForm::EndBtnClick);
+  // An action, not a control: the laid-out window stays as it is.
+  FSaveReportAction = new QAction(QStringLiteral("評価レポートを保存…"), this);
+  FSaveReportAction->setShortcut(QKeySequence::Save);
+  FSaveReportAction->setShortcutContext(Qt::WindowShortcut);
+  addAction(FSaveReportAction);
+  ClientArea->addAction(FSaveReportAction);
+  ClientArea->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(FSaveReportAction, &QAction::triggered, this, &TMainForm::SaveReportClick);
 
   FRunsFieldWidth = RepEdit->width();
   FControlPanelWidth = ControlPanel->width();
@@ -243,6 +260,37 @@ void TMainForm::EndBtnClick() {
   } catch (...) {
     ShowCurrentException(this);
   }
+}
+
+void TMainForm::SaveReportClick() {
+  try {
+    const QString path = FAskReportPath ? FAskReportPath()
+                                        : QFileDialog::getSaveFileName(this, QStringLiteral("評価レポートを保存"),
+                                                                       QStringLiteral("vanterra-report.html"),
+                                                                       QStringLiteral("HTML (*.html)"));
+    if (!path.isEmpty()) SaveReport(path);
+  } catch (...) {
+    ShowCurrentException(this);
+  }
+}
+
+void TMainForm::SaveReport(const QString& path) const {
+  const TRunTally& tally = FCalculator.Tally();
+  TTaxon survey;
+  survey.Name = "ウィンドウの調査 / the window's survey";
+  survey.Abundance = FCalculator.Abundance();
+  survey.Changes = FCalculator.Changes();
+  survey.Runs = tally.RunCount;
+  if (tally.RunCount == 0 || survey.MeshCount() == 0)
+    throw std::runtime_error("評価レポートは計算のあとで保存できます");
+  const TReportedTaxon reported = AssessForReport(survey, tally, DefaultDraws, TAttitude::Best);
+  const TReportContext context{"Vanterra", VANTERRA_VERSION, "", "", "", ReportDate(), false};
+  const std::string page = TaxonReportPage(survey, reported.Assessment, &reported.Sensitivity, context);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(page.data(), static_cast<qint64>(page.size())) != static_cast<qint64>(page.size()) || !file.commit())
+    throw std::runtime_error("評価レポートを保存できません: " + path.toStdString() + ": " +
+                             file.errorString().toStdString());
 }
 
 TFieldTexts TMainForm::FieldTexts() const {

@@ -14,15 +14,21 @@
 // runs field is as wide as its whole text, and the controls after it, and the
 // totals panel beside them, move right to make room for it.
 //
+// The report of what the window shows (the survey read at the last
+// Calculate and the runs since the last Reset) is saved from a key (Ctrl+S)
+// or the client area's context menu, which leave the laid-out window as it is.
+//
 // The panels and the chart lie on a client area that keeps the laid-out
 // places; on a screen too small for it the window fits the screen and the
 // client area scrolls.
 
+#include <QAction>
 #include <QSize>
 #include <QWidget>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/BatchProgress.h"
@@ -44,6 +50,16 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   void CalcBtnClick();
   void ResetBtnClick();
   void EndBtnClick();
+  void SaveReportClick();
+
+  // Writes the report (batch/Report.h) to `path`, whole or not at all.
+  // Throws std::runtime_error, with the error box's message, before a
+  // Calculate or where the file cannot be written.
+  void SaveReport(const QString& path) const;
+  // Where SaveReportClick saves: asked by a file dialog unless set otherwise
+  // (a test's answer); an empty path saves nothing.
+  void SetReportPathAsker(std::function<QString()> ask) { FAskReportPath = std::move(ask); }
+  QAction* SaveReportAction() const { return FSaveReportAction; }
 
   // The input fields and rate labels in the order the calculator reads and
   // writes them.
@@ -97,4 +113,6 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   // The batch being made, while a Calculate runs.
   TBatchProgress* FBatch = nullptr;
   bool FCloseAfterBatch = false;
+  QAction* FSaveReportAction = nullptr;
+  std::function<QString()> FAskReportPath;
 };

@@ -86,7 +86,8 @@ const char* const UsageOptions = R"usage(options:
   --runs N         runs for rows without a runs value (default RUNS)
   --from exact     categories from the exact probabilities (default)
   --from mc        categories from the Monte Carlo rates
-  --chart DIR      write each taxon's chart as DIR/<taxon>.png
+  --chart DIR      write each taxon's chart as DIR/<taxon>.png, under a title
+                   line: taxon, listed category, version and date
   --attitude A     which category of the plausible range is listed: best
                    (default), precautionary or evidentiary
   --draws N        Dirichlet draws for the bounds (default DRAWS; 0: bounds from
@@ -98,6 +99,12 @@ const char* const UsageOptions = R"usage(options:
                    higher, and without the added died-out mesh (CSV)
   --curves DIR     write each taxon's exact curve with its 95 % band, Monte
                    Carlo rates and criterion E thresholds as DIR/<taxon>.png
+  --report DIR     write DIR/index.html, the list with each taxon's listed
+                   category, and DIR/<taxon>.html, a page per taxon to file
+                   with an assessment: the survey, the model, the curves, the
+                   criteria, the listing, a justification in Japanese and
+                   English, the sensitivity and how to reproduce it; each page
+                   self-contained and printable on A4
   --record FILE    write one JSON object per taxon (JSON Lines): inputs,
                    program, random streams, horizons, probabilities with
                    bounds, category, range, what decided it, warnings
@@ -156,6 +163,17 @@ char DelimiterOption(const std::string& text) {
   throw TUsageError("--delimiter takes , ; or tab, not \"" + text + "\"");
 }
 
+// An argument as a shell reads it back: quoted unless it is plain.
+std::string ShellQuoted(const std::string& arg) {
+  const bool plain = !arg.empty() && arg.find_first_not_of(
+                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789-_./=:,+@%") == std::string::npos;
+  if (plain) return arg;
+  std::string quoted = "'";
+  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // The value of an option that names a file or folder: an empty name is refused.
 std::string NamedValue(const std::string& option, std::string value, const char* what) {
   if (value.empty()) throw TUsageError(option + " needs " + what);
@@ -168,6 +186,7 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
   TBatchOptions options;
   options.Jobs = std::max(1u, std::thread::hardware_concurrency());
   bool haveInput = false;
+  for (int i = 0; i < argc; ++i) options.CommandLine += (i > 0 ? " " : "") + ShellQuoted(argv[i]);
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::optional<std::string> glued;
@@ -214,6 +233,8 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
       options.CurvesDir = NamedValue(arg, value(), "a folder name");
     } else if (arg == "--sensitivity") {
       options.SensitivityFile = NamedValue(arg, value(), "a file name");
+    } else if (arg == "--report") {
+      options.ReportDir = NamedValue(arg, value(), "a folder name");
     } else if (arg == "--record") {
       options.RecordFile = NamedValue(arg, value(), "a file name");
     } else if (arg == "--encoding") {

@@ -19,7 +19,9 @@ struct TBatchOptions {
   std::string CurvesDir;
   std::string SensitivityFile;
   std::string RecordFile;
-  unsigned Jobs = 1;  // the number of cores unless -j
+  std::string ReportDir;
+  std::string CommandLine;  // as given, each argument quoted where a shell would need it
+  unsigned Jobs = 1;        // the number of cores unless -j
   std::int32_t Runs = DefaultRunsPerTaxon;
   std::int32_t Draws = DefaultDraws;
   TAttitude Attitude = TAttitude::Best;

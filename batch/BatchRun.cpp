@@ -17,7 +17,9 @@
 #include "batch/ProgressBar.h"
 #include "batch/Record.h"
 #include "batch/RedListReader.h"
+#include "batch/Report.h"
 #include "batch/Sensitivity.h"
+#include "batch/Sha256.h"
 #include "batch/WorkerPool.h"
 #include "platform/Raster.h"
 
@@ -59,16 +61,21 @@ std::string ReadBytes(const std::string& input, const std::string& source) {
 struct TPicturePaths {
   std::optional<fs::path> Chart;
   std::optional<fs::path> Curves;
+  std::optional<fs::path> Report;
 };
+
+// The report's list, beside its taxa's pages.
+constexpr const char* ReportIndex = "index";
 
 // Every picture named before any is made, in the taxa's order, so that the
 // names do not hang on which worker comes first.
 std::vector<TPicturePaths> NamePictures(const TBatchOptions& options, const std::vector<TTaxon>& taxa) {
   std::vector<TPicturePaths> paths(taxa.size());
-  if (options.ChartDir.empty() && options.CurvesDir.empty()) return paths;
-  std::vector<std::pair<std::string, std::string>> kinds;
-  if (!options.ChartDir.empty()) kinds.emplace_back("chart", options.ChartDir);
-  if (!options.CurvesDir.empty()) kinds.emplace_back("curves", options.CurvesDir);
+  if (options.ChartDir.empty() && options.CurvesDir.empty() && options.ReportDir.empty()) return paths;
+  std::vector<TPictureKind> kinds;
+  if (!options.ChartDir.empty()) kinds.push_back({"chart", options.ChartDir});
+  if (!options.CurvesDir.empty()) kinds.push_back({"curves", options.CurvesDir});
+  if (!options.ReportDir.empty()) kinds.push_back({"report", options.ReportDir, ".html"});
   std::optional<TPictureNamer> namer;
   try {
     namer.emplace(kinds);
@@ -79,6 +86,10 @@ std::vector<TPicturePaths> NamePictures(const TBatchOptions& options, const std:
     for (std::size_t i = 0; i < taxa.size(); ++i) paths[i].Chart = namer->Name("chart", taxa[i].Name);
   if (!options.CurvesDir.empty())
     for (std::size_t i = 0; i < taxa.size(); ++i) paths[i].Curves = namer->Name("curves", taxa[i].Name);
+  if (!options.ReportDir.empty()) {
+    namer->Reserve("report", ReportIndex);
+    for (std::size_t i = 0; i < taxa.size(); ++i) paths[i].Report = namer->Name("report", taxa[i].Name);
+  }
   return paths;
 }
 
@@ -89,14 +100,20 @@ struct TOutcome {
   std::optional<TSensitivity> Sensitivity;
   std::string Error;
   std::vector<std::string> PictureFailures;  // also among the assessment's warnings
+  std::optional<TReportIndexEntry> ReportEntry;
+};
+
+// What the pictures and the report say of the run: the program, the file and the date.
+struct TRunContext {
+  TReportContext Report;
+  std::string Made;  // the pictures' title line after the taxon and its category
 };
 
 // A picture that cannot be written (a full disk, a folder of its name) is a
 // warning: the row keeps its figures.
-void WritePicture(const TPictureWriter* pictures, const fs::path& path, const std::string& what,
-                  const std::function<void(TRaster&)>& draw, TOutcome& outcome) {
+void WritePicture(const std::function<void()>& write, TOutcome& outcome) {
   try {
-    pictures->Write(path, what, draw);
+    write();
   } catch (const TRowError&) {
     throw;
   } catch (const std::runtime_error& e) {
@@ -108,7 +125,7 @@ void WritePicture(const TPictureWriter* pictures, const fs::path& path, const st
 
 // One taxon, every failure of it caught and said, so the other rows go on.
 TOutcome AssessOne(const TTaxon& taxon, const TPicturePaths& paths, const TBatchOptions& options,
-                   const TPictureWriter* pictures, TProgressBar& progress) {
+                   const TPictureWriter* pictures, const TRunContext& run, TProgressBar& progress) {
   TOutcome outcome;
   std::int64_t advanced = 0;
   outcome.Error = RowFailureOf([&] {
@@ -124,19 +141,41 @@ TOutcome AssessOne(const TTaxon& taxon, const TPicturePaths& paths, const TBatch
     };
     if (paths.Chart) {
       WritePicture(
-          pictures, *paths.Chart, "chart", [&](TRaster& chart) { assess(&chart); }, outcome);
+          [&] {
+            pictures->Write(*paths.Chart, "chart", [&](TRaster& chart) {
+              assess(&chart);
+              DrawChartTitle(chart.Canvas(), PictureTitle(taxon, *outcome.Assessment, run.Made));
+            });
+          },
+          outcome);
     } else {
       assess(nullptr);
     }
     if (paths.Curves)
       WritePicture(
-          pictures, *paths.Curves, "curves",
-          [&](TRaster& curves) {
-            curves.SetSize(CurveChartWidth, CurveChartHeight);
-            DrawCurveChart(curves.Canvas(), CurveChartData(taxon, *outcome.Assessment));
+          [&] {
+            pictures->Write(*paths.Curves, "curves", [&](TRaster& curves) {
+              curves.SetSize(CurveChartWidth, CurveChartHeight);
+              DrawCurveChart(curves.Canvas(), CurveChartData(taxon, *outcome.Assessment,
+                                                             PictureTitle(taxon, *outcome.Assessment, run.Made)));
+            });
           },
           outcome);
-    if (!options.SensitivityFile.empty()) outcome.Sensitivity = AssessSensitivity(taxon);
+    if (!options.SensitivityFile.empty() || paths.Report) outcome.Sensitivity = AssessSensitivity(taxon);
+    if (paths.Report) {
+      bool written = false;
+      WritePicture(
+          [&] {
+            WriteFileWhole(*paths.Report,
+                           TaxonReportPage(taxon, *outcome.Assessment, &*outcome.Sensitivity, run.Report),
+                           "the report " + paths.Report->string());
+            written = true;
+          },
+          outcome);
+      // A page that could not be written is not linked to.
+      outcome.ReportEntry =
+          ReportIndexEntry(taxon, *outcome.Assessment, written ? UrlEscaped(paths.Report->filename().string()) : "");
+    }
   });
   if (!outcome.Error.empty()) {
     outcome.Assessment.reset();
@@ -147,14 +186,14 @@ TOutcome AssessOne(const TTaxon& taxon, const TPicturePaths& paths, const TBatch
 }
 
 std::vector<TOutcome> AssessAll(const std::vector<TTaxon>& taxa, const std::vector<TPicturePaths>& paths,
-                                const TBatchOptions& options, const TPictureWriter* pictures) {
+                                const TBatchOptions& options, const TPictureWriter* pictures, const TRunContext& run) {
   std::int64_t total = 0;
   for (const TTaxon& taxon : taxa) total += PlannedMeshSteps(taxon) * taxon.Runs;
   std::vector<TOutcome> outcomes(taxa.size());
   TProgressBar progress(total, !options.Quiet && isatty(STDERR_FILENO));
   ForEachOnWorkers(
       taxa.size(), options.Jobs,
-      [&](std::size_t i) { outcomes[i] = AssessOne(taxa[i], paths[i], options, pictures, progress); },
+      [&](std::size_t i) { outcomes[i] = AssessOne(taxa[i], paths[i], options, pictures, run, progress); },
       [](const std::string& warning) { std::cerr << "vanterra-batch: warning: " << warning << "\n"; });
   return outcomes;
 }
@@ -190,6 +229,19 @@ void WriteRecordAndSensitivity(const std::string& source, const std::vector<TTax
   if (!options.SensitivityFile.empty()) WriteOutputFile(options.SensitivityFile, sensitivity);
 }
 
+// The report's list: every row, assessed or failed, in line order.
+void WriteReportIndex(const TRedList& list, const std::vector<TOutcome>& outcomes, const fs::path& folder,
+                      const TReportContext& context) {
+  std::vector<TReportIndexEntry> entries;
+  for (const TRowFailure& failure : list.Failures) entries.push_back(FailedIndexEntry(failure.Line, "", failure.What));
+  for (std::size_t i = 0; i < outcomes.size(); ++i)
+    entries.push_back(outcomes[i].ReportEntry
+                          ? *outcomes[i].ReportEntry
+                          : FailedIndexEntry(list.Taxa[i].Line, list.Taxa[i].Name, outcomes[i].Error));
+  const fs::path index = folder / (std::string(ReportIndex) + ".html");
+  WriteFileWhole(index, ReportIndexPage(std::move(entries), context), "the report " + index.string());
+}
+
 // The input and every output file distinct, however they are named, and each
 // output one that can be written: found before a run of hours, not after it.
 void CheckFiles(const TBatchOptions& options) {
@@ -210,14 +262,19 @@ void CheckFiles(const TBatchOptions& options) {
 int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const std::string& version) {
   CheckFiles(options);
   const std::string source = options.Input == "-" ? "<stdin>" : options.Input;
-  const TRedList list = ReadRedList(ReadBytes(options.Input, source), source,
-                                    TRedListOptions{options.Encoding, options.Delimiter, options.Runs},
+  const std::string bytes = ReadBytes(options.Input, source);
+  const std::string date = ReportDate();
+  const TRunContext run{{"vanterra-batch", version, options.CommandLine, source,
+                         options.ReportDir.empty() ? "" : Sha256Hex(bytes), date, options.FromMonteCarlo},
+                        "vanterra-batch " + version + " · " + date};
+  const TRedList list = ReadRedList(bytes, source, TRedListOptions{options.Encoding, options.Delimiter, options.Runs},
                                     [](const std::string& warning) { std::cerr << warning << "\n"; });
   const std::vector<TPicturePaths> paths = NamePictures(options, list.Taxa);
-  const std::vector<TOutcome> outcomes = AssessAll(list.Taxa, paths, options, pictures);
+  const std::vector<TOutcome> outcomes = AssessAll(list.Taxa, paths, options, pictures, run);
   // The table first: a record that no longer fits on the disk leaves it whole.
   WriteTable(Table(list.Taxa, outcomes, options.Excel), options);
   WriteRecordAndSensitivity(source, list.Taxa, outcomes, options, version);
+  if (!options.ReportDir.empty()) WriteReportIndex(list, outcomes, options.ReportDir, run.Report);
 
   TBatchSummary summary;
   for (const TRowFailure& failure : list.Failures) summary.Failed(failure);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "batch/Category.h"
 #include "batch/Criteria.h"
 #include "batch/SurveyQuantities.h"
 #include "batch/Taxon.h"
+#include "chart/uGraph.h"
 #include "platform/Canvas.h"
 
 namespace {
@@ -135,14 +137,28 @@ void DrawCurveChart(TCanvas& canvas, const TCurveChartData& data) {
   DrawThresholds(canvas, data);
   DrawRates(canvas, data);
   DrawLegend(canvas);
-  Text(canvas, Left + 300, 12, data.Taxon, AxisBlack, 18);
+  Text(canvas, 10, 6, data.Title, AxisBlack, 14);
 }
 
-TCurveChartData CurveChartData(const TTaxon& taxon, const TAssessment& a) {
-  TCurveChartData data{taxon.Name, a.Exact, a.Bounds.Low, a.Bounds.High};
+TCurveChartData CurveChartData(const TTaxon& taxon, const TAssessment& a, std::string title) {
+  TCurveChartData data{std::move(title), a.Exact, a.Bounds.Low, a.Bounds.High};
   for (int s = 0; s <= Periods; ++s)
     data.MonteCarlo[s] = static_cast<double>(a.Tally.ExtinctCounts[s]) / a.Tally.RunCount;
   for (std::size_t i = 0; i < CriterionE.Thresholds.size(); ++i)
     data.LimitYears[i] = CriterionE.Thresholds[i].Horizon->For(taxon.GenerationYears);
   return data;
+}
+
+std::string PictureTitle(const TTaxon& taxon, const TAssessment& a, const std::string& made) {
+  // The criteria in the red-list form start with the category they give.
+  return taxon.Name + " · " + (a.Listing.CriteriaText.empty() ? a.Listing.Category : a.Listing.CriteriaText) + " · " +
+         made;
+}
+
+void DrawChartTitle(TCanvas& canvas, const std::string& title) {
+  // Right of the vertical axis's text, which ends near 180 pixels in.
+  canvas.SetBrushColor(TGraph::Background);
+  canvas.SetFontColor(TGraph::AxisText);
+  canvas.SetFontSize(10);
+  canvas.TextOut(200, 14, title);
 }

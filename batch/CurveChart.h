@@ -3,7 +3,7 @@
 // curve over the hundred years with its band between the bounds, the Monte
 // Carlo rates as points, and criterion E's thresholds (its table in
 // Criteria.h) each marked at its own time limit, with Japanese and English
-// labels. Drawn on the platform canvas it is handed.
+// labels, under a title line. Drawn on the platform canvas it is handed.
 // REQUIRES: a canvas of at least CurveChartWidth x CurveChartHeight pixels.
 
 #include <array>
@@ -18,7 +18,7 @@ inline constexpr int CurveChartHeight = 800;
 class TCanvas;
 
 struct TCurveChartData {
-  std::string Taxon;
+  std::string Title;  // PictureTitle's
   TExtinctionCurve Exact{};
   TExtinctionCurve Low{};
   TExtinctionCurve High{};
@@ -31,5 +31,15 @@ void DrawCurveChart(TCanvas& canvas, const TCurveChartData& data);
 
 struct TTaxon;
 struct TAssessment;
-// What the picture shows of an assessment.
-TCurveChartData CurveChartData(const TTaxon& taxon, const TAssessment& assessment);
+// What the picture shows of an assessment, under `title`.
+TCurveChartData CurveChartData(const TTaxon& taxon, const TAssessment& assessment, std::string title);
+
+// A picture's title line: the taxon, its listed category with the criteria
+// met (the category alone where none is), and `made` (the program, its
+// version and the date):
+// "カタクリ · EN A3b; C1 · vanterra-batch 0.1.0 · 2026-12-17 15:30 UTC".
+std::string PictureTitle(const TTaxon& taxon, const TAssessment& assessment, const std::string& made);
+
+// The title line across the top margin of the window's chart (uGraph.h),
+// right of its vertical axis's text.
+void DrawChartTitle(TCanvas& canvas, const std::string& title);

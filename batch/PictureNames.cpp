@@ -11,8 +11,8 @@
 
 namespace fs = std::filesystem;
 
-TPictureNamer::TPictureNamer(const std::vector<std::pair<std::string, std::string>>& kindsAndFolders) {
-  for (const auto& [kind, folder] : kindsAndFolders) {
+TPictureNamer::TPictureNamer(const std::vector<TPictureKind>& kinds) {
+  for (const auto& [kind, folder, extension] : kinds) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) throw std::runtime_error("cannot make " + folder + ": " + error.message());
@@ -22,14 +22,16 @@ TPictureNamer::TPictureNamer(const std::vector<std::pair<std::string, std::strin
     fs::path where = fs::weakly_canonical(fs::absolute(folder), error);
     if (error) where = fs::absolute(folder);
     const auto given = FGiven.try_emplace(where).first;
-    FKinds[kind] = TKind{folder, &given->second};
+    FKinds[kind] = TKind{folder, extension, &given->second};
   }
 }
+
+void TPictureNamer::Reserve(const std::string& kind, const std::string& name) { FKinds.at(kind).Given->insert(name); }
 
 fs::path TPictureNamer::Name(const std::string& kind, const std::string& taxon) {
   TKind& k = FKinds.at(kind);
   const std::string base = SafeFileName(taxon);
   std::string name = base;
   for (int n = 2; !k.Given->insert(name).second; ++n) name = base + "-" + std::to_string(n);
-  return k.Folder / fs::u8path(name + ".png");
+  return k.Folder / fs::u8path(name + k.Extension);
 }

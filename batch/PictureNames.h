@@ -1,23 +1,32 @@
 #pragma once
 // The names of a run's pictures: every picture of every kind (charts,
-// curves) named by one namer, so that no two pictures of a run share a file,
-// whichever folders they go to. A picture is named after its taxon
-// (SafeFileName) with ".png"; a name given already in that folder, to a
-// picture of any kind, gets "-2", "-3", ... POSIX.
+// curves, report pages) named by one namer, so that no two pictures of a run
+// share a file, whichever folders they go to. A picture is named after its
+// taxon (SafeFileName) with its kind's extension; a name given already in
+// that folder, to a picture of any kind, gets "-2", "-3", ... POSIX.
 
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
+
+struct TPictureKind {
+  std::string Kind;
+  std::string Folder;
+  std::string Extension = ".png";
+};
 
 class TPictureNamer {
  public:
   // Takes the kinds in the order they are named, each with its folder; the
   // folders are made where missing. Throws std::runtime_error "cannot make
   // <folder>: <why>" or "cannot write in <folder>: <why>".
-  explicit TPictureNamer(const std::vector<std::pair<std::string, std::string>>& kindsAndFolders);
+  explicit TPictureNamer(const std::vector<TPictureKind>& kinds);
+
+  // Keeps `name` (without extension) from every picture in `kind`'s folder,
+  // for a file of the run's own there. REQUIRES: `kind` given to the constructor.
+  void Reserve(const std::string& kind, const std::string& name);
 
   // A new name for the picture of `kind` for a taxon, in that kind's folder.
   // REQUIRES: `kind` given to the constructor.
@@ -26,6 +35,7 @@ class TPictureNamer {
  private:
   struct TKind {
     std::filesystem::path Folder;
+    std::string Extension;
     std::set<std::string>* Given;
   };
   std::map<std::string, TKind> FKinds;

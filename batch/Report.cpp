@@ -17,31 +17,37 @@ std::string H(std::string_view text) { return XmlEscaped(text); }
 
 // The fonts the report is laid out for, as TSvgCanvas's texts ask for them.
 const std::string Css = std::string(R"(
-@page { size: A4; margin: 13mm 14mm 14mm; }
+@page { size: A4; margin: 12mm 13mm 12mm; }
 html { font-family: )") +
                         std::string(TSvgCanvas::TextFonts) +
-                        R"(; font-size: 9pt; color: #111; line-height: 1.4; }
-body { margin: 0 auto; max-width: 182mm; }
-h1 { font-size: 15pt; margin: 0 0 1mm; }
-h2 { font-size: 10.5pt; margin: 3.5mm 0 1mm; border-bottom: 0.3mm solid #777; break-after: avoid; }
-p { margin: 0.8mm 0; }
-section, table, figure { break-inside: avoid; }
-figure { margin: 1mm 0; }
-table { border-collapse: collapse; margin: 0.5mm 0; }
-th, td { border: 0.2mm solid #999; padding: 0.3mm 1.2mm; text-align: left; vertical-align: top; }
+                        R"(; font-size: 8.5pt; color: #111; line-height: 1.35; }
+body { margin: 0 auto; max-width: 184mm; }
+h1 { font-size: 14pt; margin: 0; }
+h2 { font-size: 9.5pt; margin: 2.4mm 0 0.8mm; border-bottom: 0.3mm solid #777; break-after: avoid; }
+p { margin: 0.6mm 0; }
+figure, .beside, tr, p, dl { break-inside: avoid; }
+figure { margin: 0.5mm 0; }
+table { border-collapse: collapse; margin: 0.4mm 0; font-size: 7.5pt; line-height: 1.25; }
+th, td { border: 0.2mm solid #999; padding: 0.2mm 1mm; text-align: left; vertical-align: top; }
 th { background: #eef; font-weight: normal; }
 td.n { text-align: right; white-space: nowrap; }
 td.met { background: #fde2dc; font-weight: bold; }
+table.wide { width: 100%; }
 svg { width: 100%; height: auto; display: block; }
-.curve svg { width: 82%; margin: 0 auto; }
-.listing { font-size: 11pt; margin: 1mm 0 2mm; }
-.badge { display: inline-block; min-width: 8mm; text-align: center; padding: 0 1.5mm; border-radius: 1.2mm;
+.beside { display: flex; gap: 2mm; align-items: flex-start; }
+.curve { flex: 1 1 auto; }
+.tornado svg { width: 118mm; margin: 0 auto; }
+.model { font-size: 7.5pt; }
+.listing { font-size: 10pt; margin: 0.5mm 0 1mm; }
+.badge { display: inline-block; min-width: 7mm; text-align: center; padding: 0 1.2mm; border-radius: 1mm;
          font-weight: bold; border: 0.2mm solid #555; }
 .CR { background: #d81e05; color: #fff; } .EN { background: #fc7f3f; } .VU { background: #f9e814; }
 .NT { background: #cce226; } .DD { background: #d1d1c6; } .none { background: #fff; }
-.justification p { border-left: 0.8mm solid #99b; padding-left: 2mm; margin: 1.2mm 0; }
-dl { display: grid; grid-template-columns: 38mm auto; margin: 0; }
+.justification p { border-left: 0.8mm solid #99b; padding-left: 2mm; margin: 0.8mm 0; }
+dl { display: grid; grid-template-columns: 34mm auto; margin: 0; font-size: 7.5pt; }
 dt { color: #444; } dd { margin: 0; overflow-wrap: anywhere; }
+td { overflow-wrap: anywhere; }
+.wide td:first-child { white-space: nowrap; }
 .failed td { color: #a00; }
 .sheet + .sheet { break-before: page; }
 @media print { a { color: inherit; text-decoration: none; } }
@@ -58,8 +64,9 @@ std::string BadgeClass(const std::string& category) {
   return "none";
 }
 
-std::string Badge(const std::string& category) {
-  return "<span class=\"badge " + BadgeClass(category) + "\">" + H(category) + "</span>";
+// A category as a coloured badge; `shown` is what it holds, the category by default.
+std::string Badge(const std::string& category, const std::string& shown = "") {
+  return "<span class=\"badge " + BadgeClass(category) + "\">" + (shown.empty() ? H(category) : shown) + "</span>";
 }
 
 // A cell of the table, marked with its column.
@@ -84,55 +91,62 @@ std::string Survey(const TTaxon& t, const TTableCells& c, const TReportContext& 
       "<section><h2>調査データ / The survey as read</h2>\n<p>" +
       (context.Source.empty() ? std::string("入力欄 / the window's fields")
                               : H(context.Source) + "、" + Csv(c, "line") + " 行目 / line " + H(c["line"])) +
-      "</p>\n<table>\n<tr><th>現存株数 / meshes of</th>";
-  const char* const abundance[] = {"～10株 / ≤ 10", "～100株 / ≤ 100", "～1000株 / ≤ 1000", "1000株～ / > 1000"};
-  const char* const changes[] = {"絶滅 / died out", "～1/100", "～1/10", "～1/2", "～1", "維持 / kept"};
-  for (const char* a : abundance) html += std::string("<th>") + a + "</th>";
-  html += "<th>階級不明 / unknown</th><th>試行 / runs</th><th>世代 / generation</th></tr>\n<tr><td>a1–a4</td>";
-  for (const char* column : {"a1", "a2", "a3", "a4", "unknown", "runs"})
+      "</p>\n<table class=\"wide\">\n<tr><th colspan=\"5\">現存株数のメッシュ数 / meshes holding</th>"
+      "<th colspan=\"6\">最近の変化のメッシュ数 / meshes that recently</th><th rowspan=\"2\">試行 / "
+      "runs</th><th rowspan=\"2\">世代 / generation</th></tr>\n<tr>";
+  const char* const heads[] = {"～10株 / ≤ 10",
+                               "～100株 / ≤ 100",
+                               "～1000株 / ≤ 1000",
+                               "1000株～ / more",
+                               "不明 / unknown",
+                               "絶滅 / died out",
+                               "～1/100",
+                               "～1/10",
+                               "～1/2",
+                               "～1",
+                               "維持 / kept"};
+  for (const char* head : heads) html += std::string("<th>") + head + "</th>";
+  html += "</tr>\n<tr>";
+  for (const char* column : {"a1", "a2", "a3", "a4", "unknown", "c1", "c2", "c3", "c4", "c5", "c6", "runs"})
     html += "<td class=\"n\">" + Csv(c, column) + "</td>";
   html += "<td class=\"n\">" + (t.GenerationYears ? Csv(c, "generation_years") + " y" : std::string("—")) +
-          "</td></tr>\n</table>\n<table>\n<tr><th>最近の変化 / recent change</th>";
-  for (const char* ch : changes) html += std::string("<th>") + ch + "</th>";
-  html += "</tr>\n<tr><td>c1–c6</td>";
-  for (const char* column : {"c1", "c2", "c3", "c4", "c5", "c6"}) html += "<td class=\"n\">" + Csv(c, column) + "</td>";
-  return html + "</tr>\n</table>\n<p>成熟個体数 / mature individuals N0 = " + Csv(c, "population") + " (" +
-         Csv(c, "population_low") + "–" +
-         (c["population_high"].empty() ? std::string("∞") : Csv(c, "population_high")) +
-         ")、初期株数 / plants simulated " + Csv(c, "initial_plants") + "</p>\n</section>\n";
+          "</td></tr>\n</table>\n";
+  return html + "<p>成熟個体数 / mature individuals N0 = " + Csv(c, "population") + " (" + Csv(c, "population_low") +
+         "–" + (c["population_high"].empty() ? std::string("∞") : Csv(c, "population_high")) +
+         ")、シミュレーションの初期株数 / plants simulated " + Csv(c, "initial_plants") + "</p>\n</section>\n";
 }
 
 std::string Model() {
-  std::string html = "<section><h2>モデルと仮定 / The model and its assumptions</h2>\n<p lang=\"ja\">" + H(ModelJa()) +
-                     "</p>\n<p lang=\"en\">" + H(ModelEn()) + "</p>\n</section>\n";
+  std::string html = "<section class=\"model\"><h2>モデルと仮定 / The model and its assumptions</h2>\n<p lang=\"ja\">" +
+                     H(ModelJa()) + "</p>\n<p lang=\"en\">" + H(ModelEn()) + "</p>\n</section>\n";
   return html;
 }
 
-std::string Curve(const TTaxon& t, const TAssessment& a, const TTableCells& c) {
+std::string Curve(const TTaxon& t, const TAssessment& a, const TTableCells& c, const TReportContext& context) {
   TSvgCanvas canvas(CurveChartWidth, CurveChartHeight);
-  DrawCurveChart(canvas, CurveChartData(t, a));
-  std::string html = "<section><h2>絶滅確率 / Probability of extinction</h2>\n<figure class=\"curve\">" +
-                     canvas.Svg("絶滅確率の曲線 / the extinction curve") + "</figure>\n<table>\n<tr><th>年 / year</th>";
-  for (int s = 0; s <= Periods; ++s) html += "<th>" + std::to_string(YearsPerPeriod * s) + "</th>";
-  html += "</tr>\n";
-  const std::pair<const char*, const char*> rows[] = {
-      {"exact", "厳密解 / exact %"}, {"exact_lo", "下限 / low %"}, {"exact_hi", "上限 / high %"}, {"mc", "MC %"}};
-  for (const auto& [prefix, label] : rows) {
-    html += std::string("<tr><td>") + label + "</td>";
-    for (int s = 0; s <= Periods; ++s) {
+  DrawCurveChart(
+      canvas, CurveChartData(t, a, PictureTitle(t, a, context.Program + " " + context.Version + " · " + context.Date)));
+  std::string html =
+      "<section><h2>絶滅確率 / Probability of extinction</h2>\n<div class=\"beside\"><figure class=\"curve\">" +
+      canvas.Svg("絶滅確率の曲線 / the extinction curve") +
+      "</figure>\n<table>\n<tr><th>年<br>year</th><th>厳密解<br>exact %</th><th>下限<br>low %</th>"
+      "<th>上限<br>high %</th><th>MC %</th></tr>\n";
+  for (int s = 0; s <= Periods; ++s) {
+    html += "<tr><td class=\"n\">" + std::to_string(YearsPerPeriod * s) + "</td>";
+    for (const char* prefix : {"exact", "exact_lo", "exact_hi", "mc"}) {
       char column[32];
       std::snprintf(column, sizeof column, "%s_%03d", prefix, YearsPerPeriod * s);
       html += "<td class=\"n\">" + Csv(c, column) + "</td>";
     }
     html += "</tr>\n";
   }
-  return html + "</table>\n<p>モンテカルロ / Monte Carlo P(100 y) = " + Csv(c, "mc_100") + " %, 95 % Wilson " +
+  return html + "</table></div>\n<p>モンテカルロ / Monte Carlo P(100 y) = " + Csv(c, "mc_100") + " %, 95 % Wilson " +
          Csv(c, "mc_100_wilson_low") + "–" + Csv(c, "mc_100_wilson_high") + " %; 絶滅までの時間の中央値 / median " +
          "time to extinction " + Csv(c, "median_extinction_years") + " y</p>\n</section>\n";
 }
 
 std::string ExpectedPlants(const TAssessment& a, const TTableCells& c) {
-  std::string html = "<section><h2>予測個体数 / Expected plants</h2>\n<table>\n<tr><th>年 / year</th>";
+  std::string html = "<section><h2>予測個体数 / Expected plants</h2>\n<table class=\"wide\">\n<tr><th>年 / year</th>";
   for (int s = 0; s <= Periods; ++s) html += "<th>" + std::to_string(YearsPerPeriod * s) + "</th>";
   html += "</tr>\n<tr><td>E[N]</td>";
   for (int s = 0; s <= Periods; ++s) html += "<td class=\"n\">" + Fixed(a.Figures.ExpectedPlants[s], "%.1f") + "</td>";
@@ -178,7 +192,7 @@ std::string Criteria(const TAssessment& a, const TTableCells& c) {
 
 std::string Listing(const TAssessment& a, const TTableCells& c) {
   return "<section><h2>評価 / The listing</h2>\n<table>\n" +
-         Row({"評価区分 / listed category", Badge(c["red_list_category"]) + " " + Csv(c, "red_list_category")}) +
+         Row({"評価区分 / listed category", Badge(c["red_list_category"], Csv(c, "red_list_category"))}) +
          Row({"範囲 / range", Csv(c, "red_list_range")}) + Row({"基準 / criteria", Csv(c, "criteria")}) +
          Row({"立場 / attitude", H(AttitudeJa(a.Listing.Attitude)) + " / " + Csv(c, "attitude")}) +
          Row({"決め手 / decided by", H(a.Listing.DecidedBy)}) +
@@ -196,8 +210,8 @@ std::string Sensitivity(const TSensitivity* s) {
   if (s == nullptr) return "";
   TSvgCanvas canvas(TornadoChartWidth, TornadoChartHeight(*s));
   DrawTornadoChart(canvas, *s);
-  return "<section><h2>感度 / Sensitivity</h2>\n<figure>" + canvas.Svg("感度のトルネード図 / the tornado chart") +
-         "</figure>\n<p>" +
+  return "<section><h2>感度 / Sensitivity</h2>\n<figure class=\"tornado\">" +
+         canvas.Svg("感度のトルネード図 / the tornado chart") + "</figure>\n<p>" +
          (s->ChangesWithOneMesh ? "1メッシュの増減で評価区分が変わる / one mesh more or fewer changes the category"
                                 : "1メッシュの増減では評価区分は変わらない / no single mesh changes the category") +
          "</p>\n</section>\n";
@@ -246,7 +260,7 @@ std::string TaxonBody(const TTaxon& t, const TAssessment& a, const TSensitivity*
          Badge(a.Listing.Category) + " <strong>" + H(a.Listing.CriteriaText) + "</strong> · 範囲 / range " +
          H(a.Listing.RangeText()) + " · " + H(AttitudeJa(a.Listing.Attitude)) + " / " +
          H(AttitudeEn(a.Listing.Attitude)) + " · P(100 y) = " + Csv(c, "exact_100") + " % (" + Csv(c, "exact_lo_100") +
-         "–" + Csv(c, "exact_hi_100") + " %)</p>\n" + Survey(t, c, context) + Model() + Curve(t, a, c) +
+         "–" + Csv(c, "exact_hi_100") + " %)</p>\n" + Survey(t, c, context) + Model() + Curve(t, a, c, context) +
          ExpectedPlants(a, c) + Criteria(a, c) + Listing(a, c) + Justification(t, a, c) + Sensitivity(s) + Warnings(a) +
          Reproduce(c, context) + "</article>\n";
 }
@@ -281,7 +295,7 @@ std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportConte
   std::string html = "<article class=\"sheet\" id=\"index\">\n<h1>評価一覧 / Assessments</h1>\n<p>" +
                      H(context.Source.empty() ? std::string() : context.Source + " · ") +
                      H(context.Program + " " + context.Version + " · " + context.Date) +
-                     "</p>\n<table class=\"index\">\n<thead><tr>"
+                     "</p>\n<table class=\"index wide\">\n<thead><tr>"
                      "<th data-sort>行 / line</th><th data-sort>分類群 / taxon</th><th data-sort>区分 / category</th>"
                      "<th data-sort>範囲 / range</th><th data-sort>基準 / criteria</th>"
                      "<th data-sort>P(100 y) %</th><th data-sort>中央値 / median y</th></tr></thead>\n<tbody>\n";
@@ -298,13 +312,14 @@ std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportConte
       return "<span data-csv=\"" + column + "\">" + H(cell(column)) + "</span>";
     };
     const std::string& median = cell("median_extinction_years");
-    html += "<tr><td class=\"n\">" + std::to_string(e.Line) + "</td><td><a href=\"" + H(e.Href) + "\">" +
-            marked("taxon") + "</a></td><td data-key=\"" + std::to_string(ThreatRank(cell("red_list_category"))) +
-            "\">" + Badge(cell("red_list_category")) + "</td><td>" + marked("red_list_range") + "</td><td>" +
-            marked("criteria") + "</td><td class=\"n\" data-key=\"" + H(cell("exact_100")) + "\">" +
-            marked("exact_100") + " (" + marked("exact_lo_100") + "–" + marked("exact_hi_100") +
-            ")</td><td class=\"n\" data-key=\"" + (median.starts_with(">") ? "1e9" : H(median)) + "\">" +
-            marked("median_extinction_years") + "</td></tr>\n";
+    const std::string taxon =
+        e.Href.empty() ? marked("taxon") : "<a href=\"" + H(e.Href) + "\">" + marked("taxon") + "</a>";
+    html += "<tr><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" + taxon + "</td><td data-key=\"" +
+            std::to_string(ThreatRank(cell("red_list_category"))) + "\">" + Badge(cell("red_list_category")) +
+            "</td><td>" + marked("red_list_range") + "</td><td>" + marked("criteria") +
+            "</td><td class=\"n\" data-key=\"" + H(cell("exact_100")) + "\">" + marked("exact_100") + " (" +
+            marked("exact_lo_100") + "–" + marked("exact_hi_100") + ")</td><td class=\"n\" data-key=\"" +
+            (median.starts_with(">") ? "1e9" : H(median)) + "\">" + marked("median_extinction_years") + "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n</article>\n";
 }
@@ -351,6 +366,22 @@ TReportIndexEntry ReportIndexEntry(const TTaxon& taxon, const TAssessment& asses
 
 TReportIndexEntry FailedIndexEntry(int line, std::string taxon, std::string failure) {
   return {line, std::move(taxon), "", std::move(failure), {}};
+}
+
+std::string UrlEscaped(std::string_view fileName) {
+  std::string url;
+  for (const char c : fileName) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+        std::string_view("-._~").find(c) != std::string_view::npos) {
+      url += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      url += escaped;
+    }
+  }
+  return url;
 }
 
 std::string ReportIndexPage(std::vector<TReportIndexEntry> entries, const TReportContext& context) {

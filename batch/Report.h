@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -87,8 +88,13 @@ struct TReportIndexEntry {
   // The table's cells of an assessed row, by column name.
   std::vector<std::pair<std::string, std::string>> Cells;
 };
+// An empty href: no page to link to.
 TReportIndexEntry ReportIndexEntry(const TTaxon& taxon, const TAssessment& assessment, std::string href);
 TReportIndexEntry FailedIndexEntry(int line, std::string taxon, std::string failure);
+
+// A file name as a relative URL: every byte but ASCII letters, digits and
+// "-._~" percent-encoded, so that "#", "%" or "?" in a taxon's name stay in it.
+std::string UrlEscaped(std::string_view fileName);
 
 // The list in line order: taxon, listed category, its range, the criteria,
 // P(100 y) with its interval and the median time to extinction, a failed

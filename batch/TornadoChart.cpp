@@ -8,13 +8,13 @@
 
 namespace {
 
-constexpr int Top = 74;
+constexpr int Top = 84;
 constexpr int RowHeight = 36;
-constexpr int BarHeight = 14;
-constexpr int LabelLeft = 16;
-constexpr int BarsCentre = 660;
-constexpr int BarsHalf = 300;
-constexpr int ValuesLeft = BarsCentre + BarsHalf + 24;
+constexpr int BarHeight = 15;
+constexpr int LabelLeft = 12;
+constexpr int BarsCentre = 500;
+constexpr int BarsHalf = 190;
+constexpr int ValuesLeft = BarsCentre + BarsHalf + 16;
 
 constexpr TColor White{255, 255, 255};
 constexpr TColor Black{0, 0, 0};
@@ -65,7 +65,7 @@ std::vector<TRow> Rows(const TSensitivity& s, const TDecidingReading& reading, d
   for (const TSensitivityRow& r : s.Rows) {
     TRow row;
     row.Label =
-        r.Input == AddedDiedOutMesh ? "追加の絶滅なし / no added died-out" : r.Input + " = " + std::to_string(r.Count);
+        r.Input == AddedDiedOutMesh ? "追加の絶滅なし / no extra c1" : r.Input + " = " + std::to_string(r.Count);
     row.Fewer = BarOf(r.Lower, reading, s.Base.Listed);
     row.More = BarOf(r.Higher, reading, s.Base.Listed);
     for (const TBar* bar : {&row.Fewer, &row.More})
@@ -120,17 +120,17 @@ void DrawTornadoChart(TCanvas& canvas, const TSensitivity& s) {
   const TDecidingReading reading = DecidingReading(s.Base);
   const double base = reading.Quantity(s.Base.Criteria);
   const std::string name = reading.Name(s.Base.Criteria);
-  Text(canvas, LabelLeft, 8,
-       "評価区分 " + s.Base.Listed + " を決める " + name + " = " + reading.Shown(s.Base.Criteria) +
-           " の動き / how far the listed category's " + name + " moves",
-       Black, 12);
+  Text(canvas, LabelLeft, 6,
+       "評価区分 " + s.Base.Listed + " を決める " + name + " = " + reading.Shown(s.Base.Criteria) + " / what decides " +
+           s.Base.Listed,
+       Black, 13);
   canvas.SetBrushColor(FewerBlue);
-  canvas.FillRect(LabelLeft, 42, LabelLeft + 28, 42 + BarHeight);
-  Text(canvas, LabelLeft + 36, 40, "1メッシュ少ない / one mesh fewer", Black, 10);
+  canvas.FillRect(LabelLeft, 46, LabelLeft + 24, 46 + BarHeight);
+  Text(canvas, LabelLeft + 30, 44, "1メッシュ少ない / one fewer", Black, 11);
   canvas.SetBrushColor(MoreOrange);
-  canvas.FillRect(LabelLeft + 330, 42, LabelLeft + 358, 42 + BarHeight);
-  Text(canvas, LabelLeft + 366, 40, "1メッシュ多い / one mesh more", Black, 10);
-  Text(canvas, LabelLeft + 660, 40, "赤: 評価区分が変わる / red: the category changes", ChangedRed, 10);
+  canvas.FillRect(LabelLeft + 290, 46, LabelLeft + 314, 46 + BarHeight);
+  Text(canvas, LabelLeft + 320, 44, "1メッシュ多い / one more", Black, 11);
+  Text(canvas, LabelLeft + 560, 44, "赤: 区分が変わる / red: it changes", ChangedRed, 11);
 
   const std::vector<TRow> rows = Rows(s, reading, base);
   double reach = 0;
@@ -141,11 +141,11 @@ void DrawTornadoChart(TCanvas& canvas, const TSensitivity& s) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const TRow& row = rows[i];
     const int y = Top + RowHeight * static_cast<int>(i);
-    Text(canvas, LabelLeft, y + 9, row.Label, Black, 11);
+    Text(canvas, LabelLeft, y + 8, row.Label, Black, 12);
     const std::pair<const TBar*, TColor> bars[] = {{&row.Fewer, FewerBlue}, {&row.More, MoreOrange}};
     for (std::size_t b = 0; b < 2; ++b) {
       const TBar& bar = *bars[b].first;
-      const int top = y + 3 + static_cast<int>(b) * (BarHeight + 2);
+      const int top = y + 2 + static_cast<int>(b) * (BarHeight + 1);
       if (!bar.Drawn) continue;
       const int end = BarsCentre + static_cast<int>(std::lround((bar.Quantity - base) * scale));
       canvas.SetBrushColor(bar.Changes ? ChangedRed : bars[b].second);

@@ -13,7 +13,7 @@
 
 class TCanvas;
 
-inline constexpr int TornadoChartWidth = 1200;
+inline constexpr int TornadoChartWidth = 900;
 int TornadoChartHeight(const TSensitivity& sensitivity);
 
 // The reading that decides the listed category at the best estimate, and so

@@ -34,9 +34,8 @@ void TCalculator::ReadRepetitions(TFieldTexts& fields) { FRepetitions = ReadNumb
 
 void TCalculator::ReadChanges(TFieldTexts& fields) {
   FTransition.ClearReady();
-  std::array<std::int32_t, 6> entered{};
-  for (std::size_t i = 0; i < entered.size(); ++i) entered[i] = ReadMeshCount(fields.Changes[i]);
-  FTransition.SetCounts(WeighedChanges(entered));
+  for (std::size_t i = 0; i < FChanges.size(); ++i) FChanges[i] = ReadMeshCount(fields.Changes[i]);
+  FTransition.SetCounts(WeighedChanges(FChanges));
 }
 
 void TCalculator::ReadAbundances(TFieldTexts& fields) {

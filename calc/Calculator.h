@@ -75,6 +75,10 @@ class TCalculator {
   // The runs since start or the last Reset, whatever the inputs were; also
   // inside a Calculate.
   const TRunTally& Tally() const { return FTally; }
+  // The counts of meshes the last Calculate read, the changes as entered
+  // (without the added died-out mesh).
+  const std::array<std::int32_t, 4>& Abundance() const { return FAbundance; }
+  const std::array<std::int32_t, 6>& Changes() const { return FChanges; }
 
  private:
   static std::int32_t ReadNumber(std::string& field);
@@ -95,6 +99,7 @@ class TCalculator {
   // The meshes per abundance class read at this Calculate: every run starts
   // again from them.
   std::array<std::int32_t, 4> FAbundance{};
+  std::array<std::int32_t, 6> FChanges{};
   std::array<std::string, Periods + 1> FRateTexts;
   std::string FRunCountText = "0";
   std::string FIniPlantsText = "0";

@@ -79,6 +79,22 @@ TEST_F(PictureNamer, KindsInTheirOwnFoldersKeepTheTaxonsName) {
   EXPECT_EQ(namer.Name("curves", "A_B"), dir / "curves" / "A_B-2.png");
 }
 
+// A report's pages share the names of the charts beside them and keep clear
+// of the report's own index.
+TEST_F(PictureNamer, ReportPagesTakeTheirExtensionAndLeaveTheIndexAlone) {
+  TPictureNamer namer({{"chart", (dir / "r").string()}, {"report", (dir / "r").string(), ".html"}});
+  namer.Reserve("report", "index");
+  EXPECT_EQ(namer.Name("report", "index").filename(), "index-2.html");
+  EXPECT_EQ(namer.Name("chart", "index").filename(), "index-3.png");
+  EXPECT_EQ(namer.Name("report", "A").filename(), "A.html");
+}
+
+TEST(BatchOptions, TheCommandLineIsKeptAsAShellReadsIt) {
+  EXPECT_EQ(Parse({"--report", "my reports", "-j2", "it's.csv"}).CommandLine,
+            "vanterra-batch --report 'my reports' -j2 'it'\\''s.csv'");
+  EXPECT_EQ(Parse({"--report", "r", "x.csv"}).ReportDir, "r");
+}
+
 TEST_F(PictureNamer, AFolderThatCannotBeMadeIsSaid) {
   fs::create_directories(dir);
   std::ofstream(dir / "file") << "in the way";

@@ -239,7 +239,7 @@ TEST(CriterionE, CurvePictureMarksEachLimitAtItsOwnYear) {
   taxon.Runs = 10;
   taxon.GenerationYears = 5.0;
   const TAssessment a = AssessTaxon(taxon, false, nullptr);
-  const TCurveChartData data = CurveChartData(taxon, a);
+  const TCurveChartData data = CurveChartData(taxon, a, "");
   EXPECT_EQ(data.LimitYears, (std::array<double, 3>{15, 25, 100}));
   TRecordingCanvas canvas;
   DrawCurveChart(canvas, data);

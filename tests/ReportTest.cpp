@@ -17,6 +17,7 @@
 #include "platform/Raster.h"
 #include "platform/SvgCanvas.h"
 #include "tests/RecordingCanvas.h"
+#include "tests/ReportPages.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void ExpectSamePixels(const TRaster& a, const TRaster& b) {
 TEST(SvgCanvas, TheCurveChartHasTheRastersGeometryExactly) {
   const TTaxon taxon = Katakuri();
   const TReportedTaxon reported = AssessForReport(taxon, 50, TAttitude::Best);
-  const TCurveChartData data = CurveChartData(taxon, reported.Assessment);
+  const TCurveChartData data = CurveChartData(taxon, reported.Assessment, "カタクリ · VU · vanterra-batch 1");
   TRaster raster;
   raster.SetSize(CurveChartWidth, CurveChartHeight);
   DrawCurveChart(raster.Canvas(), data);
@@ -158,6 +159,25 @@ TEST(SvgCanvas, LinesOfOneColourJoinIntoOnePath) {
   EXPECT_NE(text.find("stroke=\"#ff0000\" d=\"M3.5 0.5 L3.5 9.5\""), std::string::npos) << text;
 }
 
+TEST(PictureTitle, NamesTheTaxonItsListingAndWhatMadeIt) {
+  const TTaxon taxon = Katakuri();
+  const TReportedTaxon reported = AssessForReport(taxon, 0, TAttitude::Best);
+  const std::string title = PictureTitle(taxon, reported.Assessment, "vanterra-batch 1.2 · 2026-12-17 15:30 UTC");
+  ASSERT_EQ(reported.Assessment.Listing.CriteriaText, "EN A3b; C1");
+  EXPECT_EQ(title, "カタクリ <&> · EN A3b; C1 · vanterra-batch 1.2 · 2026-12-17 15:30 UTC");
+  TAssessment unlisted = reported.Assessment;
+  unlisted.Listing.Category = "-";
+  unlisted.Listing.CriteriaText.clear();
+  EXPECT_EQ(PictureTitle(taxon, unlisted, "v"), "カタクリ <&> · - · v");
+  // On the window's chart it sits in the top margin, clear of the plot.
+  TRecordingCanvas canvas;
+  DrawChartTitle(canvas, title);
+  EXPECT_EQ(canvas.Named("TextOut"), std::vector<std::string>{"TextOut 200 14 " + title});
+  TGraph graph;
+  graph.SetSize(ChartWidth, ChartHeight);
+  EXPECT_LT(14 + PointsToPixels(10), graph.YPos(100));
+}
+
 TEST(Sha256, KnownDigests) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
@@ -168,25 +188,6 @@ TEST(Sha256, KnownDigests) {
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
       {std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"}};
   for (const auto& [bytes, digest] : cases) EXPECT_EQ(Sha256Hex(bytes), digest) << bytes.size();
-}
-
-// Every cell the page marks with its column, in order.
-std::vector<std::pair<std::string, std::string>> MarkedCells(const std::string& html) {
-  std::vector<std::pair<std::string, std::string>> cells;
-  const std::string mark = "<span data-csv=\"";
-  for (std::size_t at = html.find(mark); at != std::string::npos; at = html.find(mark, at + 1)) {
-    const std::size_t name = at + mark.size(), value = html.find("\">", name) + 2;
-    cells.emplace_back(html.substr(name, value - 2 - name), html.substr(value, html.find("</span>", value) - value));
-  }
-  return cells;
-}
-
-std::string Unescaped(std::string text) {
-  for (const auto& [entity, c] :
-       std::vector<std::pair<std::string, std::string>>{{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
-    for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + c.size()))
-      text.replace(at, entity.size(), c);
-  return text;
 }
 
 TEST(Report, APageShowsTheTablesCellsAndNeedsNothingElse) {
@@ -202,7 +203,7 @@ TEST(Report, APageShowsTheTablesCellsAndNeedsNothingElse) {
   for (const auto& [column, value] : marked) {
     const auto at = std::find(names.begin(), names.end(), column);
     ASSERT_NE(at, names.end()) << column;
-    EXPECT_EQ(Unescaped(value), row[static_cast<std::size_t>(at - names.begin())]) << column;
+    EXPECT_EQ(value, row[static_cast<std::size_t>(at - names.begin())]) << column;
     shown.insert(column);
   }
   for (const char* column : {"taxon", "exact_100", "exact_lo_100", "exact_hi_100", "red_list_category",

@@ -24,6 +24,8 @@ packages=(
   # the cross tests (64-bit ARM under qemu, WebAssembly under node) and the page
   googletest g++-aarch64-linux-gnu qemu-user emscripten
   chromium chromium-driver python3-selenium
+  # the reports printed to PDF and read back
+  poppler-utils
   # .ci/run: a minimal Debian root to run ./test in
   debootstrap
   # the R package and its checks (which compile through ccache)
