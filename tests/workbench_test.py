@@ -51,10 +51,11 @@ class Workbench(unittest.TestCase):
         shutil.rmtree(cls.downloads, ignore_errors=True)
 
     def tearDown(self):
-        # Nothing the page did reached for the network.
+        # Nothing the page did reached for the network, and no script of it, the workers' too, failed.
         fetched = self.js("return performance.getEntriesByType('resource').map(function (e) { return e.name; })"
                           ".filter(function (n) { return !/^(file|blob|data):/.test(n); });")
         self.assertEqual(fetched, [])
+        self.assertEqual([e['message'] for e in self.driver.get_log('browser') if e['level'] == 'SEVERE'], [])
 
     # ---- driving the page ----
     def js(self, script, *args):

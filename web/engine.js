@@ -127,8 +127,10 @@
       }).catch(function (e) { failRedList(job, e); });
     }
     function readMore() {
+      // An ended list is deleted: nothing more may be asked of it.
+      if (job.ended || job.reading || cancelled) return;
       var progress = list.progress();
-      if (job.ended || job.reading || progress.readAll || cancelled) return;
+      if (progress.readAll) return;
       if (progress.waiting >= WaitingPerWorker * ports.length) return;
       job.reading = true;
       if (job.read >= job.size) {
