@@ -11,6 +11,7 @@
 'use strict';
 (function (self, VanterraModule) {
   var module = null;
+  var RedListEngineName = 'vanterra-red-list';
   var form = null;
   var cancelled = false;
   var queue = [];
@@ -276,6 +277,12 @@
 
   VanterraModule().then(function (m) {
     module = m;
+    // An engine of a red list (engines.js names it so) has no window to
+    // show: it starts without one, and so costs the page less to start.
+    if (self.name === RedListEngineName) {
+      post({ type: 'ready' });
+      return next();
+    }
     form = new module.Form();
     var c = chart();
     post({ type: 'ready', labels: form.labels(), chart: c }, [c.rgba.buffer]);

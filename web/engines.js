@@ -45,16 +45,19 @@ var VanterraEngine, VanterraRedList;
   function inPage() { return /[?&]engine=page\b/.test(location.search); }
   var url = null;
 
-  VanterraEngine = function (onMessage) {
+  // `name`, where given, is the engine's role: engine.js's red-list name
+  // starts an engine without a window.
+  VanterraEngine = function (onMessage, name) {
     var engine;
     try {
       if (inPage()) throw new Error('the engine is asked for in the page');
       if (url === null) url = URL.createObjectURL(new Blob([engineSource()], { type: 'text/javascript' }));
-      engine = new Worker(url);
+      engine = new Worker(url, { name: name || 'vanterra' });
       engine.onmessage = function (e) { onMessage(e.data); };
       engine.kind = 'worker';
     } catch (e) {
-      var inner = { postMessage: function (m) { setTimeout(function () { onMessage(m); }, 0); } };
+      var inner = { name: name || 'vanterra',
+                    postMessage: function (m) { setTimeout(function () { onMessage(m); }, 0); } };
       new Function('self', engineSource())(inner);
       engine = { postMessage: function (m) { setTimeout(function () { inner.onmessage({ data: m }); }, 0); },
                  terminate: null, kind: 'page' };
@@ -62,6 +65,7 @@ var VanterraEngine, VanterraRedList;
     return engine;
   };
 
+  var RedListEngineName = 'vanterra-red-list';  // as engine.js knows it
   var reader = null;     // the engine that reads and hands taxa out
   var assessors = [];    // the engines that assess
   var job = null;        // the list being assessed: {callbacks}
@@ -83,26 +87,36 @@ var VanterraEngine, VanterraRedList;
     }
   }
 
+  // Each worker costs the page's thread a little to start: started all at
+  // once they would hold it for most of 100 ms, so they start one a tick.
+  var StartEveryMilliseconds = 25;
+
   function start(file, options, callbacks) {
     if (job !== null) throw new Error('a red list is being assessed');
     options = options || {};
-    job = { callbacks: callbacks || {} };
-    if (reader === null) reader = VanterraEngine(fromReader);
+    var current = job = { callbacks: callbacks || {}, cancelled: false };
+    if (reader === null) reader = VanterraEngine(fromReader, RedListEngineName);
     var n = workerCount(options);
-    while (assessors.length < n) assessors.push(VanterraEngine(function () {}));
     var listOptions = { runs: options.runs, draws: options.draws, attitude: options.attitude };
-    var ports = [];
-    for (var i = 0; i < n; i++) {
-      var channel = new MessageChannel();
-      ports.push(channel.port1);
-      assessors[i].postMessage({ type: 'assess', port: channel.port2, options: listOptions }, [channel.port2]);
-    }
+    var channels = [];
+    for (var i = 0; i < n; i++) channels.push(new MessageChannel());
+    var ports = channels.map(function (channel) { return channel.port1; });
     reader.postMessage({ type: 'redList', file: file, name: options.name || file.name || '', options: listOptions,
                          ports: ports }, ports);
+    var given = 0;
+    (function giveNext() {
+      if (job !== current || current.cancelled) return;
+      var started = given < assessors.length;
+      if (!started) assessors.push(VanterraEngine(function () {}, RedListEngineName));
+      var port = channels[given].port2;
+      assessors[given].postMessage({ type: 'assess', port: port, options: listOptions }, [port]);
+      if (++given < n) setTimeout(giveNext, started ? 0 : StartEveryMilliseconds);
+    })();
   }
 
   function cancel() {
     if (job === null) return;
+    job.cancelled = true;
     // The assessors are stopped where they are; the reader ends the list
     // with the rows assessed so far.
     assessors = assessors.filter(function (engine) {
