@@ -90,7 +90,13 @@ class PageRedList(unittest.TestCase):
         return path
 
     def start(self, path, workers, **options):
+        self.choose(path)
+        self.begin(workers, **options)
+
+    def choose(self, path):
         self.driver.find_element('id', 'test-file').send_keys(path)
+
+    def begin(self, workers, **options):
         options['workers'] = workers
         self.js("""VanterraRedList.start(document.getElementById('test-file').files[0], arguments[0], {
                      progress: function (p) { window.testProgress++; window.testFraction = p.fraction; },
@@ -201,12 +207,14 @@ class PageRedList(unittest.TestCase):
         self.load()
         root = self.driver.service.process.pid
         before = renderer_megabytes(root)
-        # The page's own thread ticks every 10 ms; the longest pause between ticks.
+        # The page's own thread ticks every 10 ms; the longest pause between
+        # ticks, from after the file is chosen (the driver's part).
+        self.choose(path)
         self.js("""window.longestPause = 0; var last = performance.now();
                    setInterval(function () { var now = performance.now();
                      window.longestPause = Math.max(window.longestPause, now - last); last = now; }, 10);""")
         time.sleep(0.5)
-        self.start(path, 0)
+        self.begin(0)
         started = time.time()
         peak = before
         while not self.js('return window.testResult !== null'):

@@ -73,7 +73,7 @@ class Marionette:
 
 
 def main():
-    page, batch, red_list, output = sys.argv[1:5]
+    page, batch, red_list, output = (os.path.abspath(a) for a in sys.argv[1:5])
     profile = tempfile.mkdtemp()
     with open(os.path.join(profile, 'user.js'), 'w') as f:
         f.write('user_pref("marionette.port", %d);\n' % PORT)
