@@ -6,7 +6,6 @@ for several; キャンセル that stops every worker within a taxon of two billi
 runs; and a 50 MB file of bad rows read in slices, with the renderer's memory
 and the longest pause of the page's own thread measured while it is read."""
 
-import argparse
 import os
 import shutil
 import subprocess
@@ -16,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import start_browser  # noqa: E402
+from page_test import run_tests, start_browser  # noqa: E402
 
 ARGS = None
 
@@ -238,20 +237,6 @@ class PageRedList(unittest.TestCase):
         self.assertLess(pause, 1000)
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for option in ('page', 'batch', 'random-red-list', 'chromium', 'chromedriver', 'work'):
-        parser.add_argument('--' + option, required=True)
-    ARGS, rest = parser.parse_known_args()
-    for option in ('page', 'batch', 'random_red_list', 'work'):
-        setattr(ARGS, option, os.path.abspath(getattr(ARGS, option)))
-    os.makedirs(ARGS.work, exist_ok=True)
-    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    if result.testsRun == 0:
-        sys.exit('FAIL: no test ran')
-    sys.exit(0 if result.wasSuccessful() else 1)
-
-
 if __name__ == '__main__':
-    main()
+    run_tests(('page', 'batch', 'random-red-list', 'chromium', 'chromedriver', 'work'),
+              ('page', 'batch', 'random_red_list', 'work'))
