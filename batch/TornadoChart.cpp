@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "batch/Criteria.h"
 #include "platform/Canvas.h"
@@ -74,6 +75,14 @@ std::vector<TRow> Rows(const TSensitivity& s, const TDecidingReading& reading, d
   }
   std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Reach > b.Reach; });
   return rows;
+}
+
+// How far a quantity moved, in two significant digits: points of a percent
+// ("+0.42 pt"), or plants ("-12").
+std::string MoveText(double move, bool percent) {
+  char text[32];
+  std::snprintf(text, sizeof text, percent ? "%+.2g pt" : "%+.2g", percent ? 100 * move : move);
+  return text;
 }
 
 }  // namespace
@@ -151,8 +160,8 @@ void DrawTornadoChart(TCanvas& canvas, const TSensitivity& s) {
       canvas.SetBrushColor(bar.Changes ? ChangedRed : bars[b].second);
       canvas.FillRect(std::min(BarsCentre, end), top, std::max(BarsCentre, end) + 1, top + BarHeight);
       Text(canvas, ValuesLeft, top - 1,
-           ShownOnItsSide(bar.Quantity, threshold, table.Percent) + (table.Percent ? " %" : "") +
-               (bar.Changes ? " → " + bar.Listed : ""),
+           ShownOnItsSide(bar.Quantity, threshold, table.Percent) + (table.Percent ? " %" : "") + " (" +
+               MoveText(bar.Quantity - base, table.Percent) + ")" + (bar.Changes ? " → " + bar.Listed : ""),
            bar.Changes ? ChangedRed : Black, 10);
     }
   }

@@ -115,4 +115,29 @@ TEST(ReportProgram, ShowsTheTablesNumbersForEveryTaxonOfTheRedLists) {
   fs::remove_all(work);
 }
 
+// A page that cannot be written is a warning on its row: the index lists the
+// taxon without a link, the other pages are written.
+TEST(ReportProgram, APageThatCannotBeWrittenIsAWarningAndNotLinked) {
+  const fs::path work = fs::temp_directory_path() / ("vanterra-report-blocked-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work / "report" / "Alpha.html");  // in the way of the page
+  std::ofstream(work / "list.csv") << "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs\n"
+                                      "Alpha,3,1,0,0,2,1,1,1,1,1,20\nOmega,1,0,0,0,1,0,0,0,0,1,20\n";
+  const std::string command = "'" VANTERRA_BATCH_PROGRAM "' --quiet --draws 10 --report '" +
+                              (work / "report").string() + "' -o '" + (work / "table.csv").string() + "' '" +
+                              (work / "list.csv").string() + "' 2>'" + (work / "err").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string warning = "cannot write the report " + (work / "report" / "Alpha.html").string();
+  EXPECT_NE(ReadWhole(work / "err").find(":2: warning: " + warning), std::string::npos) << ReadWhole(work / "err");
+  EXPECT_NE(ReadWhole(work / "table.csv").find(warning), std::string::npos) << "on the row's warnings";
+  const std::string index = ReadWhole(work / "report" / "index.html");
+  EXPECT_EQ(index.find("href=\"Alpha.html\""), std::string::npos);
+  EXPECT_NE(index.find("<span data-csv=\"taxon\">Alpha</span>"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"Omega.html\">"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(work / "report" / "Omega.html"));
+  fs::remove_all(work);
+}
+
 }  // namespace
