@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The reports of vanterra-batch --report as a browser prints them: headless
 # Chromium opens the index and each taxon's page from file:// with no network
-# at all (a network namespace of its own), prints each to PDF on A4, and the
-# PDFs are read back: a taxon's page is one or two sheets, its text is all
-# there to its last section, and its Japanese is set in the Gothic face the
-# report names. The sheets are left as PNG in the work folder to look at.
+# (a network namespace of its own where the machine allows it), prints each to
+# PDF on A4, and the PDFs are read back: a taxon's page is one or two sheets,
+# its text is all there to its last section, and its Japanese is set in the
+# Gothic face the report names. The sheets are left as PNG in the work
+# folder to look at.
 #   report_print_check.sh VANTERRA_BATCH CHROMIUM RED_LIST WORK
 set -euo pipefail
 batch=$1 chromium=$2 list=$3 work=$4
@@ -22,20 +23,23 @@ status=0
 [ -f "$work/report/index.html" ] || fail "no index.html"
 
 # No network: a namespace with only its own loopback, made as root or as a
-# user mapped to root.
+# user mapped to root, where the machine allows one; and within it no name
+# found and every connection sent to a proxy that is not there.
 if unshare --net true 2>/dev/null; then
   offline=(unshare --net)
 elif unshare --map-root-user --net true 2>/dev/null; then
   offline=(unshare --map-root-user --net)
 else
-  fail "cannot make a network namespace (unshare --net) to print without a network"
+  offline=()
 fi
 
 print() {  # page.html page.pdf
   local url
   url="file://$(realpath "$1")"
   "${offline[@]}" "$chromium" --headless=new --no-sandbox --disable-gpu --no-first-run --no-pdf-header-footer \
-    --user-data-dir="$work/profile" --print-to-pdf="$2" "$url" >"$work/chromium.log" 2>&1 ||
+    --disable-background-networking --host-resolver-rules='MAP * ~NOTFOUND' --proxy-server=127.0.0.1:9 \
+    --proxy-bypass-list='<-loopback>' --user-data-dir="$work/profile" --print-to-pdf="$2" "$url" \
+    >"$work/chromium.log" 2>&1 ||
     fail "chromium could not print $1: $(tail -5 "$work/chromium.log")"
   [ -s "$2" ] || fail "chromium printed nothing for $1"
 }
