@@ -59,17 +59,22 @@ def desktop(*actions):
     return figures
 
 
-class Page(unittest.TestCase):
+class BrowserTest(unittest.TestCase):
+    """Tests of the page in one headless Chromium a class, downloads kept in a folder of its own."""
+
     @classmethod
     def setUpClass(cls):
         cls.profile = tempfile.mkdtemp(dir=ARGS.work)
+        cls.downloads = tempfile.mkdtemp(dir=ARGS.work)
         cls.driver = start_browser(ARGS.chromium, ARGS.chromedriver, cls.profile)
+        cls.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': cls.downloads})
         cls.url = 'file://' + os.path.abspath(ARGS.page)
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
         shutil.rmtree(cls.profile, ignore_errors=True)
+        shutil.rmtree(cls.downloads, ignore_errors=True)
 
     # ---- driving the page ----
     def js(self, script, *args):
@@ -84,12 +89,21 @@ class Page(unittest.TestCase):
             time.sleep(0.02)
         self.fail('timed out waiting for ' + what)
 
-    def load(self, query=''):
+    def open_page(self, query=''):
         self.driver.get(self.url + query)
         self.wait(lambda: self.js('return document.body.dataset.ready') == 'yes', 30, 'the engine')
 
     def by_id(self, name):
         return self.driver.find_element(By.ID, name)
+
+    def error_shown(self):
+        return self.js("var b = document.getElementById('error-box');"
+                       "return b.open ? document.getElementById('error-text').textContent : '';")
+
+
+class Page(BrowserTest):
+    def load(self, query=''):
+        self.open_page(query)
 
     def done_count(self):
         return int(self.js('return Number(document.body.dataset.done || 0)'))
@@ -108,10 +122,6 @@ class Page(unittest.TestCase):
         return {'rates': [self.by_id('ExtinctLbl%03d' % (10 * i)).text for i in range(11)],
                 'runCount': self.by_id('CumRunLbl').text, 'iniPlants': self.by_id('IniPlantsLbl').text,
                 'fields': [self.by_id(f).get_attribute('value') for f in FIELDS]}
-
-    def error_shown(self):
-        return self.js("var b = document.getElementById('error-box');"
-                       "return b.open ? document.getElementById('error-text').textContent : '';")
 
     def chart(self):
         data = self.js("var c = document.getElementById('chart');"
@@ -347,8 +357,9 @@ def run_tests(options, paths):
     for option in paths:
         setattr(args, option, os.path.abspath(getattr(args, option)))
     os.makedirs(args.work, exist_ok=True)
+    global ARGS
     program = sys.modules['__main__']
-    program.ARGS = args
+    program.ARGS = ARGS = args
     result = unittest.main(module=program, argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
     if result.testsRun == 0:
         sys.exit('FAIL: no test ran')

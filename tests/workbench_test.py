@@ -10,17 +10,13 @@ import csv
 import io
 import os
 import re
-import shutil
 import subprocess
-import tempfile
-import time
-import unittest
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
-from page_test import run_tests, start_browser
+from page_test import BrowserTest, run_tests
 
 ARGS = None
 SEVERITY = {'CR': 0, 'EN': 1, 'VU': 2, 'NT': 3, 'DD': 4, '-': 5}
@@ -35,21 +31,7 @@ EXAMPLE = ('taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_years,unknown\n'
            'Bad count,1,x,0,0,1,1,1,1,1,1,100,,\n')
 
 
-class Workbench(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.profile = tempfile.mkdtemp(dir=ARGS.work)
-        cls.downloads = tempfile.mkdtemp(dir=ARGS.work)
-        cls.driver = start_browser(ARGS.chromium, ARGS.chromedriver, cls.profile)
-        cls.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': cls.downloads})
-        cls.url = 'file://' + os.path.abspath(ARGS.page)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        shutil.rmtree(cls.profile, ignore_errors=True)
-        shutil.rmtree(cls.downloads, ignore_errors=True)
-
+class Workbench(BrowserTest):
     def tearDown(self):
         # Nothing the page did reached for the network, and no script of it, the workers' too, failed.
         fetched = self.js("return performance.getEntriesByType('resource').map(function (e) { return e.name; })"
@@ -58,26 +40,10 @@ class Workbench(unittest.TestCase):
         self.assertEqual([e['message'] for e in self.driver.get_log('browser') if e['level'] == 'SEVERE'], [])
 
     # ---- driving the page ----
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def wait(self, condition, seconds=60, what='the page'):
-        end = time.time() + seconds
-        while time.time() < end:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.02)
-        self.fail('timed out waiting for ' + what)
-
     def load(self, batch=True):
-        self.driver.get(self.url)
-        self.wait(lambda: self.js('return document.body.dataset.ready') == 'yes', 30, 'the engine')
+        self.open_page()
         if batch:
             self.by_id('tab-batch').click()
-
-    def by_id(self, name):
-        return self.driver.find_element(By.ID, name)
 
     def write(self, name, text):
         path = os.path.join(ARGS.work, name)
@@ -108,10 +74,6 @@ class Workbench(unittest.TestCase):
     def taxa_in_table(self):
         """The rows of the table of every column, its header left out."""
         return max(0, len(self.driver.find_elements(By.CSS_SELECTOR, '#batch-table tr')) - 1)
-
-    def error_shown(self):
-        return self.js("var b = document.getElementById('error-box');"
-                       "return b.open ? document.getElementById('error-text').textContent : '';")
 
     def downloaded(self, button):
         for name in os.listdir(self.downloads):
