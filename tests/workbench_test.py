@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The page's workbench and window as people use them, in headless Chromium
-from file:// with the network off: the red list's table for people (sorted,
+"""The page's workbench and window as people use them, in headless Chromium,
+opened from file:// with the network off: the red list's table for people (sorted,
 filtered, a row's details), its downloads against vanterra-batch byte for
 byte, the options, Japanese throughout and the English switch, and the
 faults a new user met: the same file chosen again, a new file after an old

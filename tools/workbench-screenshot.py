@@ -2,8 +2,8 @@
 """Remakes docs/workbench.png: the page's 一括評価 in headless Firefox (Debian's
 firefox-esr, driven over its own remote protocol, Marionette, so that no
 driver program is needed) after a red list of tests/red-lists is dropped on
-it, sorted by category, with one taxon's report open. The page is opened
-from file:// with a fresh profile that reaches for no network.
+it, sorted by category, with one taxon's report open. The page is
+opened from file:// with a fresh profile that reaches for no network.
 
     tools/workbench-screenshot.py [--page build/web-page/web/vanterra.html] [--out docs/workbench.png]
 """
