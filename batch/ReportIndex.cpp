@@ -12,20 +12,23 @@ namespace {
 
 std::string H(std::string_view text) { return XmlEscaped(text); }
 
-// Sorts the index by the column clicked; without scripts it reads in line order.
+// Sorts the index's assessed rows by the column clicked, the failed ones
+// after them in line order; without scripts it reads in line order.
 const char* const SortScript = R"(<script>
 document.querySelectorAll('th[data-sort]').forEach(function (th, column) {
   th.style.cursor = 'pointer';
   th.addEventListener('click', function () {
     var body = th.closest('table').tBodies[0], rows = Array.prototype.slice.call(body.rows);
     var up = th.dataset.up !== '1'; th.dataset.up = up ? '1' : '0';
-    var key = function (r) { var v = r.cells[column].dataset.key; return v === undefined ? r.cells[column].textContent : v; };
-    rows.sort(function (a, b) {
+    var assessed = rows.filter(function (r) { return !r.classList.contains('failed'); });
+    var failed = rows.filter(function (r) { return r.classList.contains('failed'); });
+    var key = function (r) { var c = r.cells[column], v = c.dataset.key; return v === undefined ? c.textContent : v; };
+    assessed.sort(function (a, b) {
       var x = key(a), y = key(b), nx = parseFloat(x), ny = parseFloat(y);
       var d = !isNaN(nx) && !isNaN(ny) ? nx - ny : x.localeCompare(y, 'ja');
       return up ? d : -d;
     });
-    rows.forEach(function (r) { body.appendChild(r); });
+    assessed.concat(failed).forEach(function (r) { body.appendChild(r); });
   });
 });
 </script>
