@@ -199,7 +199,11 @@ void WalkBackwards(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
   // empty count's certainty is set before it; every other value is written
   // before it is read. The plants start as the counts themselves.
   constexpr std::size_t Size = (MaxPlants + 1) * Blocks;
-  const std::unique_ptr<TBlock[]> buffers(new TBlock[(plantPeriods > 0 ? 8 : 4) * Size]);
+  // One buffer a thread, kept from walk to walk: a buffer this large made
+  // aligned for every walk is one the C library's heap may not take back
+  // (each walk's new one left beside the last), so that a list of many taxa
+  // would hold a buffer for each.
+  thread_local const std::unique_ptr<TBlock[]> buffers(new TBlock[8 * Size]);
   TBlock* old = buffers.get();
   TBlock* oldAbove = old + Size;
   TBlock* next = oldAbove + Size;
