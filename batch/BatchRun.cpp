@@ -1,17 +1,21 @@
+// One run of vanterra-batch (see BatchRun.h): the pictures named in the
+// rows' order, a row's work, the outputs written row by row, and the loop
+// that reads the list and joins them. Longer than 300 lines because each
+// piece is only what that loop needs, used nowhere else, and reads best
+// beside it.
 #include "batch/BatchRun.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <iostream>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "batch/AssessmentTable.h"
 #include "batch/BatchSummary.h"
 #include "batch/CurveChart.h"
+#include "batch/ListInput.h"
 #include "batch/OutputFile.h"
 #include "batch/PictureNames.h"
 #include "batch/ProgressBar.h"
@@ -27,35 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every byte of the file, or a usage error saying why it cannot be read.
-std::string ReadBytes(const std::string& input, const std::string& source) {
-  const int fd = input == "-" ? STDIN_FILENO : open(input.c_str(), O_RDONLY | O_CLOEXEC);
-  const auto failure = [&] { return TUsageError("cannot read " + source + ": " + std::strerror(errno)); };
-  if (fd < 0) throw failure();
-  const auto closing = [fd] {
-    if (fd != STDIN_FILENO) close(fd);
-  };
-  struct stat file {};
-  if (fstat(fd, &file) == 0 && S_ISDIR(file.st_mode)) {
-    closing();
-    throw TUsageError(source + " is a folder, not a CSV file");
-  }
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const TUsageError error = failure();
-      closing();
-      throw error;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  closing();
-  return bytes;
-}
+// How many rows may wait per worker, done or not, for the oldest to be written.
+constexpr std::size_t RowsPerWorker = 4;
 
 // Where a taxon's pictures go: none where not asked for.
 struct TPicturePaths {
@@ -67,35 +44,63 @@ struct TPicturePaths {
 // The report's list, beside its taxa's pages.
 constexpr const char* ReportIndex = "index";
 
-// Every picture named before any is made, in the taxa's order, so that the
-// names do not hang on which worker comes first.
-std::vector<TPicturePaths> NamePictures(const TBatchOptions& options, const std::vector<TTaxon>& taxa) {
-  std::vector<TPicturePaths> paths(taxa.size());
-  if (options.ChartDir.empty() && options.CurvesDir.empty() && options.ReportDir.empty()) return paths;
-  std::vector<TPictureKind> kinds;
-  if (!options.ChartDir.empty()) kinds.push_back({"chart", options.ChartDir});
-  if (!options.CurvesDir.empty()) kinds.push_back({"curves", options.CurvesDir});
-  if (!options.ReportDir.empty()) kinds.push_back({"report", options.ReportDir, ".html"});
-  std::optional<TPictureNamer> namer;
-  try {
-    namer.emplace(kinds);
-  } catch (const std::runtime_error& e) {
-    throw TUsageError(e.what());
+// Names every picture (and report page) in the rows' order as they are read,
+// each row's chart, curves and page in that order, so that the names do not
+// hang on which worker comes first.
+class TPictures {
+ public:
+  explicit TPictures(const TBatchOptions& options) {
+    if (!options.ChartDir.empty()) FKinds.push_back({"chart", options.ChartDir});
+    if (!options.CurvesDir.empty()) FKinds.push_back({"curves", options.CurvesDir});
+    if (!options.ReportDir.empty()) FKinds.push_back({"report", options.ReportDir, ".html"});
+    if (FKinds.empty()) return;
+    try {
+      FNamer.emplace(FKinds);
+    } catch (const std::runtime_error& e) {
+      throw TUsageError(e.what());
+    }
+    if (!options.ReportDir.empty()) FNamer->Reserve("report", ReportIndex);
   }
-  if (!options.ChartDir.empty())
-    for (std::size_t i = 0; i < taxa.size(); ++i) paths[i].Chart = namer->Name("chart", taxa[i].Name);
-  if (!options.CurvesDir.empty())
-    for (std::size_t i = 0; i < taxa.size(); ++i) paths[i].Curves = namer->Name("curves", taxa[i].Name);
-  if (!options.ReportDir.empty()) {
-    namer->Reserve("report", ReportIndex);
-    for (std::size_t i = 0; i < taxa.size(); ++i) paths[i].Report = namer->Name("report", taxa[i].Name);
+
+  TPicturePaths Name(const std::string& taxon) {
+    TPicturePaths paths;
+    for (const TPictureKind& kind : FKinds)
+      (kind.Kind == "chart"    ? paths.Chart
+       : kind.Kind == "curves" ? paths.Curves
+                               : paths.Report) = FNamer->Name(kind.Kind, taxon);
+    return paths;
   }
-  return paths;
-}
+
+ private:
+  std::vector<TPictureKind> FKinds;
+  std::optional<TPictureNamer> FNamer;
+};
 
 std::int64_t PlannedMeshSteps(const TTaxon& taxon) { return taxon.MeshCount() * Periods; }
 
+// What a reading of the list before the run finds: the names it may hold
+// twice, and the work the bar counts. Up to a fault in the list, which the
+// run then says.
+struct TListPlan {
+  TRepeatedNames Repeated;
+  std::int64_t Work = 0;
+};
+
+void PlanList(const TListInput& input, const std::string& source, const TRedListOptions& options,
+              const TFoundEncoding& encoding, TListPlan& plan) {
+  const TRepeatedNames none;
+  try {
+    ReadItems(input, source, options, encoding, none, [&](TRedListItem& item) {
+      if (item.Kind != TRedListItem::TKind::Taxon) return;
+      plan.Repeated.Add(item.Taxon.Name);
+      plan.Work += PlannedMeshSteps(item.Taxon) * item.Taxon.Runs;
+    });
+  } catch (const TRedListError&) {
+  }
+}
+
 struct TOutcome {
+  TTaxon Taxon;
   std::optional<TAssessment> Assessment;
   std::optional<TSensitivity> Sensitivity;
   std::string Error;
@@ -124,15 +129,17 @@ void WritePicture(const std::function<void()>& write, TOutcome& outcome) {
 }
 
 // One taxon, every failure of it caught and said, so the other rows go on.
-TOutcome AssessOne(const TTaxon& taxon, const TPicturePaths& paths, const TBatchOptions& options,
+TOutcome AssessOne(TTaxon taxon, const TPicturePaths& paths, const TBatchOptions& options,
                    const TPictureWriter* pictures, const TRunContext& run, TProgressBar& progress) {
   TOutcome outcome;
+  outcome.Taxon = std::move(taxon);
+  const TTaxon& t = outcome.Taxon;
   std::int64_t advanced = 0;
   outcome.Error = RowFailureOf([&] {
-    const std::int64_t perRun = PlannedMeshSteps(taxon);
+    const std::int64_t perRun = PlannedMeshSteps(t);
     const auto assess = [&](TRaster* chart) {
       outcome.Assessment = AssessTaxon(
-          taxon, options.FromMonteCarlo, chart, options.Draws,
+          t, options.FromMonteCarlo, chart, options.Draws,
           [&] {
             progress.Advance(perRun);
             advanced += perRun;
@@ -144,7 +151,7 @@ TOutcome AssessOne(const TTaxon& taxon, const TPicturePaths& paths, const TBatch
           [&] {
             pictures->Write(*paths.Chart, "chart", [&](TRaster& chart) {
               assess(&chart);
-              DrawChartTitle(chart.Canvas(), PictureTitle(taxon, *outcome.Assessment, run.Made));
+              DrawChartTitle(chart.Canvas(), PictureTitle(t, *outcome.Assessment, run.Made));
             });
           },
           outcome);
@@ -156,91 +163,95 @@ TOutcome AssessOne(const TTaxon& taxon, const TPicturePaths& paths, const TBatch
           [&] {
             pictures->Write(*paths.Curves, "curves", [&](TRaster& curves) {
               curves.SetSize(CurveChartWidth, CurveChartHeight);
-              DrawCurveChart(curves.Canvas(), CurveChartData(taxon, *outcome.Assessment,
-                                                             PictureTitle(taxon, *outcome.Assessment, run.Made)));
+              DrawCurveChart(curves.Canvas(),
+                             CurveChartData(t, *outcome.Assessment, PictureTitle(t, *outcome.Assessment, run.Made)));
             });
           },
           outcome);
-    if (!options.SensitivityFile.empty() || paths.Report) outcome.Sensitivity = AssessSensitivity(taxon);
+    if (!options.SensitivityFile.empty() || paths.Report) outcome.Sensitivity = AssessSensitivity(t);
     if (paths.Report) {
       bool written = false;
       WritePicture(
           [&] {
-            WriteFileWhole(*paths.Report,
-                           TaxonReportPage(taxon, *outcome.Assessment, &*outcome.Sensitivity, run.Report),
+            WriteFileWhole(*paths.Report, TaxonReportPage(t, *outcome.Assessment, &*outcome.Sensitivity, run.Report),
                            "the report " + paths.Report->string());
             written = true;
           },
           outcome);
       // A page that could not be written is not linked to.
       outcome.ReportEntry =
-          ReportIndexEntry(taxon, *outcome.Assessment, written ? UrlEscaped(paths.Report->filename().string()) : "");
+          ReportIndexEntry(t, *outcome.Assessment, written ? UrlEscaped(paths.Report->filename().string()) : "");
     }
   });
   if (!outcome.Error.empty()) {
     outcome.Assessment.reset();
     outcome.Sensitivity.reset();
   }
-  progress.Advance(PlannedMeshSteps(taxon) * taxon.Runs - advanced);
+  progress.Advance(PlannedMeshSteps(t) * t.Runs - advanced);
   return outcome;
 }
 
-std::vector<TOutcome> AssessAll(const std::vector<TTaxon>& taxa, const std::vector<TPicturePaths>& paths,
-                                const TBatchOptions& options, const TPictureWriter* pictures, const TRunContext& run) {
-  std::int64_t total = 0;
-  for (const TTaxon& taxon : taxa) total += PlannedMeshSteps(taxon) * taxon.Runs;
-  std::vector<TOutcome> outcomes(taxa.size());
-  TProgressBar progress(total, !options.Quiet && isatty(STDERR_FILENO));
-  ForEachOnWorkers(
-      taxa.size(), options.Jobs,
-      [&](std::size_t i) { outcomes[i] = AssessOne(taxa[i], paths[i], options, pictures, run, progress); },
-      [](const std::string& warning) { std::cerr << "vanterra-batch: warning: " << warning << "\n"; });
-  return outcomes;
-}
-
-std::string Table(const std::vector<TTaxon>& taxa, const std::vector<TOutcome>& outcomes, bool excel) {
-  std::string table = TableStart(excel) + TableLine(AssessmentHeader(), excel);
-  for (std::size_t i = 0; i < taxa.size(); ++i)
-    if (outcomes[i].Assessment) table += TableLine(AssessmentRow(taxa[i], *outcomes[i].Assessment), excel);
-  return table;
-}
-
-void WriteTable(const std::string& table, const TBatchOptions& options) {
-  if (!options.Output) {
-    std::cout << table << std::flush;
-    if (!std::cout) throw std::runtime_error("cannot write the table to standard output");
-    return;
+// The table (on standard output or in -o's file), the record and the
+// sensitivity, each written row by row as the rows are done, in their order.
+// The table is finished first: a record that no longer fits on the disk
+// leaves it whole, and says so once the table is.
+class TOutputs {
+ public:
+  TOutputs(const TBatchOptions& options, const std::string& source, const std::string& version)
+      : FExcel(options.Excel), FContext{source, version, options.FromMonteCarlo} {
+    if (options.Output) FTable.emplace(*options.Output);
+    if (!options.RecordFile.empty()) FRecord.emplace(options.RecordFile);
+    if (!options.SensitivityFile.empty()) FSensitivity.emplace(options.SensitivityFile);
+    Table(TableStart(FExcel) + TableLine(AssessmentHeader(), FExcel));
+    if (FSensitivity) Beside(FSensitivity, SensitivityHeader() + "\n");
   }
-  WriteOutputFile(*options.Output, table);
-}
 
-void WriteRecordAndSensitivity(const std::string& source, const std::vector<TTaxon>& taxa,
-                               const std::vector<TOutcome>& outcomes, const TBatchOptions& options,
-                               const std::string& version) {
-  std::string records;
-  std::string sensitivity = SensitivityHeader() + "\n";
-  const TRecordContext context{source, version, options.FromMonteCarlo};
-  for (std::size_t i = 0; i < taxa.size(); ++i) {
-    if (outcomes[i].Assessment && !options.RecordFile.empty())
-      records += AssessmentRecord(taxa[i], *outcomes[i].Assessment, context) + "\n";
-    if (outcomes[i].Sensitivity) sensitivity += SensitivityRows(taxa[i], *outcomes[i].Sensitivity);
+  void Row(const TOutcome& outcome) {
+    if (outcome.Assessment) {
+      Table(TableLine(AssessmentRow(outcome.Taxon, *outcome.Assessment), FExcel));
+      if (FRecord) Beside(FRecord, AssessmentRecord(outcome.Taxon, *outcome.Assessment, FContext) + "\n");
+    }
+    if (outcome.Sensitivity && FSensitivity) Beside(FSensitivity, SensitivityRows(outcome.Taxon, *outcome.Sensitivity));
   }
-  if (!options.RecordFile.empty()) WriteOutputFile(options.RecordFile, records);
-  if (!options.SensitivityFile.empty()) WriteOutputFile(options.SensitivityFile, sensitivity);
-}
 
-// The report's list: every row, assessed or failed, in line order.
-void WriteReportIndex(const TRedList& list, const std::vector<TOutcome>& outcomes, const fs::path& folder,
-                      const TReportContext& context) {
-  std::vector<TReportIndexEntry> entries;
-  for (const TRowFailure& failure : list.Failures) entries.push_back(FailedIndexEntry(failure.Line, "", failure.What));
-  for (std::size_t i = 0; i < outcomes.size(); ++i)
-    entries.push_back(outcomes[i].ReportEntry
-                          ? *outcomes[i].ReportEntry
-                          : FailedIndexEntry(list.Taxa[i].Line, list.Taxa[i].Name, outcomes[i].Error));
-  const fs::path index = folder / (std::string(ReportIndex) + ".html");
-  WriteFileWhole(index, ReportIndexPage(std::move(entries), context), "the report " + index.string());
-}
+  void Finish() {
+    if (FTable) {
+      FTable->Finish();
+    } else if (!(std::cout << std::flush)) {
+      throw std::runtime_error("cannot write the table to standard output");
+    }
+    if (FRecord) FRecord->Finish();
+    if (FSensitivity) FSensitivity->Finish();
+    if (!FBesideFailure.empty()) throw std::runtime_error(FBesideFailure);
+  }
+
+ private:
+  void Table(const std::string& bytes) {
+    if (FTable) {
+      FTable->Write(bytes);
+    } else {
+      std::cout << bytes;
+    }
+  }
+
+  // A file beside the table that cannot be written is dropped, and its
+  // failure said after the table is finished.
+  void Beside(std::optional<TOutputFile>& file, const std::string& bytes) {
+    try {
+      file->Write(bytes);
+    } catch (const std::runtime_error& e) {
+      if (FBesideFailure.empty()) FBesideFailure = e.what();
+      file.reset();
+    }
+  }
+
+  bool FExcel;
+  TRecordContext FContext;
+  std::optional<TOutputFile> FTable;  // none for standard output
+  std::optional<TOutputFile> FRecord;
+  std::optional<TOutputFile> FSensitivity;
+  std::string FBesideFailure;
+};
 
 // The input and every output file distinct, however they are named, and each
 // output one that can be written: found before a run of hours, not after it.
@@ -262,31 +273,88 @@ void CheckFiles(const TBatchOptions& options) {
 int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const std::string& version) {
   CheckFiles(options);
   const std::string source = options.Input == "-" ? "<stdin>" : options.Input;
-  const std::string bytes = ReadBytes(options.Input, source);
+  const TListInput input(options.Input, source);
+  const TRedListOptions readerOptions{options.Encoding, options.Delimiter, options.Runs};
+  const TFoundEncoding encoding = InputEncoding(input, readerOptions);
+  TSha256 digest;
+  if (!options.ReportDir.empty()) input.Read([&](std::string_view bytes) { digest.Add(bytes); });
   const std::string date = ReportDate();
   const TRunContext run{{"vanterra-batch", version, options.CommandLine, source,
-                         options.ReportDir.empty() ? "" : Sha256Hex(bytes), date, options.FromMonteCarlo},
+                         options.ReportDir.empty() ? "" : digest.Hex(), date, options.FromMonteCarlo},
                         "vanterra-batch " + version + " · " + date};
-  const TRedList list = ReadRedList(bytes, source, TRedListOptions{options.Encoding, options.Delimiter, options.Runs},
-                                    [](const std::string& warning) { std::cerr << warning << "\n"; });
-  const std::vector<TPicturePaths> paths = NamePictures(options, list.Taxa);
-  const std::vector<TOutcome> outcomes = AssessAll(list.Taxa, paths, options, pictures, run);
-  // The table first: a record that no longer fits on the disk leaves it whole.
-  WriteTable(Table(list.Taxa, outcomes, options.Excel), options);
-  WriteRecordAndSensitivity(source, list.Taxa, outcomes, options, version);
-  if (!options.ReportDir.empty()) WriteReportIndex(list, outcomes, options.ReportDir, run.Report);
+  TListPlan plan;
+  PlanList(input, source, readerOptions, encoding, plan);
+  TProgressBar progress(plan.Work, !options.Quiet && isatty(STDERR_FILENO));
 
   TBatchSummary summary;
-  for (const TRowFailure& failure : list.Failures) summary.Failed(failure);
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    for (const std::string& picture : outcomes[i].PictureFailures)
-      summary.Warned({list.Taxa[i].Line, "warning: " + picture});
-    if (outcomes[i].Assessment) {
-      summary.Assessed(outcomes[i].Assessment->Category);
+  std::vector<TReportIndexEntry> reportEntries;  // every row, as the report's list has it
+  const bool report = !options.ReportDir.empty();
+  // Made once the header is read, as the first row comes: a file that is no
+  // red list makes no folder and touches no output.
+  std::optional<TPictures> names;
+  std::optional<TOutputs> outputs;
+  std::optional<TOrderedWorkers<TOutcome>> workers;
+  const auto start = [&] {
+    if (outputs) return;
+    names.emplace(options);
+    outputs.emplace(options, source, version);
+    workers.emplace(options.Jobs, RowsPerWorker,
+                    [](const std::string& warning) { std::cerr << "vanterra-batch: warning: " << warning << "\n"; });
+  };
+  const auto finished = [&](const TOutcome& outcome) {
+    outputs->Row(outcome);
+    if (report)
+      reportEntries.push_back(outcome.ReportEntry
+                                  ? *outcome.ReportEntry
+                                  : FailedIndexEntry(outcome.Taxon.Line, outcome.Taxon.Name, outcome.Error));
+    for (const std::string& picture : outcome.PictureFailures)
+      summary.Warned({outcome.Taxon.Line, "warning: " + picture});
+    if (outcome.Assessment) {
+      summary.Assessed(outcome.Assessment->Category);
     } else {
-      summary.Failed({list.Taxa[i].Line, outcomes[i].Error});
+      summary.Failed({outcome.Taxon.Line, outcome.Error});
     }
+  };
+  // Writes the rows done, from the oldest on; first waits for the oldest where asked.
+  const auto write = [&](bool wait) {
+    for (std::optional<TOutcome> outcome = workers->Take(wait); outcome; outcome = workers->Take(false))
+      finished(*outcome);
+  };
+  ReadItems(input, source, readerOptions, encoding, plan.Repeated, [&](TRedListItem& item) {
+    switch (item.Kind) {
+      case TRedListItem::TKind::Warning:
+        std::cerr << item.Warning << "\n";
+        break;
+      case TRedListItem::TKind::Failure:
+        start();
+        if (report) reportEntries.push_back(FailedIndexEntry(item.Failure.Line, "", item.Failure.What));
+        summary.Failed(std::move(item.Failure));
+        break;
+      case TRedListItem::TKind::Taxon: {
+        start();
+        if (workers->Full()) write(true);
+        TPicturePaths paths = names->Name(item.Taxon.Name);
+        workers->Give([&options, pictures, &run, &progress, taxon = std::move(item.Taxon), paths = std::move(paths)] {
+          return AssessOne(taxon, paths, options, pictures, run, progress);
+        });
+        write(false);
+        break;
+      }
+      case TRedListItem::TKind::End:
+        start();
+        break;
+      case TRedListItem::TKind::More:
+        break;
+    }
+  });
+  while (!workers->Empty()) write(true);
+  workers.reset();
+  outputs->Finish();
+  if (report) {
+    const fs::path index = fs::path(options.ReportDir) / (std::string(ReportIndex) + ".html");
+    WriteFileWhole(index, ReportIndexPage(std::move(reportEntries), run.Report), "the report " + index.string());
   }
+
   for (const std::string& line : summary.FailureLines(source)) std::cerr << line << "\n";
   if (!options.Quiet) std::cerr << summary.CountsText() << "\n";
   return summary.AnyFailed() ? 1 : 0;

@@ -2,7 +2,10 @@
 // A run of vanterra-batch once its options are read: the file read as a red
 // list, every taxon assessed on the workers with its pictures, the table,
 // record and sensitivity written, and the failures and the summary said on
-// standard error. POSIX only; the pictures' Qt part comes from outside.
+// standard error. The file is read slice by slice and each row written, in
+// the file's order, once it and the rows above it are done, so that a run
+// holds the rows in flight (a few a worker), not the list or the table.
+// POSIX only; the pictures' Qt part comes from outside.
 
 #include <filesystem>
 #include <functional>

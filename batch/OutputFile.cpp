@@ -8,8 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-
-#include "batch/HalfWritten.h"
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -41,62 +40,84 @@ fs::path NewFileTarget(fs::path path) {
   throw Failure("write", path.string());
 }
 
-void WriteStraight(const std::string& path, std::string_view bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) throw Failure("open", path);
-  try {
-    WriteAll(fd, bytes, path);
-  } catch (...) {
-    close(fd);
-    throw;
-  }
-  if (close(fd) != 0) throw Failure("write", path);
-}
-
-// `path` names the file in messages; `flush` waits until the bytes are on the disk.
-void WriteReplacing(const std::string& path, const fs::path& target, const struct stat* existing,
-                    std::string_view bytes, bool flush) {
-  // As a shell's redirection would, a file its user may not write is left as it is.
-  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) throw Failure("write", path);
-  THalfWritten file(target);
-  const int fd = file.Create();
-  if (fd < 0) throw Failure("write", path);
-  if (existing != nullptr) {
-    // The replacement keeps what the file was: its owner where we may, its mode.
-    [[maybe_unused]] const int owned = fchown(fd, existing->st_uid, existing->st_gid);
-    if (fchmod(fd, existing->st_mode & 07777) != 0) throw Failure("write", path);
-  }
-  WriteAll(fd, bytes, path);
-  if (flush && fsync(fd) != 0) throw Failure("write", path);
-  try {
-    file.Commit();
-  } catch (const fs::filesystem_error& e) {
-    throw std::runtime_error("cannot write " + path + ": " + e.code().message());
-  }
-}
-
 }  // namespace
 
-void WriteOutputFile(const std::string& path, std::string_view bytes) {
+TOutputFile::TOutputFile(const std::string& path) : FName(path) {
   struct stat existing {};
   if (stat(path.c_str(), &existing) != 0) {
     if (errno != ENOENT) throw Failure("write", path);
-    WriteReplacing(path, NewFileTarget(path), nullptr, bytes, true);
+    Replace(NewFileTarget(path), nullptr);
     return;
   }
   if (!S_ISREG(existing.st_mode)) {
     if (S_ISDIR(existing.st_mode)) throw std::runtime_error("cannot write " + path + ": it is a folder");
-    WriteStraight(path, bytes);
+    FDescriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (FDescriptor < 0) throw Failure("open", path);
     return;
   }
   std::error_code error;
   const fs::path real = fs::canonical(path, error);
   if (error) throw std::runtime_error("cannot write " + path + ": " + error.message());
-  WriteReplacing(path, real, &existing, bytes, true);
+  Replace(real, &existing);
+}
+
+TOutputFile::TOutputFile(const fs::path& target, const std::string& name) : FName(name), FSync(false) {
+  Replace(target, nullptr);
+}
+
+TOutputFile::~TOutputFile() {
+  // A THalfWritten closes its own descriptor, and removes what it made.
+  if (!FFile && FDescriptor >= 0) close(FDescriptor);
+}
+
+void TOutputFile::Replace(const fs::path& target, const struct stat* existing) {
+  // As a shell's redirection would, a file its user may not write is left as it is.
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) throw Failure("write", FName);
+  FFile = std::make_unique<THalfWritten>(target);
+  FDescriptor = FFile->Create();
+  if (FDescriptor < 0) throw Failure("write", FName);
+  if (existing != nullptr) {
+    // The replacement keeps what the file was: its owner where we may, its mode.
+    [[maybe_unused]] const int owned = fchown(FDescriptor, existing->st_uid, existing->st_gid);
+    if (fchmod(FDescriptor, existing->st_mode & 07777) != 0) throw Failure("write", FName);
+  }
+}
+
+void TOutputFile::Write(std::string_view bytes) {
+  FBuffer.append(bytes);
+  if (FBuffer.size() >= (std::size_t{1} << 16)) Flush();
+}
+
+void TOutputFile::Flush() {
+  WriteAll(FDescriptor, FBuffer, FName);
+  FBuffer.clear();
+}
+
+void TOutputFile::Finish() {
+  Flush();
+  if (!FFile) {
+    const int fd = std::exchange(FDescriptor, -1);
+    if (close(fd) != 0) throw Failure("write", FName);
+    return;
+  }
+  if (FSync && fsync(FDescriptor) != 0) throw Failure("write", FName);
+  try {
+    FFile->Commit();
+  } catch (const fs::filesystem_error& e) {
+    throw std::runtime_error("cannot write " + FName + ": " + e.code().message());
+  }
+}
+
+void WriteOutputFile(const std::string& path, std::string_view bytes) {
+  TOutputFile file(path);
+  file.Write(bytes);
+  file.Finish();
 }
 
 void WriteFileWhole(const fs::path& target, std::string_view bytes, const std::string& name) {
-  WriteReplacing(name, target, nullptr, bytes, false);
+  TOutputFile file(target, name);
+  file.Write(bytes);
+  file.Finish();
 }
 
 namespace {

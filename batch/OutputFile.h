@@ -2,18 +2,48 @@
 // Writing the table where -o says, and files written whole. POSIX only.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-// Writes `bytes` to `path`. A regular file, or a name that does not exist
-// yet, is written whole or not at all: to a temporary file beside the real
-// target (symbolic links followed) that no one else can open (THalfWritten),
-// with the target's permissions, renamed over it; a file its user may not
-// write is refused, as a shell's redirection refuses it. Anything else (a
-// FIFO, a device, /dev/stdout on a pipe) is written straight. Throws
-// std::runtime_error saying what failed.
+#include "batch/HalfWritten.h"
+
+// A file written as its bytes come. A regular file, or a name that does not
+// exist yet, is written whole or not at all: to a temporary file beside the
+// real target (symbolic links followed) that no one else can open
+// (THalfWritten), with the target's permissions, renamed over it by Finish;
+// a file its user may not write is refused, as a shell's redirection refuses
+// it. Anything else (a FIFO, a device, /dev/stdout on a pipe) is written
+// straight. Each throws std::runtime_error saying what failed; one destroyed
+// unfinished leaves its target as it was (but for what went straight).
+class TOutputFile {
+ public:
+  explicit TOutputFile(const std::string& path);
+  ~TOutputFile();
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+
+  // Written in pieces of some kilobytes.
+  void Write(std::string_view bytes);
+  // Writes the rest, waits until it is on the disk and renames the file over its target.
+  void Finish();
+
+ private:
+  friend void WriteFileWhole(const std::filesystem::path&, std::string_view, const std::string&);
+  TOutputFile(const std::filesystem::path& target, const std::string& name);
+  void Replace(const std::filesystem::path& target, const struct stat* existing);
+  void Flush();
+
+  std::string FName;  // in messages
+  bool FSync = true;
+  std::unique_ptr<THalfWritten> FFile;  // where replaced whole
+  int FDescriptor = -1;
+  std::string FBuffer;
+};
+
+// Writes `bytes` to `path` as a TOutputFile.
 void WriteOutputFile(const std::string& path, std::string_view bytes);
 
 // Writes `bytes` as the file `target` (a file or link of that name that its

@@ -28,10 +28,11 @@ void RefuseOtherFormats(std::string_view bytes, const std::string& source) {
 TRedListReader::TRedListReader(std::string source, const TRedListOptions& options, TFoundEncoding encoding)
     : FSource(std::move(source)),
       FOptions(options),
-      FEncoding(std::move(encoding)),
       // A byte-order mark is skipped but before text asked to be read as CP932.
-      FDecoder(FEncoding.Encoding, options.Encoding != TEncoding::Cp932),
-      FRecords(options.Delimiter) {}
+      FDecoder(encoding.Encoding, options.Encoding != TEncoding::Cp932),
+      FRecords(options.Delimiter) {
+  if (encoding.FromBytes) FForeign.emplace(encoding.Encoding);
+}
 
 void TRedListReader::Add(std::string_view bytes) {
   if (!FFormatChecked && FFirstBytes.size() < FormatMagicLength)
@@ -48,6 +49,7 @@ void TRedListReader::Close() {
 void TRedListReader::Decode(std::string_view bytes, bool last) {
   std::string text;
   FDecoder.Decode(bytes, last, text);
+  if (FForeign) FForeign->Decode(bytes, last);
   FRecords.Add(text);
   // The header's text is kept whole until it is read, for HeaderFault.
   if (!FColumns) FHeaderText.append(text);
@@ -147,16 +149,18 @@ bool HoldsLine(const std::vector<int>& lines, const TCsvRecord& record) {
   return line != lines.end() && *line <= record.LastLine;
 }
 
-// What a row holding a bad line holds.
+// What a row holding a bad line holds. The record is read whole, so both
+// decoders have passed its lines (TTextDecoder::Line).
 std::string TRedListReader::BadRowText(const TCsvRecord& record) const {
-  if (!HoldsLine(FEncoding.ForeignLines, record)) return "the row holds " + UndecodableText();
+  if (!FForeign || !HoldsLine(FForeign->Lines(FDecoder), record)) return "the row holds " + UndecodableText();
   const bool cp932 = FDecoder.Encoding() == TEncoding::Cp932;
   return std::string("the row is ") + EncodingName(cp932 ? TEncoding::Utf8 : TEncoding::Cp932) +
          " text in a file read as " + EncodingName(FDecoder.Encoding()) + " (save the file in one encoding)";
 }
 
 bool TRedListReader::HoldsBadLine(const TCsvRecord& record) const {
-  return HoldsLine(FDecoder.BadLines(), record) || HoldsLine(FEncoding.AlsoBadLines, record);
+  return HoldsLine(FDecoder.BadLines(), record) ||
+         (FForeign && FForeign->AreBad() && HoldsLine(FForeign->Lines(FDecoder), record));
 }
 
 std::string TRedListReader::UndecodableText() const {
@@ -166,7 +170,8 @@ std::string TRedListReader::UndecodableText() const {
 }
 
 void TRedListReader::ReadRow(const TCsvRecord& record) {
-  FDecoder.ForgetBadLinesBefore(record.Line);
+  FDecoder.ForgetLinesBefore(record.Line);
+  if (FForeign) FForeign->ForgetLinesBefore(record.Line);
   if (record.IsBlank()) return;
   TRedListItem item;
   item.Kind = TRedListItem::TKind::Failure;
@@ -225,7 +230,7 @@ TRedList ReadRedList(std::string_view bytes, const std::string& source, const TR
 }
 
 TFoundEncoding RedListEncoding(std::string_view bytes, const TRedListOptions& options) {
-  return options.Encoding ? TFoundEncoding{*options.Encoding, {}, {}} : FindEncoding(bytes);
+  return options.Encoding ? TFoundEncoding{*options.Encoding, false} : FindEncoding(bytes);
 }
 
 std::string RowFailureText(const std::string& source, const TRowFailure& failure) {

@@ -57,6 +57,8 @@ class TRedListReader {
  public:
   // `source` names the file in messages; `encoding` is the one the text is
   // read in (RedListEncoding's, or TEncodingGuess's over the whole file).
+  // What it keeps besides the row being read and the names is bounded by
+  // the lines of a slice.
   TRedListReader(std::string source, const TRedListOptions& options, TFoundEncoding encoding);
 
   // The next slice of the file's bytes; then Close after the last.
@@ -79,8 +81,8 @@ class TRedListReader {
 
   std::string FSource;
   TRedListOptions FOptions;
-  TFoundEncoding FEncoding;
   TTextDecoder FDecoder;
+  std::optional<TForeignLines> FForeign;  // where the encoding was found from the bytes
   TCsvStream FRecords;
   std::string FFirstBytes;  // the start of the file, as long as what tells another format
   std::string FHeaderText;  // the text from the start, until the header is read

@@ -1,5 +1,6 @@
 #include "batch/Sha256.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -44,25 +45,37 @@ void Compress(TState& h, const unsigned char* block) {
 
 }  // namespace
 
-std::string Sha256Hex(std::string_view bytes) {
-  TState h{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t whole = bytes.size() / 64 * 64;
-  for (std::size_t at = 0; at < whole; at += 64) Compress(h, data + at);
+void TSha256::Add(std::string_view bytes) {
+  FLength += bytes.size();
+  for (const char byte : bytes) {
+    FBlock[FHeld++] = static_cast<unsigned char>(byte);
+    if (FHeld == FBlock.size()) {
+      Compress(FState, FBlock.data());
+      FHeld = 0;
+    }
+  }
+}
+
+std::string TSha256::Hex() {
   // The last bytes, a 1 bit, zeros and the length in bits fill one or two blocks.
   std::array<unsigned char, 128> tail{};
-  const std::size_t rest = bytes.size() - whole;
-  for (std::size_t i = 0; i < rest; ++i) tail[i] = data[whole + i];
-  tail[rest] = 0x80;
-  const std::size_t blocks = rest < 56 ? 1 : 2;
-  const std::uint64_t bits = std::uint64_t{bytes.size()} * 8;
+  std::copy_n(FBlock.begin(), FHeld, tail.begin());
+  tail[FHeld] = 0x80;
+  const std::size_t blocks = FHeld < 56 ? 1 : 2;
+  const std::uint64_t bits = FLength * 8;
   for (std::size_t i = 0; i < 8; ++i) tail[64 * blocks - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-  for (std::size_t b = 0; b < blocks; ++b) Compress(h, tail.data() + 64 * b);
+  for (std::size_t b = 0; b < blocks; ++b) Compress(FState, tail.data() + 64 * b);
   std::string hex;
-  for (const std::uint32_t word : h) {
+  for (const std::uint32_t word : FState) {
     char digits[9];
     std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(word));
     hex += digits;
   }
   return hex;
+}
+
+std::string Sha256Hex(std::string_view bytes) {
+  TSha256 digest;
+  digest.Add(bytes);
+  return digest.Hex();
 }

@@ -80,6 +80,18 @@ std::vector<int> Without(const std::vector<int>& of, const std::vector<int>& wit
   return lines;
 }
 
+bool HoldsLineEnd(std::string_view bytes) { return bytes.find_first_of("\r\n") != std::string_view::npos; }
+
+// Drops the lines before `line`.
+void Forget(std::vector<int>& lines, int line) {
+  lines.erase(lines.begin(), std::lower_bound(lines.begin(), lines.end(), line));
+}
+
+// The lines of `lines` before `line`.
+std::vector<int> Before(const std::vector<int>& lines, int line) {
+  return {lines.begin(), std::lower_bound(lines.begin(), lines.end(), line)};
+}
+
 void Note(std::vector<int>& lines, int line) {
   if (lines.empty() || lines.back() != line) lines.push_back(line);
 }
@@ -104,7 +116,9 @@ std::size_t TTextDecoder::DecodeWith(std::string_view bytes, bool last, std::str
       continue;
     }
     const TChar c = next(bytes, i);
-    if (c.Length == 0 && !last && bytes.size() - i < 4) break;  // the next slice may finish it
+    // The next slice may finish it, unless a line end comes first, which no
+    // character holds.
+    if (c.Length == 0 && !last && bytes.size() - i < 4 && !HoldsLineEnd(bytes.substr(i))) break;
     if (FNoteNonAscii) Note(FNonAsciiLines, FLine);
     if (c.Length == 0) {
       Note(FBadLines, FLine);
@@ -141,8 +155,9 @@ void TTextDecoder::Decode(std::string_view slice, bool last, std::string& out) {
   FWaiting.assign(bytes.substr(used));
 }
 
-void TTextDecoder::ForgetBadLinesBefore(int line) {
-  FBadLines.erase(FBadLines.begin(), std::lower_bound(FBadLines.begin(), FBadLines.end(), line));
+void TTextDecoder::ForgetLinesBefore(int line) {
+  Forget(FBadLines, line);
+  Forget(FNonAsciiLines, line);
 }
 
 TEncodingGuess::TEncodingGuess() : FUtf8(TEncoding::Utf8, true), FCp932(TEncoding::Cp932, true) {
@@ -153,20 +168,27 @@ void TEncodingGuess::Add(std::string_view bytes) {
   FUtf8.Decode(bytes, false, FScratch);
   FCp932.Decode(bytes, false, FScratch);
   FScratch.clear();
+  Count(std::min(FUtf8.Line(), FCp932.Line()));
+}
+
+// Counts the lines before `beforeLine`, which both decoders have passed, and
+// forgets them.
+void TEncodingGuess::Count(int beforeLine) {
+  const std::vector<int> utf8Bad = Before(FUtf8.BadLines(), beforeLine);
+  // UTF-8 text is mostly CP932 text as well, read as other characters: the
+  // lines it holds are told by their being UTF-8.
+  FOnlyUtf8 += Without(Before(FUtf8.NonAsciiLines(), beforeLine), utf8Bad).size();
+  FOnlyCp932 += Without(utf8Bad, Before(FCp932.BadLines(), beforeLine)).size();
+  FUtf8.ForgetLinesBefore(beforeLine);
+  FCp932.ForgetLinesBefore(beforeLine);
 }
 
 TFoundEncoding TEncodingGuess::Found() {
   FUtf8.Decode({}, true, FScratch);
   FCp932.Decode({}, true, FScratch);
   FScratch.clear();
-  const std::vector<int>& utf8Bad = FUtf8.BadLines();
-  if (utf8Bad.empty()) return {};
-  // UTF-8 text is mostly CP932 text as well, read as other characters: the
-  // lines it holds are told by their being UTF-8.
-  std::vector<int> onlyUtf8 = Without(FUtf8.NonAsciiLines(), utf8Bad);
-  std::vector<int> onlyCp932 = Without(utf8Bad, FCp932.BadLines());
-  if (onlyCp932.size() <= onlyUtf8.size()) return {TEncoding::Utf8, {}, std::move(onlyCp932)};
-  return {TEncoding::Cp932, onlyUtf8, onlyUtf8};
+  Count(std::max(FUtf8.Line(), FCp932.Line()) + 1);
+  return {FOnlyCp932 <= FOnlyUtf8 ? TEncoding::Utf8 : TEncoding::Cp932, true};
 }
 
 TFoundEncoding FindEncoding(std::string_view bytes) {
@@ -175,17 +197,42 @@ TFoundEncoding FindEncoding(std::string_view bytes) {
   return guess.Found();
 }
 
+TForeignLines::TForeignLines(TEncoding read)
+    : FRead(read), FOther(read == TEncoding::Utf8 ? TEncoding::Cp932 : TEncoding::Utf8, true) {
+  if (read == TEncoding::Cp932) FOther.NoteNonAsciiLines();
+}
+
+void TForeignLines::Decode(std::string_view bytes, bool last) {
+  FOther.Decode(bytes, last, FScratch);
+  FScratch.clear();
+}
+
+std::vector<int> TForeignLines::Lines(const TTextDecoder& read) const {
+  // Read as UTF-8: the bad lines that are CP932 text. Read as CP932: the
+  // lines not ASCII that are UTF-8 text.
+  if (FRead == TEncoding::Utf8) return Without(read.BadLines(), FOther.BadLines());
+  return Without(FOther.NonAsciiLines(), FOther.BadLines());
+}
+
 TDecodedText DecodeText(std::string_view bytes, std::optional<TEncoding> encoding) {
-  const TFoundEncoding found = encoding ? TFoundEncoding{*encoding, {}, {}} : FindEncoding(bytes);
+  const TFoundEncoding found = encoding ? TFoundEncoding{*encoding, false} : FindEncoding(bytes);
   // A byte-order mark is skipped but before text asked to be read as CP932.
   TTextDecoder decoder(found.Encoding, encoding != TEncoding::Cp932);
   TDecodedText text;
   text.Utf8.reserve(bytes.size());
   decoder.Decode(bytes, true, text.Utf8);
   text.Encoding = found.Encoding;
-  std::set_union(decoder.BadLines().begin(), decoder.BadLines().end(), found.AlsoBadLines.begin(),
-                 found.AlsoBadLines.end(), std::back_inserter(text.BadLines));
-  text.ForeignLines = found.ForeignLines;
+  text.BadLines = decoder.BadLines();
+  if (found.FromBytes) {
+    TForeignLines foreign(found.Encoding);
+    foreign.Decode(bytes, true);
+    text.ForeignLines = foreign.Lines(decoder);
+    if (foreign.AreBad()) {
+      text.BadLines.clear();
+      std::set_union(decoder.BadLines().begin(), decoder.BadLines().end(), text.ForeignLines.begin(),
+                     text.ForeignLines.end(), std::back_inserter(text.BadLines));
+    }
+  }
   return text;
 }
 

@@ -24,11 +24,17 @@ class TTextDecoder {
   void Decode(std::string_view slice, bool last, std::string& out);
 
   TEncoding Encoding() const { return FEncoding; }
+  // The line the next byte is on. Every line before it is decoded whole: a
+  // character left unfinished at the end of a slice never waits across a
+  // line end, so decoders of two encodings fed the same slices have passed
+  // the same lines (but for a CR at the very end, which both keep).
+  int Line() const { return FLine; }
   // The lines (from 1; CR, LF and CR LF end a line) that held bytes that are
   // no text, ascending, as far as decoded and not forgotten.
   const std::vector<int>& BadLines() const { return FBadLines; }
-  // Forgets the bad lines before `line`, for a reader that has passed them.
-  void ForgetBadLinesBefore(int line);
+  // Forgets the bad and non-ASCII lines before `line`, for a reader that
+  // has passed them, so that what is kept is bounded by a slice's lines.
+  void ForgetLinesBefore(int line);
 
   // Notes the lines holding a byte that is not ASCII too, from now on.
   void NoteNonAsciiLines() { FNoteNonAscii = true; }
@@ -54,16 +60,14 @@ class TTextDecoder {
 // on a tie.
 struct TFoundEncoding {
   TEncoding Encoding = TEncoding::Utf8;
-  // Lines bad besides those the decoder finds: in a file read as CP932, the
-  // lines of UTF-8 text (which CP932 reads as other characters). Ascending.
-  std::vector<int> AlsoBadLines;
-  // The bad lines that are whole text in the other encoding: rows pasted in
-  // from a file saved in it. Ascending.
-  std::vector<int> ForeignLines;
+  // Found from the bytes rather than named by the user: the lines that are
+  // text in the other encoding alone are then rows pasted in from a file
+  // saved in it (TForeignLines).
+  bool FromBytes = false;
 };
 
-// Finds the encoding from the bytes, fed slice by slice. It holds a number a
-// line that is not ASCII until the end.
+// Finds the encoding from the bytes, fed slice by slice. It keeps two counts
+// and the lines of the slice being decoded, whatever the file's length.
 class TEncodingGuess {
  public:
   TEncodingGuess();
@@ -72,8 +76,33 @@ class TEncodingGuess {
   TFoundEncoding Found();
 
  private:
+  void Count(int beforeLine);
+
   TTextDecoder FUtf8;
   TTextDecoder FCp932;
+  std::string FScratch;
+  std::size_t FOnlyUtf8 = 0;   // lines not ASCII that are UTF-8 text, which is mostly CP932 text too
+  std::size_t FOnlyCp932 = 0;  // lines of CP932 text that are no UTF-8 text
+};
+
+// In text read in an encoding found from its bytes, the lines that are whole
+// text in the other encoding (rows pasted in from a file saved in it), and in
+// text read as CP932 the lines of UTF-8 text, which CP932 reads as other
+// characters and which are bad lines too. Fed the same slices as the
+// reader's decoder; what it keeps is bounded as that decoder's is.
+class TForeignLines {
+ public:
+  explicit TForeignLines(TEncoding read);
+  void Decode(std::string_view bytes, bool last);
+  // The foreign lines so far, ascending, given `read`, the reader's decoder.
+  std::vector<int> Lines(const TTextDecoder& read) const;
+  // Whether they are bad lines too (text read as CP932).
+  bool AreBad() const { return FRead == TEncoding::Cp932; }
+  void ForgetLinesBefore(int line) { FOther.ForgetLinesBefore(line); }
+
+ private:
+  TEncoding FRead;
+  TTextDecoder FOther;  // in the other encoding
   std::string FScratch;
 };
 

@@ -41,20 +41,25 @@ TEST_P(Encodings, AreTheSameInSlices) {
   for (std::size_t size = 1; size <= 5; ++size) {
     TEncodingGuess guess;
     for (std::size_t at = 0; at < bytes.size(); at += size) guess.Add(std::string_view(bytes).substr(at, size));
-    const TFoundEncoding found = GetParam().asked ? TFoundEncoding{*GetParam().asked, {}, {}} : guess.Found();
+    const TFoundEncoding found = GetParam().asked ? TFoundEncoding{*GetParam().asked, false} : guess.Found();
     TTextDecoder decoder(found.Encoding, GetParam().asked != TEncoding::Cp932);
+    TForeignLines foreign(found.Encoding);
     std::string text;
-    for (std::size_t at = 0; at < bytes.size(); at += size)
+    for (std::size_t at = 0; at < bytes.size(); at += size) {
       decoder.Decode(std::string_view(bytes).substr(at, size), false, text);
+      foreign.Decode(std::string_view(bytes).substr(at, size), false);
+    }
     decoder.Decode({}, true, text);
+    foreign.Decode({}, true);
     EXPECT_EQ(text, GetParam().text) << "slices of " << size;
     EXPECT_EQ(decoder.Encoding(), GetParam().read) << "slices of " << size;
+    const std::vector<int> foreignLines = found.FromBytes ? foreign.Lines(decoder) : std::vector<int>{};
     std::vector<int> bad = decoder.BadLines();
-    bad.insert(bad.end(), found.AlsoBadLines.begin(), found.AlsoBadLines.end());
+    if (foreign.AreBad()) bad.insert(bad.end(), foreignLines.begin(), foreignLines.end());
     std::sort(bad.begin(), bad.end());
     bad.erase(std::unique(bad.begin(), bad.end()), bad.end());
     EXPECT_EQ(bad, GetParam().badLines) << "slices of " << size;
-    EXPECT_EQ(found.ForeignLines, whole.ForeignLines) << "slices of " << size;
+    EXPECT_EQ(foreignLines, whole.ForeignLines) << "slices of " << size;
   }
 }
 
