@@ -29,7 +29,11 @@ constexpr TColor CurveBlue{20, 60, 170};
 constexpr TColor RatesRed{215, 50, 40};
 constexpr TColor ThresholdGreen{0, 130, 60};
 
-int XOf(double years) { return Left + static_cast<int>(std::lround(years / 100.0 * PlotWidth)); }
+// The time axis spans the runs' periods; the probability axis is marked in tenths.
+constexpr int AxisYears = Periods * YearsPerPeriod;
+constexpr int ProbabilityMarks = 10;
+
+int XOf(double years) { return Left + static_cast<int>(std::lround(years / AxisYears * PlotWidth)); }
 int YOf(double probability) {
   return Top + PlotHeight - static_cast<int>(std::lround(std::clamp(probability, 0.0, 1.0) * PlotHeight));
 }
@@ -51,20 +55,27 @@ void ThickLine(TCanvas& canvas, int x0, int y0, int x1, int y1, int width) {
 
 void DrawGrid(TCanvas& canvas) {
   canvas.SetPenColor(GridGrey);
-  for (int i = 0; i <= 10; ++i) {
-    canvas.MoveTo(XOf(10 * i), Top);
-    canvas.LineTo(XOf(10 * i), Top + PlotHeight);
-    canvas.MoveTo(Left, YOf(i / 10.0));
-    canvas.LineTo(Left + PlotWidth, YOf(i / 10.0));
+  for (int s = 0; s <= Periods; ++s) {
+    canvas.MoveTo(XOf(YearsPerPeriod * s), Top);
+    canvas.LineTo(XOf(YearsPerPeriod * s), Top + PlotHeight);
+  }
+  for (int i = 0; i <= ProbabilityMarks; ++i) {
+    canvas.MoveTo(Left, YOf(static_cast<double>(i) / ProbabilityMarks));
+    canvas.LineTo(Left + PlotWidth, YOf(static_cast<double>(i) / ProbabilityMarks));
   }
   canvas.SetPenColor(AxisBlack);
   canvas.MoveTo(Left, Top);
   canvas.LineTo(Left, Top + PlotHeight);
   canvas.LineTo(Left + PlotWidth + 1, Top + PlotHeight);
-  for (int i = 0; i <= 10; ++i) {
-    const std::string label = std::to_string(10 * i);
-    Text(canvas, XOf(10 * i) - 6 * static_cast<int>(label.size()), Top + PlotHeight + 8, label, AxisBlack, 12);
-    Text(canvas, Left - 20 - 11 * static_cast<int>(label.size()), YOf(i / 10.0) - 10, label, AxisBlack, 12);
+  for (int s = 0; s <= Periods; ++s) {
+    const std::string label = std::to_string(YearsPerPeriod * s);
+    Text(canvas, XOf(YearsPerPeriod * s) - 6 * static_cast<int>(label.size()), Top + PlotHeight + 8, label, AxisBlack,
+         12);
+  }
+  for (int i = 0; i <= ProbabilityMarks; ++i) {
+    const std::string label = std::to_string(100 * i / ProbabilityMarks);  // percent
+    Text(canvas, Left - 20 - 11 * static_cast<int>(label.size()), YOf(static_cast<double>(i) / ProbabilityMarks) - 10,
+         label, AxisBlack, 12);
   }
   Text(canvas, Left + PlotWidth / 2 - 60, Top + PlotHeight + 40, "年 / years", AxisBlack, 14);
   Text(canvas, 10, Top - 45, "絶滅確率 / probability of extinction (%)", AxisBlack, 14);
@@ -72,8 +83,8 @@ void DrawGrid(TCanvas& canvas) {
 
 void DrawBand(TCanvas& canvas, const TCurveChartData& data) {
   canvas.SetPenColor(BandBlue);
-  for (int x = XOf(0); x <= XOf(100); ++x) {
-    const double years = 100.0 * (x - Left) / PlotWidth;
+  for (int x = XOf(0); x <= XOf(AxisYears); ++x) {
+    const double years = static_cast<double>(AxisYears) * (x - Left) / PlotWidth;
     canvas.MoveTo(x, YOf(ProbabilityAt(data.High, years)));
     canvas.LineTo(x, YOf(ProbabilityAt(data.Low, years)) + 1);
   }
@@ -82,13 +93,14 @@ void DrawBand(TCanvas& canvas, const TCurveChartData& data) {
 void DrawCurve(TCanvas& canvas, const TCurveChartData& data) {
   canvas.SetPenColor(CurveBlue);
   for (int s = 0; s < Periods; ++s)
-    ThickLine(canvas, XOf(10 * s), YOf(data.Exact[s]), XOf(10 * (s + 1)), YOf(data.Exact[s + 1]), 3);
+    ThickLine(canvas, XOf(YearsPerPeriod * s), YOf(data.Exact[s]), XOf(YearsPerPeriod * (s + 1)),
+              YOf(data.Exact[s + 1]), 3);
 }
 
 void DrawRates(TCanvas& canvas, const TCurveChartData& data) {
   canvas.SetBrushColor(RatesRed);
   for (int s = 0; s <= Periods; ++s) {
-    const int x = XOf(10 * s), y = YOf(data.MonteCarlo[s]);
+    const int x = XOf(YearsPerPeriod * s), y = YOf(data.MonteCarlo[s]);
     canvas.FillRect(x - 5, y - 5, x + 6, y + 6);
   }
 }

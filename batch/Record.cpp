@@ -71,7 +71,7 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
   const THorizons horizons = THorizons::ForGeneration(taxon.GenerationYears);
   TJson probabilities = TJson::array();
   for (int s = 0; s <= Periods; ++s) {
-    probabilities.push_back({{"year", 10 * s},
+    probabilities.push_back({{"year", YearsPerPeriod * s},
                              {"monte_carlo", static_cast<double>(a.Tally.ExtinctCounts[s]) / a.Tally.RunCount},
                              {"exact", a.Exact[s]},
                              {"low", a.Bounds.Low[s]},
