@@ -24,10 +24,9 @@ std::int32_t TCalculator::ReadNumber(std::string& field) {
 
 std::int32_t TCalculator::ReadMeshCount(std::string& field) {
   const std::int32_t meshes = ReadNumber(field);
-  // A negative number of meshes counts as none, and the field says so.
-  if (meshes >= 0) return meshes;
-  field = "0";
-  return 0;
+  const std::int32_t counted = CountedMeshes(meshes);
+  if (counted != meshes) field = IntToStr(counted);
+  return counted;
 }
 
 void TCalculator::ReadRepetitions(TFieldTexts& fields) { FRepetitions = ReadNumber(fields.Repetitions); }

@@ -25,6 +25,11 @@
 // dying out impossible.
 std::array<std::int64_t, 6> WeighedChanges(std::span<const std::int32_t, 6> entered);
 
+// A count of meshes as it is read from the survey: a negative one counts as
+// none (and the window's field then shows 0), so that no count makes a
+// probability negative.
+constexpr std::int32_t CountedMeshes(std::int32_t entered) { return entered < 0 ? 0 : entered; }
+
 // The runs made since the tally was last cleared and, per period index, how
 // many of them had no plant left then. A run goes on after dying out, so each
 // later period of that run counts as well; index 0 stays 0, since every run

@@ -14,8 +14,8 @@ whole_counts <- function(x, n, what, negative = FALSE) {
   as.integer(x)
 }
 
-# The window takes negative change counts where their sum with the added
-# died-out mesh stays positive; the red-list assessment does not.
+# The window reads a negative change count as 0 (the native code does so
+# for simulate()); the red-list assessment refuses one.
 survey_counts <- function(abundance, changes, negative_changes = FALSE) {
   abundance <- whole_counts(abundance, 4, "meshes with up to 10, 100, 1000 and more plants")
   changes <- whole_counts(changes, 6, paste("meshes that died out, fell to 1/100 or less, to 1/100-1/10,",

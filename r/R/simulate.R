@@ -4,7 +4,7 @@ simulate <- function(abundance, changes, runs) {
   show <- progress_bar()
   on.exit(close_progress(show))
   result <- .Call(vanterra_simulate, counts$abundance, counts$changes, runs, show)
-  structure(c(result, list(abundance = counts$abundance, changes = counts$changes)),
+  structure(c(result, list(abundance = counts$abundance)),
             class = "vanterra_simulation")
 }
 

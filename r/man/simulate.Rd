@@ -21,7 +21,8 @@ simulate(abundance, changes, runs)
   \item{changes}{six whole numbers: the meshes that died out, fell to 1/100
     or less, to 1/100--1/10, to 1/10--1/2, to 1/2--the former number, and
     stayed as they were, as entered in the window (the died-out class counts
-    one mesh more inside).}
+    one mesh more inside); a negative count is read as 0, as the window
+    reads it.}
   \item{runs}{the number of runs, at least 1.}
   \item{x}{a result of \code{simulate}.}
   \item{...}{for \code{plot}, passed on to \code{\link[graphics]{matplot}};
@@ -46,7 +47,8 @@ simulate(abundance, changes, runs)
   \item{initial_plants}{the plants of the survey at the start.}
   \item{trajectories}{an integer matrix, one row a run and one column a year
     (0, 10, \dots, 100): the run's plant total.}
-  \item{abundance, changes}{the survey as given.}
+  \item{abundance}{the abundance counts as given.}
+  \item{changes}{the change counts as read: a negative one as 0.}
   \code{plot} draws every run's plants left as a percentage of the initial
   total, blue where plants are left at 100 years and red where none are, as
   the window's chart does.

@@ -32,11 +32,14 @@ Rcpp::CharacterVector YearNames() {
 
 // A fresh start of the window, then one Calculate of `runs` runs: the rates
 // as its labels show them (as numbers), the extinct runs per period index,
-// the run count, the initial total and every run's trajectory.
+// the run count, the initial total, every run's trajectory and the change
+// counts as read.
 extern "C" SEXP vanterra_simulate(SEXP abundanceIn, SEXP changesIn, SEXP runsIn, SEXP show) {
   BEGIN_RCPP
   const std::array<std::int32_t, 4> abundance = Counts<4>(abundanceIn);
-  const std::array<std::int32_t, 6> changes = Counts<6>(changesIn);
+  // The change counts read as the window reads them: a negative one as 0.
+  std::array<std::int32_t, 6> changes = Counts<6>(changesIn);
+  for (std::int32_t& count : changes) count = CountedMeshes(count);
   const int runs = Rcpp::as<int>(runsIn);
   TTransition transition;
   transition.SetRanges(ChangeBounds);
@@ -67,7 +70,8 @@ extern "C" SEXP vanterra_simulate(SEXP abundanceIn, SEXP changesIn, SEXP runsIn,
   Rcpp::colnames(trajectories) = YearNames();
   return Rcpp::List::create(Rcpp::Named("rates") = rates, Rcpp::Named("extinct_runs") = extinct,
                             Rcpp::Named("runs") = tally.RunCount, Rcpp::Named("initial_plants") = initialPlants,
-                            Rcpp::Named("trajectories") = trajectories);
+                            Rcpp::Named("trajectories") = trajectories,
+                            Rcpp::Named("changes") = Rcpp::IntegerVector(changes.begin(), changes.end()));
   END_RCPP
 }
 

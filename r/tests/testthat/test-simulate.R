@@ -60,6 +60,17 @@ test_that("the same call gives the same runs: every call is a fresh start", {
   expect_identical(longer$trajectories[1:50, ], a$trajectories)
 })
 
+test_that("a negative change count is read as 0, as the window reads it", {
+  # A negative count with a positive sum once made a negative probability:
+  # -5 died out gave every run surviving, -3 stayed a 91 % extinction.
+  for (changes in list(c(-5, 1, 3, 4, 6, 10), c(6, 10, 20, 30, 50, -3), c(-1, 0, 0, 0, 0, 0))) {
+    read <- pmax(changes, 0)
+    negative <- simulate(c(100, 50, 30, 20), changes, 40)
+    expect_identical(negative$changes, as.integer(read))
+    expect_identical(negative[c("rates", "trajectories")], simulate(c(100, 50, 30, 20), read, 40)[c("rates", "trajectories")])
+  }
+})
+
 test_that("bad surveys are refused with a clear error", {
   expect_error(simulate(c(1, 2, 3), reference$changes, 10), "`abundance` must be 4 numbers")
   expect_error(simulate(c(1, 2, 3, 0.5), reference$changes, 10), "whole numbers")
@@ -67,7 +78,6 @@ test_that("bad surveys are refused with a clear error", {
   expect_error(simulate(c(0, 0, 0, 0), reference$changes, 10), "no plants")
   expect_error(simulate(reference$abundance, c(1, 2, NA, 4, 5, 6), 10), "whole numbers")
   expect_error(simulate(reference$abundance, reference$changes, 0), "`runs` must be one whole number")
-  expect_error(simulate(reference$abundance, c(-1, 0, 0, 0, 0, 0), 10), "weigh nothing")
   expect_error(simulate(c(2147483647, 1, 0, 0), reference$changes, 1), )
 })
 
