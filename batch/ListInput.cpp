@@ -102,8 +102,10 @@ TFoundEncoding InputEncoding(const TListInput& input, const TRedListOptions& opt
 }
 
 void ReadItems(const TListInput& input, const std::string& source, const TRedListOptions& options,
-               const TFoundEncoding& encoding, const std::function<void(TRedListItem&)>& each) {
+               const TFoundEncoding& encoding, const TRepeatedNames& watched,
+               const std::function<void(TRedListItem&)>& each) {
   TRedListReader reader(source, options, encoding);
+  reader.WatchOnly(&watched);
   const auto drain = [&] {
     for (TRedListItem item = reader.Next();; item = reader.Next()) {
       if (item.Kind == TRedListItem::TKind::More) return;

@@ -39,6 +39,8 @@ class TListInput {
 TFoundEncoding InputEncoding(const TListInput& input, const TRedListOptions& options);
 
 // Reads the input as a red list in `encoding`, each item to `each` as it is
-// read, the End last. Throws TRedListError.
+// read, the End last; the names of `watched` alone are watched for a second
+// line (TRedListReader::WatchOnly). Throws TRedListError.
 void ReadItems(const TListInput& input, const std::string& source, const TRedListOptions& options,
-               const TFoundEncoding& encoding, const std::function<void(TRedListItem&)>& each);
+               const TFoundEncoding& encoding, const TRepeatedNames& watched,
+               const std::function<void(TRedListItem&)>& each);

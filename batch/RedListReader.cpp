@@ -1,6 +1,7 @@
 #include "batch/RedListReader.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -23,7 +24,40 @@ void RefuseOtherFormats(std::string_view bytes, const std::string& source) {
     throw TRedListError(source + " is UTF-16 text (\"Unicode text\"); save it as CSV in UTF-8 or CP932");
 }
 
+// The filter's bits (16 Mi, 2 MB) and how many each name sets: a million
+// names leave about 0.2 % of the others looking repeated.
+constexpr std::size_t FilterBits = std::size_t{1} << 24;
+constexpr int BitsPerName = 4;
+
+// A second digest, from the first, for the bits a name sets (SplitMix64's finaliser).
+std::uint64_t Mixed(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
 }  // namespace
+
+TRepeatedNames::TRepeatedNames() = default;
+
+void TRepeatedNames::Add(std::string_view name) {
+  if (FBits.empty()) FBits.resize(FilterBits / 64);
+  const std::uint64_t digest = std::hash<std::string_view>{}(name);
+  const std::uint64_t step = Mixed(digest) | 1;
+  bool allSet = true;
+  for (int i = 0; i < BitsPerName; ++i) {
+    const std::uint64_t bit = (digest + static_cast<std::uint64_t>(i) * step) % FilterBits;
+    std::uint64_t& word = FBits[bit / 64];
+    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+    allSet = allSet && (word & mask) != 0;
+    word |= mask;
+  }
+  if (allSet) FKept.insert(digest);
+}
+
+bool TRepeatedNames::MayRepeat(std::string_view name) const {
+  return FKept.contains(std::hash<std::string_view>{}(name));
+}
 
 TRedListReader::TRedListReader(std::string source, const TRedListOptions& options, TFoundEncoding encoding)
     : FSource(std::move(source)),
@@ -195,8 +229,8 @@ void TRedListReader::ReadRow(const TCsvRecord& record) {
                          ", read again as rows";
     FRecords.RereadAfterFirstLine();
   }
-  if (item.Kind == TRedListItem::TKind::Taxon) {
-    const TTaxon& taxon = item.Taxon;
+  const TTaxon& taxon = item.Taxon;
+  if (item.Kind == TRedListItem::TKind::Taxon && (FWatched == nullptr || FWatched->MayRepeat(taxon.Name))) {
     if (const auto [first, isNew] = FFirstLine.emplace(taxon.Name, taxon.Line); !isNew)
       Warn(FSource + ":" + std::to_string(taxon.Line) + ": warning: taxon \"" + taxon.Name + "\" is also on line " +
            std::to_string(first->second));

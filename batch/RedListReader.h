@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "batch/BatchDefaults.h"
@@ -51,6 +52,22 @@ struct TRedListItem {
   std::string Warning;  // Warning: the whole message, "file:line: warning: ..." or "vanterra-batch: file: ..."
 };
 
+// The names a red list may hold more than once, found in a reading before
+// with memory that does not grow with the list: each name sets bits of a
+// filter of fixed size, and one whose bits are all set already may have
+// come before, so its digest is kept. A name that does repeat is always kept;
+// so are a few others (about 1 in 500 of a million names).
+class TRepeatedNames {
+ public:
+  TRepeatedNames();  // holding none
+  void Add(std::string_view name);
+  bool MayRepeat(std::string_view name) const;
+
+ private:
+  std::vector<std::uint64_t> FBits;
+  std::unordered_set<std::uint64_t> FKept;  // digests
+};
+
 // Reads a red list from bytes that arrive in slices, holding only what the
 // row being read needs (and the taxa's names, to warn of one named twice).
 class TRedListReader {
@@ -60,6 +77,11 @@ class TRedListReader {
   // What it keeps besides the row being read and the names is bounded by
   // the lines of a slice.
   TRedListReader(std::string source, const TRedListOptions& options, TFoundEncoding encoding);
+
+  // Keeps the first line of the names `names` holds alone (none where it
+  // holds none), for a list read before: the warnings are the same.
+  // REQUIRES: `names` outlives the reader.
+  void WatchOnly(const TRepeatedNames* names) { FWatched = names; }
 
   // The next slice of the file's bytes; then Close after the last.
   void Add(std::string_view bytes);
@@ -89,7 +111,8 @@ class TRedListReader {
   bool FClosed = false;
   bool FFormatChecked = false;
   std::optional<TColumns> FColumns;
-  std::map<std::string, int> FFirstLine;  // of each taxon's name
+  std::map<std::string, int> FFirstLine;     // of each taxon's name watched
+  const TRepeatedNames* FWatched = nullptr;  // every name where none
   std::deque<TRedListItem> FReady;
 };
 

@@ -15,8 +15,10 @@ namespace {
 
 // Everything the reader gives, one line an item: "taxon LINE NAME RUNS",
 // "failure LINE WHAT", "warning MESSAGE", or "error MESSAGE" last.
-std::vector<std::string> Transcript(const std::string& bytes, const TRedListOptions& options, std::size_t slice) {
+std::vector<std::string> Transcript(const std::string& bytes, const TRedListOptions& options, std::size_t slice,
+                                    const TRepeatedNames* watched = nullptr) {
   TRedListReader reader("list.csv", options, RedListEncoding(bytes, options));
+  reader.WatchOnly(watched);
   std::vector<std::string> lines;
   std::size_t at = 0;
   try {
@@ -69,6 +71,41 @@ TEST_P(RedListReader, GivesTheSameWholeOrInSlices) {
   EXPECT_EQ(Transcript(bytes, options, bytes.size() + 1), GetParam().transcript);
   for (std::size_t slice : {1, 2, 3, 5, 7, 64})
     EXPECT_EQ(Transcript(bytes, options, slice), GetParam().transcript) << "slices of " << slice;
+}
+
+// Watching only the names a reading before found may repeat, as
+// vanterra-batch reads a long list, gives the same warnings.
+TEST_P(RedListReader, GivesTheSameWatchingTheNamesFoundBefore) {
+  const TRedListOptions options{GetParam().encoding, GetParam().delimiter, 50};
+  const std::string& bytes = GetParam().bytes;
+  TRepeatedNames repeated;
+  try {
+    for (const TTaxon& taxon : ReadRedList(bytes, "list.csv", options, [](const std::string&) {}).Taxa)
+      repeated.Add(taxon.Name);
+  } catch (const TRedListError&) {
+  }
+  EXPECT_EQ(Transcript(bytes, options, 7, &repeated), GetParam().transcript);
+}
+
+// Every name that repeats is found; of distinct ones, few look repeated. With
+// 2^24 bits and 4 a name, 200,000 names leave a share (1 - e^(-4 * 200000 /
+// 2^24))^4 = 4.7e-6 of the others looking repeated, about 1 name; 20 is a
+// bound a sound filter does not reach.
+TEST(RepeatedNames, FindsEveryNameThatRepeatsAndFewOthers) {
+  TRepeatedNames names;
+  const auto name = [](int i) { return "Taxon " + std::to_string(i); };
+  for (int i = 0; i < 200000; ++i) names.Add(name(i));
+  for (int i = 0; i < 1000; i += 10) names.Add(name(i));
+  int looksRepeated = 0;
+  for (int i = 0; i < 200000; ++i) {
+    if (i < 1000 && i % 10 == 0) {
+      EXPECT_TRUE(names.MayRepeat(name(i))) << name(i);
+    } else if (names.MayRepeat(name(i))) {
+      ++looksRepeated;
+    }
+  }
+  EXPECT_LE(looksRepeated, 20);
+  EXPECT_FALSE(TRepeatedNames().MayRepeat("Taxon 0"));
 }
 
 const std::string Header = "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs\n";
