@@ -88,6 +88,26 @@ TEST_P(HalfWritten, NamesAreNotForeseeable) {
 
 // The input and the outputs, each one file however it is named: a clash is
 // found before anything is read or written.
+// Written piece by piece, the file is replaced whole at the end; a file not
+// finished leaves the one it was to replace as it was, and nothing beside it.
+TEST_F(OutputFiles, WrittenInPiecesReplaceWholeOrNotAtAll) {
+  const fs::path target = dir / "table.csv";
+  std::ofstream(target) << "old\n";
+  const std::string piece(40000, 'x');
+  {
+    TOutputFile file(target.string());
+    for (int i = 0; i < 5; ++i) file.Write(piece);
+    EXPECT_EQ(Read(target), "old\n") << "not yet replaced";
+  }
+  EXPECT_EQ(Read(target), "old\n");
+  EXPECT_EQ(Names(), std::set<std::string>{"table.csv"});
+  TOutputFile file(target.string());
+  for (int i = 0; i < 5; ++i) file.Write(piece);
+  file.Finish();
+  EXPECT_EQ(Read(target), piece + piece + piece + piece + piece);
+  EXPECT_EQ(Names(), std::set<std::string>{"table.csv"});
+}
+
 TEST_F(OutputFiles, NamedTwiceClash) {
   std::ofstream(dir / "list.csv") << "taxon\n";
   fs::create_symlink(dir / "list.csv", dir / "link.csv");
