@@ -111,8 +111,7 @@ TAssessedRow RowFromBytes(std::string_view bytes) {
 }
 
 TRedListAssessment::TRedListAssessment(std::string source, TFoundEncoding encoding, std::int32_t defaultRuns)
-    : FSource(std::move(source)),
-      FReader(FSource, TRedListOptions{std::nullopt, ',', defaultRuns}, std::move(encoding)) {}
+    : FSource(std::move(source)), FReader(FSource, TRedListOptions{std::nullopt, ',', defaultRuns}, encoding) {}
 
 void TRedListAssessment::Add(std::string_view bytes) {
   if (FReadAll) return;
