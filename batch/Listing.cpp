@@ -1,20 +1,16 @@
 #include "batch/Listing.h"
 
 #include <algorithm>
+#include <array>
 
 #include "batch/SurveyQuantities.h"
 #include "model/uTransition.h"
 
 const char* AttitudeName(TAttitude attitude) {
-  switch (attitude) {
-    case TAttitude::Best:
-      return "best";
-    case TAttitude::Precautionary:
-      return "precautionary";
-    case TAttitude::Evidentiary:
-      return "evidentiary";
-  }
-  return "";
+  constexpr std::array<const char*, Attitudes.size()> Names{"best", "precautionary", "evidentiary"};  // as Attitudes
+  static_assert(Attitudes[0] == TAttitude::Best && Attitudes[1] == TAttitude::Precautionary &&
+                Attitudes[2] == TAttitude::Evidentiary);
+  return Names[static_cast<std::size_t>(attitude)];
 }
 
 std::optional<TAttitude> AttitudeNamed(std::string_view name) {

@@ -75,6 +75,12 @@ TEST(CriteriaTables, AtAndBesideEveryThreshold) {
     in.Population = population;
     return in;
   };
+  // A reduction of a population small enough for C, which C1 then reads.
+  const auto smallWithReduction = [](double reduction) {
+    TCriteriaInputs in = WithReduction(reduction);
+    in.Population = 100;
+    return in;
+  };
   const auto extinction = [](double p) {
     TCriteriaInputs in = Nothing();
     in.Extinction = [p](double) { return p; };
@@ -100,34 +106,10 @@ TEST(CriteriaTables, AtAndBesideEveryThreshold) {
       {"C size 2500", sizeWithC1(2500), "VU", "VU", "-", "-"},
       {"C size 9999", sizeWithC1(9999), "VU", "VU", "-", "-"},
       {"C size 10000", sizeWithC1(10000), "VU", "-", "-", "-"},
-      {"C1 at 25 %",
-       [] {
-         auto in = WithReduction(0.25);
-         in.Population = 100;
-         return in;
-       }(),
-       "-", "CR", "EN", "-"},
-      {"C1 under 25 %",
-       [] {
-         auto in = WithReduction(Under(0.25));
-         in.Population = 100;
-         return in;
-       }(),
-       "-", "EN", "EN", "-"},
-      {"C1 under 20 %",
-       [] {
-         auto in = WithReduction(Under(0.2));
-         in.Population = 100;
-         return in;
-       }(),
-       "-", "VU", "EN", "-"},
-      {"C1 under 10 %",
-       [] {
-         auto in = WithReduction(Under(0.1));
-         in.Population = 100;
-         return in;
-       }(),
-       "-", "-", "EN", "-"},
+      {"C1 at 25 %", smallWithReduction(0.25), "-", "CR", "EN", "-"},
+      {"C1 under 25 %", smallWithReduction(Under(0.25)), "-", "EN", "EN", "-"},
+      {"C1 under 20 %", smallWithReduction(Under(0.2)), "-", "VU", "EN", "-"},
+      {"C1 under 10 %", smallWithReduction(Under(0.1)), "-", "-", "EN", "-"},
       {"a(ii) at 90 %", share(100, 0.9), "-", "CR", "EN", "-"},
       {"a(ii) under 90 %", share(100, Under(0.9)), "-", "-", "EN", "-"},  // EN asks 95 %, VU 100 %
       {"a(ii) at 95 %", share(1000, 0.95), "-", "EN", "-", "-"},
