@@ -46,7 +46,7 @@ void TRepeatedNames::Add(std::string_view name) {
   const std::uint64_t step = Mixed(digest) | 1;
   bool allSet = true;
   for (int i = 0; i < BitsPerName; ++i) {
-    const std::uint64_t bit = (digest + static_cast<std::uint64_t>(i) * step) % FilterBits;
+    const auto bit = static_cast<std::size_t>((digest + static_cast<std::uint64_t>(i) * step) % FilterBits);
     std::uint64_t& word = FBits[bit / 64];
     const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
     allSet = allSet && (word & mask) != 0;
