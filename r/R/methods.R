@@ -69,8 +69,11 @@ plot.vanterra_assessment <- function(x, taxon = 1, ...) {
     at <- marks$years[i]
     segments(max(0, at - 10), marks$percent[i], at, marks$percent[i], col = green, lwd = 2)
     segments(at, marks$percent[i] - 2, at, marks$percent[i] + 2, col = green)
-    text(at, marks$percent[i] + 4, sprintf("%s %g %% / %g y", marks$category[i], marks$percent[i], at),
-         col = green, pos = 2, cex = 0.8)
+    label <- sprintf("%s %g %% / %g y", marks$category[i], marks$percent[i], at)
+    # Left of its year where it fits there, else from the axis on.
+    left <- strwidth(paste0(label, "  "), cex = 0.8) < at
+    text(if (left) at else 0, marks$percent[i] + 4, label, col = green, pos = if (left) 2 else 4,
+         offset = if (left) 0.5 else 0, cex = 0.8)
   }
   legend("topleft", c("95 % band", "exact", "Monte Carlo", "criterion E"), fill = c(band, NA, NA, NA),
          border = NA, lty = c(NA, 1, NA, 1), lwd = c(NA, 2, NA, 2), pch = c(NA, NA, 15, NA),
