@@ -30,11 +30,16 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         red_list = pathlib.Path(work) / "list.csv"
         for rows in args.rows:
-            made = subprocess.run([sys.executable, str(ROOT / "tools" / "random-red-list.py"), str(rows)],
-                                  check=True, capture_output=True, text=True).stdout.splitlines()
-            with open(red_list, "w", encoding="utf-8") as out:
-                for number, line in enumerate(made):
-                    fields = line.split(",")
+            # Line by line, so that this process stays small: the peak of a
+            # process it starts counts its own pages before the program
+            # replaces them.
+            made = pathlib.Path(work) / "made.csv"
+            with open(made, "w", encoding="utf-8") as out:
+                subprocess.run([sys.executable, str(ROOT / "tools" / "random-red-list.py"), str(rows)], check=True,
+                               stdout=out)
+            with open(made, encoding="utf-8") as lines, open(red_list, "w", encoding="utf-8") as out:
+                for number, line in enumerate(lines):
+                    fields = line.rstrip("\n").split(",")
                     if number > 0:
                         fields[11] = "1"  # runs
                     out.write(",".join(fields) + "\n")
