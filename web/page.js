@@ -546,7 +546,12 @@
     if (v === 0 || v === 100) return String(v);
     if (v < 0.0001) return '< 0.0001';
     if (v < 0.1) return v.toPrecision(2);
-    if (v > 99.9) return '> 99.9';
+    // Near 100 the digits that tell it from 100: "99.996", not "> 99.9"
+    // (which read badly as the high end of an interval).
+    for (var digits = 1; v > 99.9 && digits < 4; ++digits) {
+      if (v.toFixed(digits + 1) !== (100).toFixed(digits + 1)) return v.toFixed(digits + 1);
+    }
+    if (v > 99.9) return '> 99.9999';
     return v.toFixed(1);
   }
   function yearsText(text) {
