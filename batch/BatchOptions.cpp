@@ -31,6 +31,7 @@ generation_years); each column that is not used is named on standard error:
                      mesh more inside)
   runs               optional: runs for this taxon (default: --runs)
   generation_years   optional: generation length in years, for the category
+                     (or the column --generation-column names)
   unknown            optional: meshes known to hold plants whose abundance
                      class is unknown (not simulated by the runs; the exact
                      best estimate spreads them over the classes as the known
@@ -110,6 +111,9 @@ const char* const UsageOptions = R"usage(options:
                    bounds, category, range, what decided it, warnings
   --encoding E     read FILE as utf-8 or cp932
   --delimiter D    fields separated by D: , (default), ; or tab
+  --generation-column NAME
+                   read the generation lengths from column NAME (matched as
+                   every column name is); the header must have it
   --excel          write the table as Excel on Windows opens it by
                    double-click: UTF-8 with a byte-order mark, CR LF line ends,
                    a cell beginning with =, +, -, @, a tab or a carriage
@@ -241,6 +245,8 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
       options.Encoding = EncodingOption(value());
     } else if (arg == "--delimiter") {
       options.Delimiter = DelimiterOption(value());
+    } else if (arg == "--generation-column") {
+      options.GenerationColumn = NamedValue(arg, value(), "a column name");
     } else if (arg == "--excel" || arg == "--quiet") {
       if (glued) throw TUsageError(arg + " takes no value");
       (arg == "--excel" ? options.Excel : options.Quiet) = true;

@@ -8,6 +8,7 @@
 
 #include "batch/BatchDefaults.h"
 #include "batch/Listing.h"
+#include "batch/TaxonRow.h"
 #include "batch/TextEncoding.h"
 
 struct TBatchOptions {
@@ -30,6 +31,7 @@ struct TBatchOptions {
   bool Excel = false;
   std::optional<TEncoding> Encoding;
   char Delimiter = ',';
+  std::string GenerationColumn = ::GenerationColumn;
 };
 
 // A command line that cannot be followed, or a file that cannot be read or

@@ -274,7 +274,7 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
   CheckFiles(options);
   const std::string source = options.Input == "-" ? "<stdin>" : options.Input;
   const TListInput input(options.Input, source);
-  const TRedListOptions readerOptions{options.Encoding, options.Delimiter, options.Runs};
+  const TRedListOptions readerOptions{options.Encoding, options.Delimiter, options.Runs, options.GenerationColumn};
   const TFoundEncoding encoding = InputEncoding(input, readerOptions);
   TSha256 digest;
   if (!options.ReportDir.empty()) input.Read([&](std::string_view bytes) { digest.Add(bytes); });

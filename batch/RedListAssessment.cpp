@@ -110,8 +110,10 @@ TAssessedRow RowFromBytes(std::string_view bytes) {
   return row;
 }
 
-TRedListAssessment::TRedListAssessment(std::string source, TFoundEncoding encoding, std::int32_t defaultRuns)
-    : FSource(std::move(source)), FReader(FSource, TRedListOptions{std::nullopt, ',', defaultRuns}, encoding) {}
+TRedListAssessment::TRedListAssessment(std::string source, TFoundEncoding encoding, std::int32_t defaultRuns,
+                                       std::string generationColumn)
+    : FSource(std::move(source)),
+      FReader(FSource, TRedListOptions{std::nullopt, ',', defaultRuns, std::move(generationColumn)}, encoding) {}
 
 void TRedListAssessment::Add(std::string_view bytes) {
   if (FReadAll) return;

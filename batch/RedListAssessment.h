@@ -58,8 +58,11 @@ class TRedListAssessment {
 
   // The file's bytes then come by Add and Close, read in `encoding`
   // (FindEncoding's or TEncodingGuess's for the whole file); `source` names
-  // it in messages; a row without a runs value has `defaultRuns` (--runs).
-  TRedListAssessment(std::string source, TFoundEncoding encoding, std::int32_t defaultRuns = DefaultRunsPerTaxon);
+  // it in messages; a row without a runs value has `defaultRuns` (--runs);
+  // the generation lengths are read from `generationColumn`
+  // (--generation-column).
+  TRedListAssessment(std::string source, TFoundEncoding encoding, std::int32_t defaultRuns = DefaultRunsPerTaxon,
+                     std::string generationColumn = GenerationColumn);
 
   // The next slice of the file; Close after the last. The rows are read as
   // far as the bytes go.

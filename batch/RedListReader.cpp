@@ -134,7 +134,7 @@ bool TRedListReader::ReadHeader() {
   if (HoldsBadLine(header)) throw TRedListError(at + "the header holds " + UndecodableText());
   if (!header.Error.empty()) throw TRedListError(at + "the header: " + header.Error);
   try {
-    FColumns = TColumns::FromHeader(header.Fields);
+    FColumns = TColumns::FromHeader(header.Fields, FOptions.GenerationColumn);
   } catch (const std::invalid_argument& e) {
     throw TRedListError(at + HeaderFault(e.what()));
   }
@@ -168,7 +168,7 @@ std::string TRedListReader::HeaderFault(const std::string& fault) const {
     TCsvRecord header;
     if (reader.Step(FHeaderText, true, header) != TCsvStep::Record || !header.Error.empty()) continue;
     try {
-      TColumns::FromHeader(header.Fields);
+      TColumns::FromHeader(header.Fields, FOptions.GenerationColumn);
       return fault + "; the file seems to be separated by " + name + " (use --delimiter " +
              (delimiter == ';' ? "';'" : "tab") + ")";
     } catch (const std::invalid_argument&) {

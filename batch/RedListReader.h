@@ -29,7 +29,8 @@
 struct TRedListOptions {
   std::optional<TEncoding> Encoding;  // as the user said; else found from the bytes
   char Delimiter = ',';
-  std::int32_t DefaultRuns = DefaultRunsPerTaxon;  // for rows without a runs value
+  std::int32_t DefaultRuns = DefaultRunsPerTaxon;     // for rows without a runs value
+  std::string GenerationColumn = ::GenerationColumn;  // the column of the generation lengths
 };
 
 // The file as a whole cannot be read as a red list; what() says why, naming

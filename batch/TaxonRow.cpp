@@ -29,12 +29,12 @@ std::int32_t Count(const TCsvRecord& record, int column, const char* name) {
   return value;
 }
 
-std::optional<double> GenerationYears(const TCsvRecord& record, int column) {
+std::optional<double> GenerationYears(const TCsvRecord& record, int column, const std::string& name) {
   const std::string_view text = Field(record, column);
   if (text.empty()) return std::nullopt;
   double years = 0;
   if (!ReadDecimal(text, years) || !(years > 0))
-    throw TRowError("generation_years", "not a positive number of years: " + QuotedText(text));
+    throw TRowError(name, "not a positive number of years: " + QuotedText(text));
   return years;
 }
 
@@ -97,7 +97,7 @@ std::string ColumnKey(std::string_view name) {
   return key;
 }
 
-TColumns TColumns::FromHeader(const std::vector<std::string>& header) {
+TColumns TColumns::FromHeader(const std::vector<std::string>& header, std::string_view generationColumn) {
   std::vector<std::string> keys;
   keys.reserve(header.size());
   for (const std::string& name : header) keys.push_back(ColumnKey(name));
@@ -106,7 +106,10 @@ TColumns TColumns::FromHeader(const std::vector<std::string>& header) {
   for (std::size_t i = 0; i < 4; ++i) columns.Abundance[i] = Require(keys, header, AbundanceColumns[i]);
   for (std::size_t i = 0; i < 6; ++i) columns.Changes[i] = Require(keys, header, ChangeColumns[i]);
   columns.Runs = Find(keys, header, "runs");
-  columns.GenerationYears = Find(keys, header, "generation_years");
+  const std::string generationKey = ColumnKey(generationColumn);
+  columns.GenerationYears =
+      generationKey == GenerationColumn ? Find(keys, header, generationKey) : Require(keys, header, generationKey);
+  if (columns.GenerationYears >= 0) columns.GenerationName = std::string(Trimmed(header[columns.GenerationYears]));
   columns.Unknown = Find(keys, header, "unknown");
 
   std::vector<bool> used(header.size(), false);
@@ -137,6 +140,6 @@ TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t
     taxon.Runs = Count(record, columns.Runs, "runs");
     if (taxon.Runs == 0) throw TRowError("runs", "at least one run is needed");
   }
-  taxon.GenerationYears = GenerationYears(record, columns.GenerationYears);
+  taxon.GenerationYears = GenerationYears(record, columns.GenerationYears, columns.GenerationName);
   return taxon;
 }

@@ -31,6 +31,9 @@ struct TRowError : std::runtime_error {
 // "Generation years" finds generation_years.
 std::string ColumnKey(std::string_view name);
 
+// The column a generation length is read from unless the user names another.
+inline constexpr const char* GenerationColumn = "generation_years";
+
 // Where the columns of a taxon stand in the header.
 struct TColumns {
   int Taxon = -1;
@@ -38,13 +41,17 @@ struct TColumns {
   std::array<int, 6> Changes{};
   int Runs = -1;
   int GenerationYears = -1;
+  std::string GenerationName = GenerationColumn;  // that column's name, for its row errors
   int Unknown = -1;
   // Header cells that name none of these: position (from 0) and name as written.
   std::vector<std::pair<int, std::string>> Unused;
 
   // Throws std::invalid_argument naming a required column that is missing or
-  // a column that two header cells name.
-  static TColumns FromHeader(const std::vector<std::string>& header);
+  // a column that two header cells name. The generation length is read from
+  // the column `generationColumn` names (matched as every name is); a name
+  // other than generation_years is the user's, and so required.
+  static TColumns FromHeader(const std::vector<std::string>& header,
+                             std::string_view generationColumn = GenerationColumn);
 };
 
 struct TTaxon {

@@ -299,6 +299,37 @@ TEST(Columns, NamedTwiceIsAnError) {
   }
 }
 
+// A generation column the user names is read in place of generation_years
+// (which is then one more column left unused), its row errors say its name,
+// and a header without it is refused.
+TEST(Columns, TheGenerationColumnNamedIsReadAndRequired) {
+  const std::vector<std::string> header = {
+      "taxon", "a1", "a2", "a3", "a4", "c1", "c2", "c3", "c4", "c5", "c6", "generation_years", " Gen length "};
+  const TColumns named = TColumns::FromHeader(header, "gen_length");
+  EXPECT_EQ(named.GenerationYears, 12);
+  EXPECT_EQ(named.Unused, (std::vector<std::pair<int, std::string>>{{11, "generation_years"}}));
+  EXPECT_EQ(TColumns::FromHeader(header).GenerationYears, 11);
+
+  TCsvRecord row;
+  row.Line = 2;
+  row.Fields = {"T", "1", "0", "0", "0", "1", "0", "0", "0", "0", "1", "12", "-3"};
+  try {
+    ReadTaxon(row, named, 100);
+    FAIL() << "expected TRowError";
+  } catch (const TRowError& e) {
+    EXPECT_EQ(e.Column, "Gen length");
+  }
+  row.Fields.back() = "4.5";
+  EXPECT_EQ(ReadTaxon(row, named, 100).GenerationYears, 4.5);
+
+  try {
+    TColumns::FromHeader(header, "GL");
+    FAIL() << "expected std::invalid_argument";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "the header has no column \"gl\"");
+  }
+}
+
 TTaxon ReadRow(const std::string& header, const std::string& row) {
   const std::string text = header + "\n" + row + "\n";
   TCsvReader reader(text);

@@ -320,6 +320,19 @@ class Workbench(BrowserTest):
                 self.wait(lambda: self.red_lists_done() > before, 120, 'the red list')
                 self.assertEqual(self.downloaded('download-csv')[1], table)
 
+    def test_the_generation_column_named_is_read_as_vanterra_batch_reads_it(self):
+        # The generation lengths under a name of the user's; generation_years
+        # beside it is then one more column not read.
+        path = self.write('gl.csv', 'taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_years,GL\n'
+                                    'Katakuri,12,5,2,0,3,1,2,4,6,9,2000,,8\n'
+                                    'Lilium,0,0,0,1,0,0,0,0,0,1,3000,1,5\n')
+        table, _ = self.batch(path, '--generation-column', 'gl')
+        self.assertNotEqual(table, self.batch(path)[0])
+        self.load()
+        self.js('arguments[0].value = arguments[1]', self.by_id('opt-generation'), ' gl ')
+        self.choose(path)
+        self.assertEqual(self.downloaded('download-csv')[1], table)
+
     def test_options_that_are_no_whole_numbers_are_refused(self):
         path = self.write('example.csv', EXAMPLE)
         self.load()

@@ -25,10 +25,13 @@ std::optional<TAttitude> AttitudeOption(const std::string& name) {
 
 class TPageRedList {
  public:
-  // `runs` for rows without a runs value, `attitude` the listing's, as
-  // vanterra-batch's --runs and --attitude take them ("" for its default).
-  TPageRedList(std::string source, std::int32_t runs, const std::string& attitude)
-      : FSource(std::move(source)), FRuns(runs) {
+  // `runs` for rows without a runs value, `attitude` the listing's and
+  // `generationColumn` the generation lengths' column, as vanterra-batch's
+  // --runs, --attitude and --generation-column take them ("" for its default).
+  TPageRedList(std::string source, std::int32_t runs, const std::string& attitude, const std::string& generationColumn)
+      : FSource(std::move(source)),
+        FRuns(runs),
+        FGenerationColumn(generationColumn.empty() ? GenerationColumn : generationColumn) {
     if (runs < 1) FOptionFault = "--runs must be at least 1";
     if (!AttitudeOption(attitude)) FOptionFault = "unknown attitude \"" + attitude + "\"";
   }
@@ -83,12 +86,13 @@ class TPageRedList {
 
  private:
   TRedListAssessment& List() {
-    if (!FList) FList = std::make_unique<TRedListAssessment>(FSource, FGuess.Found(), FRuns);
+    if (!FList) FList = std::make_unique<TRedListAssessment>(FSource, FGuess.Found(), FRuns, FGenerationColumn);
     return *FList;
   }
 
   std::string FSource;
   std::int32_t FRuns;
+  std::string FGenerationColumn;
   std::string FOptionFault;
   TEncodingGuess FGuess;
   std::unique_ptr<TRedListAssessment> FList;
@@ -106,7 +110,7 @@ val AssessTaxon(const std::string& taxon, std::int32_t draws, const std::string&
 
 EMSCRIPTEN_BINDINGS(vanterra_red_list) {
   emscripten::class_<TPageRedList>("RedList")
-      .constructor<std::string, std::int32_t, std::string>()
+      .constructor<std::string, std::int32_t, std::string, std::string>()
       .function("guess", &TPageRedList::Guess)
       .function("add", &TPageRedList::Add)
       .function("close", &TPageRedList::Close)

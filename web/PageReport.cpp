@@ -32,15 +32,27 @@ val Made(std::string html, std::string error) {
 // `options`: {runs, draws, attitude} as vanterra-batch takes them; `line`:
 // the taxon's line in the file, or 0 for the whole list, whose rows that
 // failed (`failures`: [{line, what}]) are named in its index.
+// A word a shell reads back as it is.
+std::string ShellQuoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 val PageReport(const std::string& bytes, const std::string& source, val options, int line, val failures) {
   const auto draws = options["draws"].as<std::int32_t>();
   const TAttitude attitude = AttitudeNamed(options["attitude"].as<std::string>()).value_or(TAttitude::Best);
+  std::string generationColumn =
+      options["generationColumn"].isString() ? options["generationColumn"].as<std::string>() : std::string();
+  if (generationColumn.empty()) generationColumn = GenerationColumn;
   // What reproduces it: the file by its name and bytes, and the options.
-  const std::string commandLine = "vanterra-batch --runs " + std::to_string(options["runs"].as<std::int32_t>()) +
-                                  " --draws " + std::to_string(draws) + " --attitude " + AttitudeName(attitude) + " " +
-                                  source;
+  const std::string commandLine =
+      "vanterra-batch --runs " + std::to_string(options["runs"].as<std::int32_t>()) + " --draws " +
+      std::to_string(draws) + " --attitude " + AttitudeName(attitude) +
+      (generationColumn == GenerationColumn ? "" : " --generation-column " + ShellQuoted(generationColumn)) + " " +
+      source;
   const TReportContext context{"vanterra.html", VANTERRA_VERSION, commandLine, source, Sha256Hex(bytes), ReportDate()};
-  TRedListAssessment list(source, FindEncoding(bytes), options["runs"].as<std::int32_t>());
+  TRedListAssessment list(source, FindEncoding(bytes), options["runs"].as<std::int32_t>(), generationColumn);
   list.Add(bytes);
   list.Close();
   if (!list.Failure().empty()) return Made("", list.Failure());

@@ -5,7 +5,8 @@
 // an assessing worker): redList {file, name, options, ports}, which reads the
 // file slice by slice and hands its taxa out over the ports, and assess
 // {port, options}, which assesses the taxa that come over the port; options
-// {runs, draws, attitude} as vanterra-batch's --runs, --draws and --attitude. Messages out: ready, begun,
+// {runs, draws, attitude, generationColumn} as vanterra-batch's --runs, --draws, --attitude and
+// --generation-column. Messages out: ready, begun,
 // progress, done, redListProgress, redListDone. And report {file, name,
 // options, line, failures}, the assessor's report, answered by report {html, error}.
 'use strict';
@@ -101,12 +102,12 @@
   function listOptions(options) {
     return { runs: options.runs === undefined ? module.defaultRuns : options.runs,
              draws: options.draws === undefined ? module.defaultDraws : options.draws,
-             attitude: options.attitude || '' };
+             attitude: options.attitude || '', generationColumn: options.generationColumn || '' };
   }
 
   function assessRedList(file, name, given, ports) {
     var options = listOptions(given);
-    var list = new module.RedList(name, options.runs, options.attitude);
+    var list = new module.RedList(name, options.runs, options.attitude, options.generationColumn);
     var job = { list: list, ports: ports, inFlight: ports.map(function () { return 0; }), reading: false,
                 guessed: 0, read: 0, size: file.size, lastProgress: 0, ended: false };
     redList = job;

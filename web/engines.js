@@ -13,8 +13,9 @@
 //     them; each taxon starts from the random source's start state, so the
 //     table is the same whatever the number of workers. options.name names
 //     the file in messages (file.name unless given); options.runs,
-//     options.draws and options.attitude ("best", "precautionary",
-//     "evidentiary") are vanterra-batch's --runs, --draws and --attitude,
+//     options.draws, options.attitude ("best", "precautionary",
+//     "evidentiary") and options.generationColumn are vanterra-batch's
+//     --runs, --draws, --attitude and --generation-column,
 //     its defaults where not given. callbacks:
 //       progress({fraction, read, assessed, failed}): fraction of the whole
 //         work in [0, 1]; taxa read so far, taxa assessed, rows failed;
@@ -97,7 +98,8 @@ var VanterraEngine, VanterraRedList;
     var current = job = { callbacks: callbacks || {}, cancelled: false };
     if (reader === null) reader = VanterraEngine(fromReader, RedListEngineName);
     var n = workerCount(options);
-    var listOptions = { runs: options.runs, draws: options.draws, attitude: options.attitude };
+    var listOptions = { runs: options.runs, draws: options.draws, attitude: options.attitude,
+                        generationColumn: options.generationColumn };
     var channels = [];
     for (var i = 0; i < n; i++) channels.push(new MessageChannel());
     var ports = channels.map(function (channel) { return channel.port1; });

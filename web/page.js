@@ -31,7 +31,7 @@
       batchIntro: 'レッドリストのCSVファイル（1行に1分類群: taxon, a1～a4, c1～c6, 任意で runs, generation_years, ' +
                   'unknown）を選ぶか、下の枠にドロップしてください。各分類群は乱数の初期状態から評価されます。',
       options: '評価の設定', optRuns: '計算回数（runs 列のない行）', optDraws: '不確かさの抽出回数',
-      optAttitude: '不確かさへの態度', attitudeBest: '最良推定（best）', attitudePrecautionary: '予防的（precautionary）',
+      optGeneration: '世代長の列', optAttitude: '不確かさへの態度', attitudeBest: '最良推定（best）', attitudePrecautionary: '予防的（precautionary）',
       attitudeEvidentiary: '証拠重視（evidentiary）', reassess: 'この設定でもう一度評価', report: '報告書',
       downloadTaxonReport: 'この報告書を保存', rowColumns: 'この行のすべての列', reportMaking: '報告書を作っています…',
       chooseFile: 'CSVファイル:', dropHere: 'ここにCSVファイルをドロップ', cancel: 'キャンセル',
@@ -70,7 +70,7 @@
                   'generation_years, unknown) or drop it on the box below. Each taxon is assessed from the random ' +
                   'source\u2019s start state.',
       options: 'Options', optRuns: 'Runs (rows without a runs value)', optDraws: 'Draws for the uncertainty',
-      optAttitude: 'Attitude to uncertainty', attitudeBest: 'Best estimate (best)',
+      optGeneration: 'Generation-length column', optAttitude: 'Attitude to uncertainty', attitudeBest: 'Best estimate (best)',
       attitudePrecautionary: 'Precautionary', attitudeEvidentiary: 'Evidentiary',
       reassess: 'Assess again with these options', report: 'Report', downloadTaxonReport: 'Save this report',
       rowColumns: 'All columns of this row', reportMaking: 'Making the report…', chooseFile: 'CSV file:',
@@ -797,7 +797,7 @@
   // The options as vanterra-batch takes them; null (with the field named)
   // where one is not a whole number in range.
   function batchOptions() {
-    var options = { attitude: $('opt-attitude').value };
+    var options = { attitude: $('opt-attitude').value, generationColumn: $('opt-generation').value.trim() };
     var fields = [['opt-runs', 'runs', 1, 'badPositive'], ['opt-draws', 'draws', 0, 'badWhole']];
     for (var i = 0; i < fields.length; i++) {
       var f = fields[i];
