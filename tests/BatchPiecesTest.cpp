@@ -1,6 +1,7 @@
 // The pieces of vanterra-batch in-process: its options, picture names,
 // table columns and summary.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <filesystem>
@@ -58,8 +59,10 @@ TEST(BatchOptions, MistakesAreUsageErrors) {
 
 class PictureNamer : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("vanterra-picture-names-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  // A folder of the test's own: ctest runs the tests side by side, and other
+  // builds' tests may run beside them.
+  fs::path dir = fs::temp_directory_path() / ("vanterra-picture-names-" + std::to_string(getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override { fs::remove_all(dir); }
   void TearDown() override { fs::remove_all(dir); }
 };

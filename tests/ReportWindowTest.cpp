@@ -1,6 +1,7 @@
 // The window saves the report of what it shows: its survey and every run
 // since the last Reset, from Ctrl+S or its context menu.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <filesystem>
@@ -26,8 +27,10 @@ std::string Marked(const std::string& html, const std::string& column) {
 
 class ReportWindow : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("vanterra-window-report-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  // A folder of the test's own: ctest runs the tests side by side, each in a
+  // process of its own, and other builds' tests may run beside them.
+  fs::path dir = fs::temp_directory_path() / ("vanterra-window-report-" + std::to_string(getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::unique_ptr<TMainForm> form = std::make_unique<TMainForm>();
   void SetUp() override { fs::create_directories(dir); }
   void TearDown() override { fs::remove_all(dir); }
