@@ -21,7 +21,6 @@ constexpr int Bottom = 150;
 constexpr int PlotWidth = CurveChartWidth - Left - Right;
 constexpr int PlotHeight = CurveChartHeight - Top - Bottom;
 
-constexpr TColor White{255, 255, 255};
 constexpr TColor GridGrey{210, 210, 210};
 constexpr TColor AxisBlack{0, 0, 0};
 constexpr TColor BandBlue{190, 210, 245};
@@ -36,13 +35,6 @@ constexpr int ProbabilityMarks = 10;
 int XOf(double years) { return Left + static_cast<int>(std::lround(years / AxisYears * PlotWidth)); }
 int YOf(double probability) {
   return Top + PlotHeight - static_cast<int>(std::lround(std::clamp(probability, 0.0, 1.0) * PlotHeight));
-}
-
-void Text(TCanvas& canvas, int x, int y, const std::string& text, TColor color, int points) {
-  canvas.SetBrushColor(White);
-  canvas.SetFontColor(color);
-  canvas.SetFontSize(points);
-  canvas.TextOut(x, y, text);
 }
 
 // A line `width` pixels wide, as parallel one-pixel lines.
@@ -69,16 +61,16 @@ void DrawGrid(TCanvas& canvas) {
   canvas.LineTo(Left + PlotWidth + 1, Top + PlotHeight);
   for (int s = 0; s <= Periods; ++s) {
     const std::string label = std::to_string(YearsPerPeriod * s);
-    Text(canvas, XOf(YearsPerPeriod * s) - 6 * static_cast<int>(label.size()), Top + PlotHeight + 8, label, AxisBlack,
-         12);
+    PictureText(canvas, XOf(YearsPerPeriod * s) - 6 * static_cast<int>(label.size()), Top + PlotHeight + 8, label,
+                AxisBlack, 12);
   }
   for (int i = 0; i <= ProbabilityMarks; ++i) {
     const std::string label = std::to_string(100 * i / ProbabilityMarks);  // percent
-    Text(canvas, Left - 20 - 11 * static_cast<int>(label.size()), YOf(static_cast<double>(i) / ProbabilityMarks) - 10,
-         label, AxisBlack, 12);
+    PictureText(canvas, Left - 20 - 11 * static_cast<int>(label.size()),
+                YOf(static_cast<double>(i) / ProbabilityMarks) - 10, label, AxisBlack, 12);
   }
-  Text(canvas, Left + PlotWidth / 2 - 60, Top + PlotHeight + 40, "年 / years", AxisBlack, 14);
-  Text(canvas, 10, Top - 45, "絶滅確率 / probability of extinction (%)", AxisBlack, 14);
+  PictureText(canvas, Left + PlotWidth / 2 - 60, Top + PlotHeight + 40, "年 / years", AxisBlack, 14);
+  PictureText(canvas, 10, Top - 45, "絶滅確率 / probability of extinction (%)", AxisBlack, 14);
 }
 
 void DrawBand(TCanvas& canvas, const TCurveChartData& data) {
@@ -118,7 +110,7 @@ void DrawThresholds(TCanvas& canvas, const TCurveChartData& data) {
     canvas.LineTo(x, y + 13);
     const std::string label =
         std::string(t.Category) + " " + ShownOnItsSide(t.Value, t.Value, true) + " % / " + YearsText(years) + " 年";
-    Text(canvas, std::min(x - 150, Left + PlotWidth - 170), y - 34, label, ThresholdGreen, 12);
+    PictureText(canvas, std::min(x - 150, Left + PlotWidth - 170), y - 34, label, ThresholdGreen, 12);
   }
 }
 
@@ -126,22 +118,22 @@ void DrawLegend(TCanvas& canvas) {
   const int y = CurveChartHeight - 55;
   canvas.SetBrushColor(BandBlue);
   canvas.FillRect(Left, y, Left + 40, y + 20);
-  Text(canvas, Left + 50, y, "95 % 区間 / 95 % band", AxisBlack, 12);
+  PictureText(canvas, Left + 50, y, "95 % 区間 / 95 % band", AxisBlack, 12);
   canvas.SetPenColor(CurveBlue);
   ThickLine(canvas, Left + 300, y + 10, Left + 340, y + 10, 3);
-  Text(canvas, Left + 350, y, "厳密解 / exact", AxisBlack, 12);
+  PictureText(canvas, Left + 350, y, "厳密解 / exact", AxisBlack, 12);
   canvas.SetBrushColor(RatesRed);
   canvas.FillRect(Left + 545, y + 5, Left + 556, y + 16);
-  Text(canvas, Left + 570, y, "モンテカルロ / Monte Carlo", AxisBlack, 12);
+  PictureText(canvas, Left + 570, y, "モンテカルロ / Monte Carlo", AxisBlack, 12);
   canvas.SetPenColor(ThresholdGreen);
   ThickLine(canvas, Left + 850, y + 10, Left + 890, y + 10, 3);
-  Text(canvas, Left + 900, y, "基準 E / criterion E", AxisBlack, 12);
+  PictureText(canvas, Left + 900, y, "基準 E / criterion E", AxisBlack, 12);
 }
 
 }  // namespace
 
 void DrawCurveChart(TCanvas& canvas, const TCurveChartData& data) {
-  canvas.SetBrushColor(White);
+  canvas.SetBrushColor(CurveChartPaper);
   canvas.FillRect(0, 0, CurveChartWidth, CurveChartHeight);
   DrawBand(canvas, data);
   DrawGrid(canvas);
@@ -149,7 +141,7 @@ void DrawCurveChart(TCanvas& canvas, const TCurveChartData& data) {
   DrawThresholds(canvas, data);
   DrawRates(canvas, data);
   DrawLegend(canvas);
-  Text(canvas, 10, 6, data.Title, AxisBlack, 14);
+  PictureText(canvas, 10, 6, data.Title, AxisBlack, 14);
 }
 
 TCurveChartData CurveChartData(const TTaxon& taxon, const TAssessment& a, std::string title) {
@@ -159,6 +151,13 @@ TCurveChartData CurveChartData(const TTaxon& taxon, const TAssessment& a, std::s
   for (std::size_t i = 0; i < CriterionE.Thresholds.size(); ++i)
     data.LimitYears[i] = CriterionE.Thresholds[i].Horizon->For(taxon.GenerationYears);
   return data;
+}
+
+void PictureText(TCanvas& canvas, int x, int y, const std::string& text, TColor color, int points) {
+  canvas.SetBrushColor(CurveChartPaper);
+  canvas.SetFontColor(color);
+  canvas.SetFontSize(points);
+  canvas.TextOut(x, y, text);
 }
 
 std::string PictureTitle(const TTaxon& taxon, const TAssessment& a, const std::string& made) {

@@ -10,12 +10,17 @@
 #include <string>
 
 #include "batch/ExactExtinction.h"
+#include "platform/Canvas.h"
 
 // Large enough to print across a page at 150 pixels per inch.
 inline constexpr int CurveChartWidth = 1200;
 inline constexpr int CurveChartHeight = 800;
 
-class TCanvas;
+// The paper a report's pictures are drawn on.
+inline constexpr TColor CurveChartPaper{255, 255, 255};
+
+// A text of a report's picture at (x, y) in `points`, on the paper's colour.
+void PictureText(TCanvas& canvas, int x, int y, const std::string& text, TColor color, int points);
 
 struct TCurveChartData {
   std::string Title;  // PictureTitle's

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "batch/Criteria.h"
+#include "batch/CurveChart.h"
 #include "platform/Canvas.h"
 
 namespace {
@@ -17,19 +18,11 @@ constexpr int BarsCentre = 500;
 constexpr int BarsHalf = 190;
 constexpr int ValuesLeft = BarsCentre + BarsHalf + 16;
 
-constexpr TColor White{255, 255, 255};
 constexpr TColor Black{0, 0, 0};
 constexpr TColor FewerBlue{70, 110, 200};
 constexpr TColor MoreOrange{230, 140, 40};
 constexpr TColor ChangedRed{200, 0, 0};
 constexpr TColor RuleGrey{150, 150, 150};
-
-void Text(TCanvas& canvas, int x, int y, const std::string& text, TColor color, int points) {
-  canvas.SetBrushColor(White);
-  canvas.SetFontColor(color);
-  canvas.SetFontSize(points);
-  canvas.TextOut(x, y, text);
-}
 
 const TCriterionDecision* A3Of(const TCriteriaDecisions& c) { return &c.A3; }
 const TCriterionDecision* C1Of(const TCriteriaDecisions& c) { return &c.C1; }
@@ -124,22 +117,22 @@ int TornadoChartHeight(const TSensitivity& sensitivity) {
 
 void DrawTornadoChart(TCanvas& canvas, const TSensitivity& s) {
   const int height = TornadoChartHeight(s);
-  canvas.SetBrushColor(White);
+  canvas.SetBrushColor(CurveChartPaper);
   canvas.FillRect(0, 0, TornadoChartWidth, height);
   const TDecidingReading reading = DecidingReading(s.Base);
   const double base = reading.Quantity(s.Base.Criteria);
   const std::string name = reading.Name(s.Base.Criteria);
-  Text(canvas, LabelLeft, 6,
-       "評価区分 " + s.Base.Listed + " を決める " + name + " = " + reading.Shown(s.Base.Criteria) + " / what decides " +
-           s.Base.Listed,
-       Black, 13);
+  PictureText(canvas, LabelLeft, 6,
+              "評価区分 " + s.Base.Listed + " を決める " + name + " = " + reading.Shown(s.Base.Criteria) +
+                  " / what decides " + s.Base.Listed,
+              Black, 13);
   canvas.SetBrushColor(FewerBlue);
   canvas.FillRect(LabelLeft, 46, LabelLeft + 24, 46 + BarHeight);
-  Text(canvas, LabelLeft + 30, 44, "1メッシュ少ない / one fewer", Black, 11);
+  PictureText(canvas, LabelLeft + 30, 44, "1メッシュ少ない / one fewer", Black, 11);
   canvas.SetBrushColor(MoreOrange);
   canvas.FillRect(LabelLeft + 290, 46, LabelLeft + 314, 46 + BarHeight);
-  Text(canvas, LabelLeft + 320, 44, "1メッシュ多い / one more", Black, 11);
-  Text(canvas, LabelLeft + 560, 44, "赤: 区分が変わる / red: it changes", ChangedRed, 11);
+  PictureText(canvas, LabelLeft + 320, 44, "1メッシュ多い / one more", Black, 11);
+  PictureText(canvas, LabelLeft + 560, 44, "赤: 区分が変わる / red: it changes", ChangedRed, 11);
 
   const std::vector<TRow> rows = Rows(s, reading, base);
   double reach = 0;
@@ -150,7 +143,7 @@ void DrawTornadoChart(TCanvas& canvas, const TSensitivity& s) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const TRow& row = rows[i];
     const int y = Top + RowHeight * static_cast<int>(i);
-    Text(canvas, LabelLeft, y + 8, row.Label, Black, 12);
+    PictureText(canvas, LabelLeft, y + 8, row.Label, Black, 12);
     const std::pair<const TBar*, TColor> bars[] = {{&row.Fewer, FewerBlue}, {&row.More, MoreOrange}};
     for (std::size_t b = 0; b < 2; ++b) {
       const TBar& bar = *bars[b].first;
@@ -159,10 +152,10 @@ void DrawTornadoChart(TCanvas& canvas, const TSensitivity& s) {
       const int end = BarsCentre + static_cast<int>(std::lround((bar.Quantity - base) * scale));
       canvas.SetBrushColor(bar.Changes ? ChangedRed : bars[b].second);
       canvas.FillRect(std::min(BarsCentre, end), top, std::max(BarsCentre, end) + 1, top + BarHeight);
-      Text(canvas, ValuesLeft, top - 1,
-           ShownOnItsSide(bar.Quantity, threshold, table.Percent) + (table.Percent ? " %" : "") + " (" +
-               MoveText(bar.Quantity - base, table.Percent) + ")" + (bar.Changes ? " → " + bar.Listed : ""),
-           bar.Changes ? ChangedRed : Black, 10);
+      PictureText(canvas, ValuesLeft, top - 1,
+                  ShownOnItsSide(bar.Quantity, threshold, table.Percent) + (table.Percent ? " %" : "") + " (" +
+                      MoveText(bar.Quantity - base, table.Percent) + ")" + (bar.Changes ? " → " + bar.Listed : ""),
+                  bar.Changes ? ChangedRed : Black, 10);
     }
   }
   canvas.SetPenColor(RuleGrey);
