@@ -1,3 +1,8 @@
+// The window (see VanterraMain.h): its controls laid out and kept in place
+// as texts grow, its events, and the Calculate, Reset, End and save-report
+// steps handed to the calculator and the report. Longer than 300 lines
+// because the layout rules (where labels and panels move as texts widen)
+// are the window's alone and belong beside the controls they move.
 #include "app/VanterraMain.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,9 @@
 // The page's controls: the window's fields, buttons, labels and chart, and
-// the red-list workbench (一括評价), in Japanese or English. All computing is
-// the engine's (engine.js), in workers.
+// the red-list workbench (一括評価), in Japanese or English. All computing is
+// the engine's (engine.js), in workers. Longer than 300 lines because the
+// page is built into one offline file from its scripts, and the two views
+// share the one table of words and the error box; a quarter of it is that
+// table, in both languages.
 'use strict';
 (function () {
   var $ = function (id) { return document.getElementById(id); };
