@@ -329,7 +329,12 @@ class Workbench(BrowserTest):
         table, _ = self.batch(path, '--generation-column', 'gl')
         self.assertNotEqual(table, self.batch(path)[0])
         self.load()
-        self.js('arguments[0].value = arguments[1]', self.by_id('opt-generation'), ' gl ')
+        field = self.by_id('opt-generation')
+        self.assertEqual(self.js('return arguments[0].scrollWidth <= arguments[0].clientWidth', field), True)
+        # A long name is shown whole as it is typed.
+        field.send_keys(' and the generation length in years of the taxon')
+        self.assertEqual(self.js('return arguments[0].scrollWidth <= arguments[0].clientWidth', field), True)
+        self.js('arguments[0].value = arguments[1]', field, ' gl ')
         self.choose(path)
         self.assertEqual(self.downloaded('download-csv')[1], table)
 

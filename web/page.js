@@ -908,6 +908,10 @@
   $('BatchCancelBtn').addEventListener('click', function () { redListEngine.cancel(); });
   // The file read last, read again: the options changed, or the file was mended.
   $('reassess').addEventListener('click', function () { if (bench.file) assessFile(bench.file); });
+  // A column name may be long: the field grows to show it whole.
+  $('opt-generation').addEventListener('input', function () {
+    this.size = Math.max(16, this.value.length + 2);
+  });
   var drop = $('drop');
   ['dragenter', 'dragover'].forEach(function (type) {
     drop.addEventListener(type, function (e) { e.preventDefault(); drop.classList.add('over'); });
