@@ -35,10 +35,10 @@ user_pref("datareporting.policy.dataSubmissionEnabled", false);
 
 def marionette():
     """The remote protocol's client of tools/page-firefox.py."""
-    spec = importlib.util.spec_from_file_location('page_firefox', os.path.join(TREE, 'tools', 'page-firefox.py'))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.Marionette
+    found = importlib.util.spec_from_file_location('page_firefox', os.path.join(TREE, 'tools', 'page-firefox.py'))
+    client = importlib.util.module_from_spec(found)
+    found.loader.exec_module(client)
+    return client.Marionette
 
 
 def main():
