@@ -333,7 +333,7 @@ TEST(WideStep, ChosenWhereVectorsHave256BitsOrMore) {
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_EQ(WideStepPreferred(), name == "AVX2" || name == "AVX3" || name == "AVX3_DL") << name;
 #else
-    EXPECT_EQ(WideStepPreferred(), name != "EMU128" && name != "SCALAR") << name;
+    EXPECT_EQ(WideStepPreferred(), name != "EMU128" && name != "SCALAR" && name != "WASM") << name;
 #endif
   }
   ForceWideStepTarget(0);
