@@ -1,6 +1,6 @@
 // The period step as the page runs it, in WebAssembly under node: the runs of
 // a 10,000-run Calculate of the reference survey (the model alone, no chart),
-// with the wide step and held to the block path, interleaved, best of seven
+// held to the wide step and to the block path, interleaved, best of seven
 // each in processor time (node's, so that other programs on a shared machine
 // count for less). Both must give the same tally and final random state. The
 // last line is the ratio, wide over plain. Built by the page's build;
@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
   double wide = 1e300;
   double plain = 1e300;
   for (int repetition = 0; repetition < 7; ++repetition) {
-    HoldToBlockPath(false);
+    HoldStepTo(TStepPath::Wide);
     const TTimedRuns w = Calculate(runs);
-    HoldToBlockPath(true);
+    HoldStepTo(TStepPath::Blocks);
     const TTimedRuns p = Calculate(runs);
-    HoldToBlockPath(false);
+    HoldStepTo(TStepPath::AsChosen);
     if (w.Tally.ExtinctCounts != p.Tally.ExtinctCounts || w.Tally.MeshSteps != p.Tally.MeshSteps ||
         w.FinalState != p.FinalState) {
       std::fprintf(stderr, "step-under-node: the wide and the plain step differ\n");

@@ -39,6 +39,9 @@ constexpr std::uint64_t StateCount = std::uint64_t{1} << 32;
 constexpr std::uint32_t TwoDrawsMultiplier = TRandomSource::Multiplier * TRandomSource::Multiplier;
 constexpr std::uint32_t TwoDrawsIncrement = TRandomSource::Multiplier + 1u;
 
+// The ratio draw's state: the one after the class draw's.
+constexpr std::uint32_t RatioState(std::uint32_t classState) { return classState * TRandomSource::Multiplier + 1u; }
+
 // The double-precision shortcut for a mesh's new count follows the rules with
 // fewer roundings, and other ones: its ratio lies within 4 units of the last
 // place of the rules' ratio (a rounded width and two roundings against three),
@@ -295,7 +298,6 @@ void TTransition::ChangeCountsInBlocks(std::span<std::int32_t> meshes) {
   constexpr std::size_t Block = 256;
   std::array<std::uint16_t, Block> changing;
   std::array<std::uint32_t, Block> classStates;
-  std::array<std::uint32_t, Block> ratioStates;
 
   ClearUpperVectorHalves();
   std::uint32_t state = FRandom.Seed;
@@ -310,7 +312,6 @@ void TTransition::ChangeCountsInBlocks(std::span<std::int32_t> meshes) {
       state = classState < FThresholds[0] ? classState : ratioState;
       changing[changingCount] = static_cast<std::uint16_t>(i);
       classStates[changingCount] = classState;
-      ratioStates[changingCount] = ratioState;
       changingCount += classState < FKeepingThreshold;
     }
 
@@ -318,9 +319,10 @@ void TTransition::ChangeCountsInBlocks(std::span<std::int32_t> meshes) {
 #ifdef VANTERRA_SHORTCUT_PAIRS
     for (; k + 1 < changingCount; k += 2) {
       const std::int32_t plants[2] = {block[changing[k]], block[changing[k + 1]]};
+      const std::uint32_t ratioStates[2] = {RatioState(classStates[k]), RatioState(classStates[k + 1])};
       std::int32_t outcomes[2];
       if (!ShortcutPair(FClassRatios[ClassOf(classStates[k])], FClassRatios[ClassOf(classStates[k + 1])], plants,
-                        &ratioStates[k], outcomes)) [[unlikely]]
+                        ratioStates, outcomes)) [[unlikely]]
         break;
       block[changing[k]] = outcomes[0];
       block[changing[k + 1]] = outcomes[1];
@@ -328,7 +330,7 @@ void TTransition::ChangeCountsInBlocks(std::span<std::int32_t> meshes) {
 #endif
     for (; k < changingCount; ++k) {
       std::int32_t& plants = block[changing[k]];
-      plants = ChangedCount(plants, classStates[k], ratioStates[k]);
+      plants = ChangedCount(plants, classStates[k], RatioState(classStates[k]));
     }
   }
   FRandom.Seed = state;

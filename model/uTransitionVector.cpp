@@ -575,8 +575,8 @@ HWY_EXPORT(ChangeCountsWhereWide);
 HWY_EXPORT(StepMeshesWhereWide);
 HWY_EXPORT(TargetName);
 
-// Set by HoldToBlockPath: ChangeCounts and the period step take the block path.
-bool HeldToBlocks = false;
+// Set by HoldStepTo.
+TStepPath HeldTo = TStepPath::AsChosen;
 }  // namespace wide_step
 
 // The kernels' dispatch tables, or where there is one instruction set its
@@ -591,15 +591,22 @@ std::size_t StepMeshesInWideVectors(TTransition& transition, std::span<std::int3
   return HWY_DYNAMIC_DISPATCH(StepMeshes)(transition, meshes, total);
 }
 
-bool WideStepPreferred() { return !HeldToBlocks && HWY_DYNAMIC_DISPATCH(Preferred)(); }
+bool WideStepPreferred() {
+  return HeldTo == TStepPath::AsChosen ? HWY_DYNAMIC_DISPATCH(Preferred)() : HeldTo == TStepPath::Wide;
+}
 
 bool ChangeCountsWhereWide(TTransition& transition, std::span<std::int32_t> meshes) {
-  return !HeldToBlocks && HWY_DYNAMIC_DISPATCH(ChangeCountsWhereWide)(transition, meshes);
+  if (HeldTo == TStepPath::AsChosen) return HWY_DYNAMIC_DISPATCH(ChangeCountsWhereWide)(transition, meshes);
+  if (HeldTo == TStepPath::Wide) ChangeCountsInWideVectors(transition, meshes);
+  return HeldTo == TStepPath::Wide;
 }
 
 bool StepMeshesWhereWide(TTransition& transition, std::span<std::int32_t> meshes, std::int64_t& total,
                          std::size_t& living) {
-  return !HeldToBlocks && HWY_DYNAMIC_DISPATCH(StepMeshesWhereWide)(transition, meshes, total, living);
+  if (HeldTo == TStepPath::AsChosen)
+    return HWY_DYNAMIC_DISPATCH(StepMeshesWhereWide)(transition, meshes, total, living);
+  if (HeldTo == TStepPath::Wide) living = StepMeshesInWideVectors(transition, meshes, total);
+  return HeldTo == TStepPath::Wide;
 }
 
 const char* WideStepTargetName() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }
@@ -616,7 +623,7 @@ std::vector<std::int64_t> WideStepTargets() { return hwy::SupportedAndGeneratedT
 void ForceWideStepTarget(std::int64_t target) { hwy::SetSupportedTargetsForTest(target); }
 #endif
 
-void HoldToBlockPath(bool hold) { HeldToBlocks = hold; }
+void HoldStepTo(TStepPath path) { HeldTo = path; }
 #endif  // HWY_ONCE
 
 #endif  // VANTERRA_VECTOR_STEP

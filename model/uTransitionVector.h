@@ -57,9 +57,10 @@ std::vector<std::int64_t> WideStepTargets();
 // with 0, which restores the processor's own choice. For tests and benchmarks.
 void ForceWideStepTarget(std::int64_t target);
 
-// While held, ChangeCounts and the period step take the block path whatever
-// the dispatch chooses, and WideStepPreferred is false; the ...InWideVectors
-// calls still run the wide step. For tests and benchmarks, where a build for
-// one instruction set (the page's) has no other target to choose the block
-// path by.
-void HoldToBlockPath(bool hold);
+// Which path ChangeCounts and the period step take: the one the dispatch
+// chooses, or held to the block path or to the wide step whatever it
+// chooses (WideStepPreferred then says so); the ...InWideVectors calls run the
+// wide step in any case. For tests and benchmarks, where a build for one
+// instruction set (the page's) has no other target to choose a path by.
+enum class TStepPath { AsChosen, Blocks, Wide };
+void HoldStepTo(TStepPath path);

@@ -44,7 +44,7 @@ void PrintTo(const StepPath& path, std::ostream* os) { *os << path.name; }
 void HoldDispatchTo([[maybe_unused]] std::int64_t target, [[maybe_unused]] bool blocks = false) {
 #ifdef VANTERRA_VECTOR_STEP
   ForceWideStepTarget(target);
-  HoldToBlockPath(blocks);
+  HoldStepTo(blocks ? TStepPath::Blocks : TStepPath::AsChosen);
 #endif
 }
 
