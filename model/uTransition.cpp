@@ -23,7 +23,7 @@
 #define VANTERRA_SSE2 1
 #define VANTERRA_SHORTCUT_PAIRS 1
 #elif defined(__wasm_simd128__) && !defined(VANTERRA_PORTABLE_STEP)
-#include <wasm_simd128.h>
+#include "model/WasmLanes.h"
 #define VANTERRA_WASM_SIMD 1
 #define VANTERRA_SHORTCUT_PAIRS 1
 #endif
@@ -155,7 +155,7 @@ inline bool TTransition::ShortcutPair(const TClassRatio& a, const TClassRatio& b
   if (!wasm_i64x2_all_true(certain)) [[unlikely]]
     return false;
   const v128_t kept = wasm_v128_and(rounded, wasm_f64x2_ge(survival, one));
-  wasm_v128_store64_lane(outcomes, wasm_i32x4_trunc_sat_f64x2_zero(kept), 0);
+  wasm_v128_store64_lane(outcomes, CountsOfWholeDoubles(kept), 0);
   return true;
 }
 #endif

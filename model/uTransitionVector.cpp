@@ -18,7 +18,7 @@
 #include <bit>
 #include <cstring>
 #if HWY_ARCH_WASM
-#include <wasm_simd128.h>
+#include "model/WasmLanes.h"
 #endif
 
 #include "model/uTransition.h"

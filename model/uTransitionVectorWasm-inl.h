@@ -10,7 +10,7 @@
 // bit for bit.
 //
 // Included by uTransitionVector.cpp within its namespace for HWY_WASM, after
-// the integer kernels; <wasm_simd128.h> is included there beforehand.
+// the integer kernels; model/WasmLanes.h is included there beforehand.
 
 // Exact doubles of the two 32-bit states in the low lanes.
 HWY_INLINE v128_t StatesAsDoubles(v128_t states) { return wasm_f64x2_convert_low_u32x4(states); }
@@ -72,7 +72,7 @@ HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTabl
       }
     } else {
       const v128_t kept = wasm_v128_and(rounded, wasm_f64x2_ge(survival, one));
-      wasm_v128_store64_lane(plantsAt + k, wasm_i32x4_trunc_sat_f64x2_zero(kept), 0);
+      wasm_v128_store64_lane(plantsAt + k, CountsOfWholeDoubles(kept), 0);
     }
   }
 }
