@@ -193,6 +193,28 @@ class Page(BrowserTest):
         self.calculate(action)
         self.assert_like_desktop(desk)
 
+    def test_the_engines_warm_up_changes_no_figure(self):
+        # The engine's runs of its own after the load, on a form of its own:
+        # none, cut short by a Calculate (a warm-up longer than the test), or
+        # done before it; then a Calculate in the page's own engine as well.
+        action = REFERENCE + ['1000']
+        desk = desktop(action, action)
+        long_warm_up = 1000000000
+        for query in ('?warmUp=0', '?warmUp=%d' % long_warm_up, '', '?engine=page'):
+            with self.subTest(query=query):
+                self.load(query)
+                if query == '':
+                    self.wait(lambda: self.js('return document.body.dataset.warmedUp'), 30, 'the warm-up')
+                self.calculate(action)
+                self.assert_like_desktop(desk[0])
+                self.calculate(action)
+                self.assert_like_desktop(desk[1])
+                if query != '?warmUp=0':
+                    made = int(self.wait(lambda: self.js('return document.body.dataset.warmedUp'), 30,
+                                         'the warm-up to end'))
+                    self.assertGreater(made, 0)
+                    self.assertLess(made, long_warm_up)
+
     def test_all_zero_abundance_shows_the_error_box(self):
         action = ['', '', '', '', '1', '', '', '', '', '', '10']
         desk = desktop(action)[0]

@@ -1,13 +1,14 @@
 // The page's engine: runs in a Web Worker (or, where a browser refuses one,
 // in the page itself) and owns the module's window state, so a long Calculate
 // never stops the page. Messages in: calculate {fields}, cancel, reset,
-// restart; for a red list (engines.js starts one engine that reads and one
+// restart, warmUp {runs} (see warmUp below; runs left out for its own
+// number); for a red list (engines.js starts one engine that reads and one
 // an assessing worker): redList {file, name, options, ports}, which reads the
 // file slice by slice and hands its taxa out over the ports, and assess
 // {port, options}, which assesses the taxa that come over the port; options
 // {runs, draws, attitude, generationColumn} as vanterra-batch's --runs, --draws, --attitude and
-// --generation-column. Messages out: ready, begun,
-// progress, done, redListProgress, redListDone. And report {file, name,
+// --generation-column. Messages out: ready, begun, progress, done, warmedUp
+// {runs}, redListProgress, redListDone. And report {file, name,
 // options, line, failures}, the assessor's report, answered by report {html, error}.
 'use strict';
 (function (self, VanterraModule) {
@@ -85,6 +86,41 @@
       post({ type: 'done', error: '', cancelled: remaining > 0, made: labels.runsMade - first, total: total,
              labels: labels, chart: c }, [c.rgba.buffer]);
       next();
+    }
+    later(slice);
+  }
+
+  // ---- warming up ----
+  // The browser first runs the module's code as it compiled it quickly, and
+  // optimises a function only once it has run for a while: the first
+  // Calculate after a load took a sixth longer than the next. So the window's
+  // engine first makes runs of the reference survey of its own (about as many
+  // as the browser needs to optimise them, some 40 ms), a few at a time, on a
+  // form of its own: its own random source, tallies and chart, so the
+  // window's figures are as without them. A request that comes meanwhile runs
+  // at once, between two slices, and a Calculate ends the warm-up (the rest
+  // of the code is optimised during it). warmedUp says how many it made.
+  var WarmUpRuns = 4000;
+  var WarmUpSurvey = ['100', '50', '30', '20', '6', '10', '20', '30', '50', '100'];
+  var WarmUpSlice = 32;
+  function warmUp(runs) {
+    if (runs === undefined) runs = WarmUpRuns;
+    if (!(runs > 0)) return post({ type: 'warmedUp', runs: 0 });
+    var warm = new module.Form();
+    var made = 0;
+    warm.beginCalculate(WarmUpSurvey.concat([String(runs)]));
+    function slice() {
+      var remaining = busy ? 0 : warm.continueCalculate(WarmUpSlice).remaining;
+      if (!busy) made = runs - remaining;
+      if (remaining > 0) return later(slice);
+      if (!busy) {
+        // The end of a Calculate, too, is the page's.
+        warm.finishCalculate();
+        warm.labels();
+        warm.chart();
+      }
+      warm.delete();
+      post({ type: 'warmedUp', runs: made });
     }
     later(slice);
   }
@@ -258,6 +294,7 @@
     if (m.type === 'redList') return assessRedList(m.file, m.name, m.options, m.ports);
     if (m.type === 'assess') { assessFrom(m.port, m.options); return next(); }
     if (m.type === 'report') return report(m);
+    if (m.type === 'warmUp') { warmUp(m.runs); return next(); }
     if (m.type === 'reset') form.reset();
     if (m.type === 'restart') { form.delete(); form = new module.Form(); }
     form.finishCalculate();

@@ -411,8 +411,14 @@
         showCancelled();
       }
       document.body.dataset.done = String(Number(document.body.dataset.done || 0) + 1);
+    } else if (m.type === 'warmedUp') {
+      document.body.dataset.warmedUp = String(m.runs);
     }
   });
+  // The engine warms up after its start (engine.js), as many runs as it
+  // thinks best, or as ?warmUp=N asks (0 for none).
+  var warmUpAsked = /[?&]warmUp=(\d+)/.exec(location.search);
+  form.postMessage({ type: 'warmUp', runs: warmUpAsked ? Number(warmUpAsked[1]) : undefined });
 
   function showCancelled() {
     $('CalcProgressText').textContent = state.cancelledAt ? t('runsCancelled', state.cancelledAt[0], state.cancelledAt[1]) : '';
