@@ -1,7 +1,7 @@
 #pragma once
-// Lane conversions for WebAssembly SIMD that the compiler would otherwise make
-// one lane at a time: it turns a conversion of double lanes to 32-bit
-// integers into a conversion of each lane alone, each with its range checks.
+// Lane operations of WebAssembly SIMD that the period's steps share: double
+// lanes to counts, which the compiler would otherwise convert one lane at a
+// time, each with its range checks; and the packing of chosen lanes.
 //
 // REQUIRES: a build with WebAssembly SIMD (-msimd128).
 
@@ -13,4 +13,27 @@
 inline v128_t CountsOfWholeDoubles(v128_t whole) {
   const v128_t placed = wasm_f64x2_add(whole, wasm_f64x2_splat(0x1p52));
   return wasm_i32x4_shuffle(placed, placed, 0, 2, 0, 2);
+}
+
+// The 32-bit lanes whose bits are set in `bits` (lane i by bit i, four
+// lanes), moved to the front in order; the other lanes are zero.
+inline v128_t CompressLanes(v128_t lanes, unsigned bits) {
+  // For each choice of lanes, the bytes a swizzle takes them from (0x80: none).
+  struct TShuffles {
+    alignas(16) unsigned char Bytes[16][16];
+  };
+  static constexpr TShuffles Shuffles = [] {
+    TShuffles table{};
+    for (unsigned m = 0; m < 16; ++m) {
+      unsigned k = 0;
+      for (unsigned b = 0; b < 16; ++b) table.Bytes[m][b] = 0x80;
+      for (unsigned lane = 0; lane < 4; ++lane)
+        if (m >> lane & 1) {
+          for (unsigned b = 0; b < 4; ++b) table.Bytes[m][4 * k + b] = static_cast<unsigned char>(4 * lane + b);
+          ++k;
+        }
+    }
+    return table;
+  }();
+  return wasm_i8x16_swizzle(lanes, wasm_v128_load(Shuffles.Bytes[bits & 0xF]));
 }
