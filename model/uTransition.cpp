@@ -38,6 +38,11 @@ constexpr std::uint64_t StateCount = std::uint64_t{1} << 32;
 // Two steps of the recurrence at once: s -> a(as + 1) + 1 = a^2 s + (a + 1).
 constexpr std::uint32_t TwoDrawsMultiplier = TRandomSource::Multiplier * TRandomSource::Multiplier;
 constexpr std::uint32_t TwoDrawsIncrement = TRandomSource::Multiplier + 1u;
+// And three and four steps at once.
+constexpr std::uint32_t ThreeDrawsMultiplier = TwoDrawsMultiplier * TRandomSource::Multiplier;
+constexpr std::uint32_t ThreeDrawsIncrement = TwoDrawsIncrement * TRandomSource::Multiplier + 1u;
+constexpr std::uint32_t FourDrawsMultiplier = ThreeDrawsMultiplier * TRandomSource::Multiplier;
+constexpr std::uint32_t FourDrawsIncrement = ThreeDrawsIncrement * TRandomSource::Multiplier + 1u;
 
 // The ratio draw's state: the one after the class draw's.
 constexpr std::uint32_t RatioState(std::uint32_t classState) { return classState * TRandomSource::Multiplier + 1u; }
@@ -304,9 +309,29 @@ void TTransition::ChangeCountsInBlocks(std::span<std::int32_t> meshes) {
   for (std::size_t base = 0; base < meshes.size(); base += Block) {
     const std::span<std::int32_t> block = meshes.subspan(base, std::min(Block, meshes.size() - base));
     std::size_t changingCount = 0;
-    for (std::size_t i = 0; i < block.size(); ++i) {
-      // Both draws come straight from the state, so the walk waits for one
-      // multiplication a mesh, and only the died-out test decides how far it goes.
+    // Two meshes at a time: the four states they may end on come straight
+    // from the state, so the walk waits for one multiplication and two
+    // choices every two meshes, and only the died-out tests decide how far it goes.
+    std::size_t i = 0;
+    for (; i + 1 < block.size(); i += 2) {
+      const std::uint32_t first = state * TRandomSource::Multiplier + 1u;
+      const std::uint32_t twoOn = state * TwoDrawsMultiplier + TwoDrawsIncrement;
+      const std::uint32_t threeOn = state * ThreeDrawsMultiplier + ThreeDrawsIncrement;
+      const std::uint32_t fourOn = state * FourDrawsMultiplier + FourDrawsIncrement;
+      // The first mesh takes one draw where it dies out, else two; so does the second.
+      const bool firstDiesOut = first < FThresholds[0];
+      const std::uint32_t second = firstDiesOut ? twoOn : threeOn;
+      const bool secondDiesOut = firstDiesOut ? twoOn < FThresholds[0] : threeOn < FThresholds[0];
+      state = firstDiesOut ? (secondDiesOut ? twoOn : threeOn) : (secondDiesOut ? threeOn : fourOn);
+      changing[changingCount] = static_cast<std::uint16_t>(i);
+      classStates[changingCount] = first;
+      changingCount += first < FKeepingThreshold;
+      changing[changingCount] = static_cast<std::uint16_t>(i + 1);
+      classStates[changingCount] = second;
+      changingCount += second < FKeepingThreshold;
+    }
+    // The last mesh of an odd block alone.
+    if (i < block.size()) {
       const std::uint32_t classState = state * TRandomSource::Multiplier + 1u;
       const std::uint32_t ratioState = state * TwoDrawsMultiplier + TwoDrawsIncrement;
       state = classState < FThresholds[0] ? classState : ratioState;
