@@ -318,11 +318,13 @@ void TTransition::ChangeCountsInBlocks(std::span<std::int32_t> meshes) {
       const std::uint32_t twoOn = state * TwoDrawsMultiplier + TwoDrawsIncrement;
       const std::uint32_t threeOn = state * ThreeDrawsMultiplier + ThreeDrawsIncrement;
       const std::uint32_t fourOn = state * FourDrawsMultiplier + FourDrawsIncrement;
-      // The first mesh takes one draw where it dies out, else two; so does the second.
+      // The first mesh takes one draw where it dies out, else two; so does
+      // the second. Both of its tests are made before the first one's is known.
       const bool firstDiesOut = first < FThresholds[0];
+      const bool secondDiesOutAfterOne = twoOn < FThresholds[0];
+      const bool secondDiesOutAfterTwo = threeOn < FThresholds[0];
       const std::uint32_t second = firstDiesOut ? twoOn : threeOn;
-      const bool secondDiesOut = firstDiesOut ? twoOn < FThresholds[0] : threeOn < FThresholds[0];
-      state = firstDiesOut ? (secondDiesOut ? twoOn : threeOn) : (secondDiesOut ? threeOn : fourOn);
+      state = firstDiesOut ? (secondDiesOutAfterOne ? twoOn : threeOn) : (secondDiesOutAfterTwo ? threeOn : fourOn);
       changing[changingCount] = static_cast<std::uint16_t>(i);
       classStates[changingCount] = first;
       changingCount += first < FKeepingThreshold;
