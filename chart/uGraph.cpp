@@ -27,12 +27,14 @@ void TGraph::SetSize(std::int32_t width, std::int32_t height) {
   FXScale = Quotient(FPlotWidth, FXMax);
   FYScale = Quotient(FPlotHeight, FYMax);
   PlaceSeriesColumns();
+  PlaceTopRow();
 }
 
 void TGraph::SetYMax(std::int32_t value) {
   if (value <= 0) throw EZeroDivide();
   FYMax = value;
   FYScale = Quotient(FPlotHeight, FYMax);
+  PlaceTopRow();
 }
 
 void TGraph::PlaceSeriesColumns() {
@@ -46,7 +48,11 @@ std::int32_t TGraph::SeriesColumn(std::size_t i) const {
 
 std::int32_t TGraph::XPos(std::int32_t v) const { return FMarginLeft + TruncProduct(v, FXScale); }
 
-std::int32_t TGraph::YPos(std::int32_t v) const { return FPlotHeight + FMarginTop - TruncProduct(v, FYScale); }
+void TGraph::PlaceTopRow() { FTopRow = Row(FYMax); }
+
+std::int32_t TGraph::Row(std::int32_t v) const { return FPlotHeight + FMarginTop - TruncProduct(v, FYScale); }
+
+std::int32_t TGraph::YPos(std::int32_t v) const { return v == FYMax ? FTopRow : Row(v); }
 
 void TGraph::DrawAxes(TCanvas& canvas) const {
   assert(FWidth > 0 && FHeight > 0);

@@ -21,7 +21,10 @@ inline constexpr std::int32_t ChartHeight = 360;
 
 class TGraph {
  public:
-  TGraph() { PlaceSeriesColumns(); }
+  TGraph() {
+    PlaceSeriesColumns();
+    PlaceTopRow();
+  }
 
   void SetSize(std::int32_t width, std::int32_t height);
   // Throws EZeroDivide for a maximum of 0 or below and then keeps the former
@@ -47,6 +50,12 @@ class TGraph {
   // placed when the horizontal scale changes rather than for every segment.
   void PlaceSeriesColumns();
   std::int32_t SeriesColumn(std::size_t i) const;
+  // Every run starts at the maximum, the initial total, whose product with
+  // the scale comes out at a whole number of rows: there TruncProduct takes
+  // its slow extended path. So the row of the maximum is placed when the
+  // scale changes.
+  void PlaceTopRow();
+  std::int32_t Row(std::int32_t v) const;
 
   static constexpr std::int32_t FMarginLeft = 80;
   static constexpr std::int32_t FMarginRight = 20;
@@ -66,4 +75,5 @@ class TGraph {
   double FYScale = 0.0;
   std::int32_t FYMax = 100;
   std::array<std::int32_t, Periods + 1> FSeriesColumns{};
+  std::int32_t FTopRow = 0;
 };

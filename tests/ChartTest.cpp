@@ -136,9 +136,10 @@ TEST(DrawSeries, TenSegmentsFromYearZeroToYearHundred) {
   EXPECT_EQ(canvas.Calls[20], "LineTo 700 287");
 }
 
-// The columns of a run's points are placed ahead, when the size changes; the
-// points must still be where XPos and YPos put them after any change of size
-// or maximum, and for series that go on past year 100.
+// The columns of a run's points, and the row of the maximum, are placed
+// ahead, when the size or maximum changes; the points must still be where a
+// chart made at that size and maximum from the start puts them, after any
+// change of size or maximum, and for series that go on past year 100.
 TEST(DrawSeries, PointsFollowEveryChangeOfSizeAndMaximum) {
   struct Change {
     std::int32_t width, height, yMax;  // a maximum of 0 keeps the one before
@@ -152,11 +153,14 @@ TEST(DrawSeries, PointsFollowEveryChangeOfSizeAndMaximum) {
     const std::vector<std::int32_t> values{m, m, m / 2, m / 3, 1, 0, m, m / 7, m - 1, 2, 1, m};
     TRecordingCanvas canvas;
     graph.DrawSeries(canvas, values);
+    TGraph fresh;
+    fresh.SetSize(change.width, change.height);
+    fresh.SetYMax(m);
     std::vector<std::string> expected{"Pen 0,0,255"};
     for (std::size_t i = 1; i < values.size(); ++i) {
       const auto point = [&](std::size_t k) {
-        return std::to_string(graph.XPos(static_cast<std::int32_t>(k) * 10)) + " " +
-               std::to_string(graph.YPos(values[k]));
+        return std::to_string(fresh.XPos(static_cast<std::int32_t>(k) * 10)) + " " +
+               std::to_string(fresh.YPos(values[k]));
       };
       expected.push_back("MoveTo " + point(i - 1));
       expected.push_back("LineTo " + point(i));
