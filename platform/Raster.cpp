@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 // Draws straight onto the raster's pixels.
 //
 // A line that repeats one already drawn since the raster last changed in any
@@ -200,7 +204,21 @@ TColor TRaster::Pixel(int x, int y) const {
 void TRaster::CopyRgba(std::span<std::uint8_t> out) const {
   assert(out.size() >= 4 * FPixels.size());
   std::uint8_t* p = out.data();
-  for (const std::uint32_t w : FPixels) {
+  std::size_t i = 0;
+#ifdef __wasm_simd128__
+  // The browser page copies the chart whenever it shows it, often while the
+  // browser still runs this code unoptimised: four pixels take one shuffle
+  // of their bytes (blue, green, red, alpha in memory to red, green, blue,
+  // alpha) there, where the loop below takes a dozen operations.
+  const v128_t alpha = wasm_i32x4_splat(static_cast<std::int32_t>(0xFF000000u));
+  for (; i + 4 <= FPixels.size(); i += 4, p += 16) {
+    const v128_t words = wasm_v128_load(FPixels.data() + i);
+    wasm_v128_store(
+        p, wasm_v128_or(wasm_i8x16_shuffle(words, words, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15), alpha));
+  }
+#endif
+  for (; i < FPixels.size(); ++i) {
+    const std::uint32_t w = FPixels[i];
     *p++ = static_cast<std::uint8_t>(w >> 16);
     *p++ = static_cast<std::uint8_t>(w >> 8);
     *p++ = static_cast<std::uint8_t>(w);

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Fonts.h"
+#include "platform/Raster.h"
 
 namespace {
 
@@ -94,6 +96,23 @@ TEST_F(RasterCanvas, DrawCopiesAnotherRasterAtAPointClipped) {
   EXPECT_EQ(PixelsOf(bitmap, Black), (Points{{6, 5}, {7, 5}}));
   bitmap.Canvas().Draw(-2, -1, small);
   EXPECT_EQ(PixelsOf(bitmap, Black), (Points{{0, 0}, {6, 5}, {7, 5}}));
+}
+
+// As browsers take image data, whatever a text handler left in the top
+// byte; a width of 7 leaves pixels over from every group of four.
+TEST(RasterRgba, EveryPixelAsRedGreenBlueAndAnOpaqueAlpha) {
+  TRaster raster;
+  raster.SetSize(7, 3);
+  std::vector<std::uint8_t> expected;
+  for (std::uint32_t i = 0; i < 21; ++i) {
+    const std::uint32_t red = 11 * i, green = 255 - 7 * i, blue = 3 * i + 1;
+    raster.Bits()[i] = (i % 3 == 0 ? 0u : 0x80000000u) | red << 16 | green << 8 | blue;
+    expected.insert(expected.end(), {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                     static_cast<std::uint8_t>(blue), 255});
+  }
+  std::vector<std::uint8_t> rgba(expected.size());
+  raster.CopyRgba(rgba);
+  EXPECT_EQ(rgba, expected);
 }
 
 TEST(RasterText, SitsOnAnOpaqueBoxOfTheBrushColour) {
