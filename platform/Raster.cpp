@@ -147,26 +147,32 @@ class TRasterCanvas final : public TCanvas {
 
   // The same walk for a line wholly on the raster. It takes a step along the
   // longer axis every time, so only the step across is decided, and without
-  // a branch: which way a sloped line goes next is as good as random.
+  // a branch: which way a sloped line goes next is as good as random. Before
+  // step k, with n of the steps so far across, d is 2 * longer * (n + 1) -
+  // 2 * shorter * (k + 1) - longer: the plain walk steps across just where
+  // that is not above 0 (it is its 2 * err against the longer extent, put
+  // the same way whichever axis is the longer), and d moves on by a sum a
+  // step, so a step is decided by one comparison.
   void WalkInside(int x, int y) {
     const int dx = std::abs(x - FPenX);
-    const int dy = -std::abs(y - FPenY);
+    const int dy = std::abs(y - FPenY);
     const std::ptrdiff_t stride = FRaster.FWidth;
     const std::ptrdiff_t stepX = FPenX < x ? 1 : -1;
     const std::ptrdiff_t stepY = FPenY < y ? stride : -stride;
-    const bool alongX = dx >= -dy;
+    const bool alongX = dx >= dy;
     const std::ptrdiff_t along = alongX ? stepX : stepY;
     const std::ptrdiff_t across = alongX ? stepY : stepX;
+    const int longer = alongX ? dx : dy;
+    const int shorter = alongX ? dy : dx;
     std::uint32_t* const bits = FRaster.FPixels.data();
+    const std::uint32_t pen = FPen;
     std::ptrdiff_t pixel = FPenY * stride + FPenX;
-    int err = dx + dy;
-    for (int steps = alongX ? dx : -dy; steps > 0; --steps) {
-      bits[pixel] = FPen;
-      const int e2 = 2 * err;
-      const bool goesAcross = alongX ? e2 <= dx : e2 >= dy;
-      err += alongX ? dy : dx;
-      err += goesAcross ? (alongX ? dx : dy) : 0;
+    int d = longer - 2 * shorter;
+    for (int steps = longer; steps > 0; --steps) {
+      bits[pixel] = pen;
+      const bool goesAcross = d <= 0;
       pixel += along + (goesAcross ? across : 0);
+      d += (goesAcross ? 2 * longer : 0) - 2 * shorter;
     }
   }
 
