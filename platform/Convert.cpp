@@ -59,17 +59,7 @@ bool TryStrToInt(std::string_view text, std::int32_t& value) { return ReadIntege
 
 bool TryStrToInt(std::u16string_view text, std::int32_t& value) { return ReadInteger(text, value); }
 
-std::int32_t TruncProduct(std::int32_t v, double scale) {
-  // The double product lies within 2^-52 of the extended one, relatively, so
-  // it truncates the same way unless it is that close to an integer.
-  const double product = v * scale;
-  if (product > 0 && product < 0x1p31) {
-    const auto whole = static_cast<std::int32_t>(product);
-    const double margin = product * 0x1p-45;
-    if (product - whole > margin && whole + 1 - product > margin) return whole;
-  }
-  return v == 0 ? 0 : Trunc(TExtended(v) * scale);
-}
+std::int32_t TruncExtendedProduct(std::int32_t v, double scale) { return v == 0 ? 0 : Trunc(TExtended(v) * scale); }
 
 std::int32_t Trunc(const TExtended& value) { return static_cast<std::int32_t>(value.Truncated()); }
 
