@@ -66,6 +66,8 @@
         post({ type: 'done', error: made.error, labels: form.labels() });
         return next();
       }
+      // The last slice's progress would come just before done, which says it all.
+      if (remaining <= 0) return finish();
       var took = Date.now() - start;
       perSlice = Math.max(1, Math.min(perSlice * 4, Math.round(perSlice * SliceMilliseconds / Math.max(took, 1))));
       var now = Date.now();
