@@ -15,6 +15,12 @@ inline v128_t CountsOfWholeDoubles(v128_t whole) {
   return wasm_i32x4_shuffle(placed, placed, 0, 2, 0, 2);
 }
 
+// The same for four such numbers in two vectors, in the order of their lanes.
+inline v128_t CountsOfWholeDoubles(v128_t low, v128_t high) {
+  const v128_t twoTo52 = wasm_f64x2_splat(0x1p52);
+  return wasm_i32x4_shuffle(wasm_f64x2_add(low, twoTo52), wasm_f64x2_add(high, twoTo52), 0, 2, 4, 6);
+}
+
 // The 32-bit lanes whose bits are set in `bits` (lane i by bit i, four
 // lanes), moved to the front in order; the other lanes are zero.
 inline v128_t CompressLanes(v128_t lanes, unsigned bits) {
