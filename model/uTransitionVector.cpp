@@ -201,10 +201,15 @@ HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, hn::Mask<DU32> selec
 
 // The first `count` of the lanes at `from` (the others zero), reading no further.
 HWY_INLINE hn::Vec<DU32> LoadFirst(const std::uint32_t* from, std::size_t count) {
-  const DU32 du;
+  [[maybe_unused]] const DU32 du;
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
   // A masked load, which leaves the lanes past `count` unread.
   return hn::MaskedLoad(hn::FirstN(du, count), du, from);
+#elif HWY_TARGET == HWY_WASM
+  // Lane by lane, where a copy becomes a call of the library's memcpy.
+  v128_t first = count >= 2 ? wasm_v128_load64_zero(from) : wasm_v128_load32_zero(from);
+  if (count == 3) first = wasm_v128_load32_lane(from + 2, first, 2);
+  return hn::Vec<DU32>{first};
 #else
   HWY_ALIGN std::uint32_t first[hn::MaxLanes(DU32())] = {};
   std::copy_n(from, count, first);
@@ -214,10 +219,15 @@ HWY_INLINE hn::Vec<DU32> LoadFirst(const std::uint32_t* from, std::size_t count)
 
 // Stores the first `count` lanes of `v` at `to`, writing no further.
 template <class D>
-HWY_INLINE void StoreFirst(D d, hn::Vec<D> v, std::size_t count, hn::TFromD<D>* to) {
+HWY_INLINE void StoreFirst([[maybe_unused]] D d, hn::Vec<D> v, std::size_t count, hn::TFromD<D>* to) {
 #if HWY_ARCH_X86
   // A masked store, which leaves the memory past `count` untouched.
   hn::BlendedStore(v, hn::FirstN(d, count), d, to);
+#elif HWY_TARGET == HWY_WASM
+  // Lane by lane, as LoadFirst reads them.
+  if (count >= 2) wasm_v128_store64_lane(to, v.raw, 0);
+  if (count == 3) wasm_v128_store32_lane(to + 2, v.raw, 2);
+  if (count == 1) wasm_v128_store32_lane(to, v.raw, 0);
 #else
   // Elsewhere a blended store writes the whole vector back.
   HWY_ALIGN hn::TFromD<D> lanes[hn::MaxLanes(D())];

@@ -29,20 +29,24 @@ HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTabl
   // load finds both for a draw of it.
   alignas(16) std::array<std::array<double, 2>, TTransition::MaxClasses> bounds;
   for (std::size_t c = 0; c < bounds.size(); ++c) bounds[c] = {tables.Lower[c], tables.StateWidth[c]};
-  // A draw's class is the number of thresholds at or below its state. Those
-  // of no state (0) are counted beforehand; a state is at or above each of
-  // the others when it is above the one below it, which WebAssembly compares
-  // as signed numbers once both have their top bit flipped. Thresholds above
-  // every state compare with the largest signed number, which none exceeds.
-  std::int32_t classOfZero = 0;
-  std::array<v128_t, Thresholds> below{};
+  // A draw's class is the number of thresholds at or below its state: all
+  // of them but those above it, of the thresholds that some state reaches.
+  // Each is taken as a 32-bit number (at most the largest state), which
+  // WebAssembly compares as signed once its top bit is flipped, as the
+  // state's is. A threshold beyond every state then only the largest
+  // reaches, and is left out by the count of those within reach.
+  std::int32_t reachable = 0;
+  std::array<v128_t, Thresholds> flippedAt{};
   for (std::size_t i = 0; i < Thresholds; ++i) {
-    const double at = tables.ClassAt[i];
-    classOfZero += at == 0.0;
-    const std::uint32_t last = at == 0.0 || at > 0x1p32 - 1 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(at) - 1u;
-    below[i] = wasm_i32x4_splat(static_cast<std::int32_t>(last ^ 0x80000000u));
+    reachable += tables.ClassAt[i] < 0x1p32;
+    // A whole number below 2^32 lies in the low bits of its sum with 2^52.
+    const double placed = std::min(tables.ClassAt[i], 0x1p32 - 1) + 0x1p52;
+    std::uint32_t whole;
+    std::memcpy(&whole, &placed, sizeof whole);  // little-endian: the low bits first
+    flippedAt[i] = wasm_i32x4_splat(static_cast<std::int32_t>(whole ^ 0x80000000u));
   }
-  const v128_t firstClass = wasm_i32x4_splat(classOfZero);
+  const v128_t allClasses = wasm_i32x4_splat(static_cast<std::int32_t>(Thresholds));
+  const v128_t lastClass = wasm_i32x4_splat(reachable);
   const v128_t topBit = wasm_u32x4_splat(0x80000000u);
   const v128_t multiplier = wasm_u32x4_splat(TRandomSource::Multiplier);
   const v128_t increment = wasm_u32x4_splat(1u);
@@ -73,9 +77,10 @@ HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTabl
     const v128_t classState = wasm_v128_load(classStates + k);
     const v128_t plants = wasm_v128_load(plantsAt + k);
     const v128_t flipped = wasm_v128_xor(classState, topBit);
-    // Each threshold reached subtracts -1.
-    v128_t cls = firstClass;
-    for (const v128_t last : below) cls = wasm_i32x4_sub(cls, wasm_i32x4_gt(flipped, last));
+    // Each threshold above the state adds -1.
+    v128_t cls = allClasses;
+    for (const v128_t at : flippedAt) cls = wasm_i32x4_add(cls, wasm_i32x4_gt(at, flipped));
+    cls = wasm_i32x4_min(cls, lastClass);
     // The died-out class is the first (none where its threshold is 0).
     const v128_t diedOut = wasm_i32x4_eq(cls, wasm_i32x4_splat(0));
     const v128_t ratioState = wasm_i32x4_add(wasm_i32x4_mul(classState, multiplier), increment);
