@@ -132,6 +132,15 @@ constexpr TLaneShuffles LaneShuffles(bool spread) {
 }
 constexpr TLaneShuffles PackedLanes = LaneShuffles(false);
 constexpr TLaneShuffles SpreadLanes = LaneShuffles(true);
+// For each choice, the lanes it leaves out, all bits set: read from memory,
+// where the compiler would make a test of the table's top bits a shift of
+// bytes, which the engines emulate in several instructions.
+constexpr TLaneShuffles LanesLeftOut = [] {
+  TLaneShuffles table{};
+  for (unsigned m = 0; m < table.size(); ++m)
+    for (unsigned b = 0; b < 16; ++b) table[m][b] = (m >> (b / 4) & 1) == 0 ? 0xFF : 0;
+  return table;
+}();
 
 HWY_INLINE hn::Vec<DU32> ShuffleLanes(hn::Vec<DU32> v, const TLaneShuffles& table, std::uint64_t bits) {
   return hn::Vec<DU32>{wasm_i8x16_swizzle(v.raw, wasm_v128_load(table[bits & 0xF].data()))};
@@ -236,6 +245,33 @@ HWY_INLINE void StoreFirst([[maybe_unused]] D d, hn::Vec<D> v, std::size_t count
 #endif
 }
 
+// Draw positions a block of FindClassDraws resolves at once: 64, but 16
+// where vectors have four lanes (WebAssembly's), so that the block's four
+// vectors of states stay in registers and less is drawn past the last mesh.
+constexpr std::size_t BlockDraws = HWY_TARGET == HWY_WASM ? 16 : PositionBlock;
+
+// Which of the block's draws at `states` stay out of the died-out class
+// (bit n for position n), those above `diedOutAtMost`; the bits past the
+// block set.
+HWY_INLINE std::uint64_t LivingDraws(const std::uint32_t* states, hn::Vec<DU32> diedOutAtMost) {
+#if HWY_TARGET == HWY_WASM
+  // Unsigned lanes at most a value take two instructions (above it, four):
+  // the draws that die out are found, four vectors' masks narrowed to bytes
+  // and their bits taken at once.
+  static_assert(BlockDraws == 16);
+  const auto atMost = [&](std::size_t i) { return wasm_u32x4_le(wasm_v128_load(states + i), diedOutAtMost.raw); };
+  const v128_t low = wasm_i16x8_narrow_i32x4(atMost(0), atMost(4));
+  const v128_t high = wasm_i16x8_narrow_i32x4(atMost(8), atMost(12));
+  return ~static_cast<std::uint64_t>(wasm_i8x16_bitmask(wasm_i8x16_narrow_i16x8(low, high)));
+#else
+  const DU32 du;
+  std::uint64_t livesOn = 0;
+  for (std::size_t i = 0; i < BlockDraws; i += hn::Lanes(du))
+    livesOn |= BitsOf(hn::Load(du, states + i) > diedOutAtMost) << i;
+  return BlockDraws == 64 ? livesOn : livesOn | ~std::uint64_t{0} << BlockDraws;
+#endif
+}
+
 // Finds the class draw of each of `meshes` meshes, from `seed` on, in mesh
 // order, and possibly of up to a block's more; returns the state after the
 // last mesh's draws.
@@ -246,29 +282,29 @@ HWY_INLINE std::uint32_t FindClassDraws(const TWideStep::TTables& tables, std::u
   // A block's states, `lanes` at a time: lane i of vector v holds the state
   // v * lanes + i + 1 draws on. Each vector moves on by a block's draws by
   // itself, so the vectors do not wait for one another.
-  HWY_ALIGN std::uint32_t states[PositionBlock];
+  HWY_ALIGN std::uint32_t states[BlockDraws];
   const auto start = hn::Set(du, seed);
-  for (std::size_t i = 0; i < PositionBlock; i += lanes)
+  for (std::size_t i = 0; i < BlockDraws; i += lanes)
     hn::Store(
         hn::Add(hn::Mul(hn::LoadU(du, Jumps.Multiplier.data() + i), start), hn::LoadU(du, Jumps.Increment.data() + i)),
         du, states + i);
-  const auto blockMultiplier = hn::Set(du, Jumps.Multiplier[PositionBlock - 1]);
-  const auto blockIncrement = hn::Set(du, Jumps.Increment[PositionBlock - 1]);
-  // A draw stays out of the died-out class when its state is above this (or always).
+  const auto blockMultiplier = hn::Set(du, Jumps.Multiplier[BlockDraws - 1]);
+  const auto blockIncrement = hn::Set(du, Jumps.Increment[BlockDraws - 1]);
+  // A draw dies out when its state is at most this (and some can).
   const bool noneDieOut = tables.DiedOutThreshold == 0;
   const auto diedOutAtMost =
       hn::Set(du, static_cast<std::uint32_t>(std::min<std::uint64_t>(tables.DiedOutThreshold, 0x100000000u) - 1));
+  // The positions past a shorter block count as living on: a region's carry
+  // runs out into them, and none reaches back.
+  constexpr std::size_t Last = BlockDraws - 1;
 
   std::size_t found = 0;
   bool beginsAtZero = true;
   while (found < meshes) {
-    std::uint64_t livesOn = 0;
-    for (std::size_t i = 0; i < PositionBlock; i += lanes)
-      livesOn |= BitsOf(hn::Load(du, states + i) > diedOutAtMost) << i;
-    if (noneDieOut) livesOn = ~std::uint64_t{0};
+    const std::uint64_t livesOn = noneDieOut ? ~std::uint64_t{0} : LivingDraws(states, diedOutAtMost);
     const std::uint64_t beginnings = MeshBeginnings(livesOn, beginsAtZero);
-    beginsAtZero = (beginnings >> 63 == 0) || (livesOn >> 63 == 0);
-    for (std::size_t i = 0; i < PositionBlock; i += lanes) {
+    beginsAtZero = (beginnings >> Last & 1) == 0 || (livesOn >> Last & 1) == 0;
+    for (std::size_t i = 0; i < BlockDraws; i += lanes) {
       const auto state = hn::Load(du, states + i);
       found += CompressStates(state, beginnings >> i, classStates + found);
       hn::Store(hn::Add(hn::Mul(state, blockMultiplier), blockIncrement), du, states + i);
@@ -297,9 +333,18 @@ HWY_INLINE std::size_t PackChanging(const TWideStep::TTables& tables, const std:
     const std::uint32_t* plantsAt = reinterpret_cast<const std::uint32_t*>(meshes.data() + k);
     const auto plants = count == lanes ? hn::LoadU(du, plantsAt) : LoadFirst(plantsAt, count);
     const auto classState = hn::LoadU(du, classStates + k);
+#if HWY_TARGET == HWY_WASM
+    // WebAssembly finds unsigned lanes at least a value in two instructions,
+    // below it in four: the keeping draws are found, and the others taken.
+    const std::uint64_t inChunk = (std::uint64_t{1} << count) - 1;
+    const std::uint64_t changing =
+        allChange ? inChunk : ~BitsOf(hn::Mask<DU32>{wasm_u32x4_ge(classState.raw, keepingFrom.raw)}) & inChunk;
+    *changingLanes++ = changing;
+#else
     const auto inChunk = hn::FirstN(du, count);
     const auto changing = allChange ? inChunk : hn::And(classState < keepingFrom, inChunk);
     *changingLanes++ = BitsOf(changing);
+#endif
     CompressStates(classState, changing, changingStates + packed);
     packed += CompressStates(plants, changing, changingPlants + packed);
   }
@@ -460,21 +505,29 @@ HWY_INLINE std::size_t PutBack(std::span<std::int32_t> chunk, const std::uint32_
     const auto plants = whole ? hn::LoadU(du, at) : LoadFirst(at, count);
     // The changed meshes' counts spread out again to their lanes.
     const std::uint64_t bits = *changingLanes++;
+#if HWY_TARGET == HWY_WASM
+    // The spreading clears the other lanes: they keep their plants.
+    const hn::Vec<DU32> counts{
+        wasm_v128_or(ShuffleLanes(hn::LoadU(du, changed + taken), SpreadLanes, bits).raw,
+                     wasm_v128_and(plants.raw, wasm_v128_load(LanesLeftOut[bits & 0xF].data())))};
+#else
     std::uint8_t bytes[8];
     std::memcpy(bytes, &bits, sizeof bytes);  // little-endian: lane i from bit i
-#if HWY_TARGET == HWY_WASM
-    const auto spread = ShuffleLanes(hn::LoadU(du, changed + taken), SpreadLanes, bits);
-#else
     const auto spread = hn::TableLookupLanes(hn::LoadU(du, changed + taken), hn::IndicesFromVec(du, RanksOf(du, bits)));
-#endif
     const auto counts = hn::IfThenElse(hn::LoadMaskBits(du, bytes), spread, plants);
+#endif
     taken += static_cast<std::size_t>(std::popcount(bits));
     if constexpr (Gather) {
       // No lane's sum can exceed the total of all plants, which fits a plant count.
       sum = hn::Add(sum, counts);
       // A whole vector is stored, within what has been read already; the
       // last, part of a vector, no further than its meshes.
+#if HWY_TARGET == HWY_WASM
+      // Found as the lanes not equal to 0, WebAssembly's three instructions for one.
+      const std::uint64_t living = ~BitsOf(counts == hn::Zero(du)) & ((std::uint64_t{1} << count) - 1);
+#else
       const auto living = counts != hn::Zero(du);
+#endif
       std::uint32_t* next = reinterpret_cast<std::uint32_t*>(to + stored);
       if (whole) {
         stored += CompressStates(counts, living, next);
@@ -503,7 +556,7 @@ HWY_INLINE std::size_t Step(TTransition& transition, std::span<std::int32_t> mes
   std::uint32_t& seed = TWideStep::Seed(transition);
   // Each with room for a block's class draws past the last mesh, and one
   // more compressed vector stored from there.
-  constexpr std::size_t Room = ChunkMeshes + PositionBlock + hn::MaxLanes(du);
+  constexpr std::size_t Room = ChunkMeshes + BlockDraws + hn::MaxLanes(du);
   HWY_ALIGN std::uint32_t classStates[Room];
   HWY_ALIGN std::uint32_t changingStates[Room];
   HWY_ALIGN std::uint32_t changingPlants[Room];
