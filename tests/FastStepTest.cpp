@@ -200,7 +200,9 @@ TEST_P(ChangeCountsOn, DiedOutClassAtItsThresholds) {
 }
 
 TEST_P(ChangeCountsOn, ClassChoiceAtEveryCumulativeValue) {
-  for (const Counts& counts : {Counts{1, 1, 1, 1, 1, 1}, Reference, Counts{3, 0, 0, 1, 0, 2}}) {
+  // The last: cumulative values of 1 before the last class, whose thresholds
+  // lie past every state, even the largest.
+  for (const Counts& counts : {Counts{1, 1, 1, 1, 1, 1}, Reference, Counts{3, 0, 0, 1, 0, 2}, OnlyClass(2)}) {
     const TTransition transition = MakeTransition(counts, 0);
     for (double cumulative : transition.Cumulative()) {
       const auto edge = static_cast<std::int64_t>(std::ceil(cumulative * 0x1p32));
@@ -333,7 +335,7 @@ TEST(WideStep, ChosenWhereVectorsHave256BitsOrMore) {
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_EQ(WideStepPreferred(), name == "AVX2" || name == "AVX3" || name == "AVX3_DL") << name;
 #else
-    EXPECT_EQ(WideStepPreferred(), name != "EMU128" && name != "SCALAR" && name != "WASM") << name;
+    EXPECT_EQ(WideStepPreferred(), name != "EMU128" && name != "SCALAR") << name;
 #endif
   }
   ForceWideStepTarget(0);
