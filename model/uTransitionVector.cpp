@@ -110,28 +110,24 @@ using DI32 = hn::ScalableTag<std::int32_t>;
 #if HWY_TARGET == HWY_WASM
 // Highway's WebAssembly target moves lanes and reads masks byte by byte
 // through memory (the engines' shuffle was once faulty); every current
-// engine has it right, so the step shuffles with it itself. Each table,
-// indexed by a choice of the 4 lanes, gives the byte indices of a shuffle.
+// engine has it right, so the step shuffles with it itself: it packs lanes
+// with CompressLanes (model/WasmLanes.h) and spreads them by the table here.
 using TLaneShuffles = std::array<std::array<std::uint8_t, 16>, 16>;
-// The lanes the choice selects moved to the front in order (packing), or
-// the first lanes spread to those it selects (spreading); the rest zero.
-constexpr TLaneShuffles LaneShuffles(bool spread) {
+// For each choice of the 4 lanes, the byte indices of a shuffle that spreads
+// the first lanes to those it selects, the rest zero.
+constexpr TLaneShuffles SpreadLanes = [] {
   TLaneShuffles table{};
   for (unsigned m = 0; m < table.size(); ++m) {
     table[m].fill(0x80);
     unsigned k = 0;
     for (unsigned lane = 0; lane < 4; ++lane) {
       if ((m >> lane & 1) == 0) continue;
-      const unsigned to = spread ? lane : k;
-      const unsigned from = spread ? k : lane;
-      for (unsigned b = 0; b < 4; ++b) table[m][4 * to + b] = static_cast<std::uint8_t>(4 * from + b);
+      for (unsigned b = 0; b < 4; ++b) table[m][4 * lane + b] = static_cast<std::uint8_t>(4 * k + b);
       ++k;
     }
   }
   return table;
-}
-constexpr TLaneShuffles PackedLanes = LaneShuffles(false);
-constexpr TLaneShuffles SpreadLanes = LaneShuffles(true);
+}();
 // For each choice, the lanes it leaves out, all bits set: read from memory,
 // where the compiler would make a test of the table's top bits a shift of
 // bytes, which the engines emulate in several instructions.
@@ -141,10 +137,6 @@ constexpr TLaneShuffles LanesLeftOut = [] {
     for (unsigned b = 0; b < 16; ++b) table[m][b] = (m >> (b / 4) & 1) == 0 ? 0xFF : 0;
   return table;
 }();
-
-HWY_INLINE hn::Vec<DU32> ShuffleLanes(hn::Vec<DU32> v, const TLaneShuffles& table, std::uint64_t bits) {
-  return hn::Vec<DU32>{wasm_i8x16_swizzle(v.raw, wasm_v128_load(table[bits & 0xF].data()))};
-}
 #endif
 
 // Bits of the lanes `mask` selects, lane i as bit i.
@@ -184,7 +176,7 @@ HWY_INLINE std::size_t CompressStates(hn::Vec<DU32> states, std::uint64_t bits, 
   hn::StoreU(hn::TableLookupLanes(states, hn::IndicesFromVec(du, lanes)), du, to);
   return static_cast<std::size_t>(std::popcount(selected));
 #elif HWY_TARGET == HWY_WASM
-  hn::StoreU(ShuffleLanes(states, PackedLanes, bits), du, to);
+  hn::StoreU(hn::Vec<DU32>{CompressLanes(states.raw, static_cast<unsigned>(bits))}, du, to);
   return static_cast<std::size_t>(std::popcount(bits & 0xF));
 #else
   std::uint8_t bytes[8];
@@ -507,9 +499,9 @@ HWY_INLINE std::size_t PutBack(std::span<std::int32_t> chunk, const std::uint32_
     const std::uint64_t bits = *changingLanes++;
 #if HWY_TARGET == HWY_WASM
     // The spreading clears the other lanes: they keep their plants.
-    const hn::Vec<DU32> counts{
-        wasm_v128_or(ShuffleLanes(hn::LoadU(du, changed + taken), SpreadLanes, bits).raw,
-                     wasm_v128_and(plants.raw, wasm_v128_load(LanesLeftOut[bits & 0xF].data())))};
+    const hn::Vec<DU32> counts{wasm_v128_or(
+        wasm_i8x16_swizzle(hn::LoadU(du, changed + taken).raw, wasm_v128_load(SpreadLanes[bits & 0xF].data())),
+        wasm_v128_and(plants.raw, wasm_v128_load(LanesLeftOut[bits & 0xF].data())))};
 #else
     std::uint8_t bytes[8];
     std::memcpy(bytes, &bits, sizeof bytes);  // little-endian: lane i from bit i

@@ -95,8 +95,8 @@ HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTabl
                                   plants, wasm_i64x2_extend_low_i32x4(diedOut), certainLow);
     const v128_t high =
         pairCounts(wasm_i64x2_shuffle(b2, b3, 0, 2), wasm_i64x2_shuffle(b2, b3, 1, 3),
-                   wasm_i32x4_shuffle(ratioState, ratioState, 2, 3, 2, 3), wasm_i32x4_shuffle(plants, plants, 2, 3, 2, 3),
-                   wasm_i64x2_extend_high_i32x4(diedOut), certainHigh);
+                   wasm_i32x4_shuffle(ratioState, ratioState, 2, 3, 2, 3),
+                   wasm_i32x4_shuffle(plants, plants, 2, 3, 2, 3), wasm_i64x2_extend_high_i32x4(diedOut), certainHigh);
     if (!wasm_i64x2_all_true(wasm_v128_and(certainLow, certainHigh))) [[unlikely]] {
       // All four meshes by the rules' own steps.
       for (std::size_t j = k; j < std::min(count, k + Lanes); ++j) {
