@@ -328,7 +328,9 @@ TEST_P(ChangeCountsOn, PopulationWithEmptyMeshesBetweenLivingOnes) {
 INSTANTIATE_TEST_SUITE_P(EveryPath, ChangeCountsOn, ::testing::ValuesIn(StepPaths()), TByName());
 
 #ifdef VANTERRA_VECTOR_STEP
-TEST(WideStep, ChosenWhereVectorsHave256BitsOrMore) {
+// On x86 from 256-bit vectors on; elsewhere on every vector instruction set,
+// WebAssembly's four lanes too (bench/StepUnderNode.cpp times the two there).
+TEST(WideStep, ChosenWhereItIsTheQuickerPath) {
   for (const std::int64_t target : WideStepTargets()) {
     ForceWideStepTarget(target);
     const std::string name = WideStepTargetName();
