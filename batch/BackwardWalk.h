@@ -37,24 +37,24 @@ constexpr std::int32_t MaxPlants = ClassPlants.back();
 constexpr std::size_t LastRange = ChangeBounds.size() - 2;
 static_assert(ChangeBounds[LastRange] == 1.0 && ChangeBounds.back() == 1.0, "the last class keeps a mesh as it is");
 
-// One point x at which a count's Integral is read: k = round(x), and x - k + 1/2.
-struct TIntegralPoint {
-  std::int32_t K = 0;
-  double Offset = 0;
-};
-
+// What the walk reads of one count, packed (80 bytes where a point a struct
+// took 112): the walk reads the whole table every period.
 struct TCountGeometry {
   double InverseP = 0;
-  // The first range class whose upper bound lies above 1 / sqrt(p): the
-  // classes before it always empty the mesh.
-  std::size_t FirstLiving = LastRange + 1;
-  // How much of that class's ratio range lies below 1 / sqrt(p).
+  // How much of the first living class's ratio range (see FirstLivingClass)
+  // lies below 1 / sqrt(p).
   double DyingLength = 0;
+  // The points x at which the count's Integral is read: p * max(1 / sqrt(p),
+  // lower bound of the first living class), then p times each upper bound
+  // from it on; for each, k = round(x) and x - k + 1/2.
+  std::array<double, LastRange + 1> Offsets{};
+  std::array<std::int32_t, LastRange + 1> Ks{};
   std::int32_t DiedOutTo = 0;
-  // p * max(1 / sqrt(p), lower bound of FirstLiving), then p times each upper
-  // bound from FirstLiving on.
-  std::array<TIntegralPoint, LastRange + 1> Points{};
 };
+
+// The first range class whose upper bound lies above 1 / sqrt(p): the
+// classes before it always empty the mesh; LastRange + 1 where none does.
+std::size_t FirstLivingClass(std::int32_t p);
 
 class TGeometryTable {
  public:

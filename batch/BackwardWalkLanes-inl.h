@@ -8,11 +8,13 @@
 // Longer than 300 lines because it is one walk: its period, its buffers and
 // its calls must be compiled together once for each instruction set.
 // Several walks side by side: their values lie next to each other,
-// [count][lane], so that one load of a count's geometry serves every lane,
-// and the lanes' operations, the same in the same order for each, run
-// together in blocks of lanes (a double for one walk, a vector for more),
-// so each lane gives bit for bit what a walk of its shares alone gives. A
-// block supports +, - and * with blocks and with doubles, and TBlock{} is 0.
+// [count][lane], so that one load of a count's geometry serves every lane
+// (each count's values followed by their partners, the sums the walk reads
+// with them, so that one place serves both), and the lanes' operations, the
+// same in the same order for each, run together in blocks of lanes (a double
+// for one walk, a vector for more), so each lane gives bit for bit what a
+// walk of its shares alone gives. A block supports +, - and * with blocks
+// and with doubles, and TBlock{} is 0.
 // How many lanes one block holds: a block type other than double says so.
 template <typename TBlock>
 constexpr std::size_t LanesPerBlock = 1;
@@ -33,9 +35,27 @@ struct TLaneLayout {
     std::memcpy(lanes.data(), blocks, sizeof lanes);
     return lanes;
   }
-  // Where the blocks of count p begin.
-  static std::size_t At(std::int32_t p) { return static_cast<std::size_t>(p) * Blocks; }
+  // Where the blocks of count p begin, and how far after them their
+  // partners' (the sums read with them) begin.
+  static constexpr std::size_t Partner = Blocks;
+  static constexpr std::size_t At(std::int32_t p) { return static_cast<std::size_t>(p) * 2 * Blocks; }
 };
+
+// Where the page runs, the WebAssembly engine places each load of a count
+// at the count's start and the arithmetic on it just before the count's
+// stores, so that the values of every point are held at once: the weights
+// and the running sum no longer fit the registers and are read back from
+// the stack on every count. A store of each point's partial sum, which the
+// engine makes in its place, holds each point's arithmetic beside its loads.
+// Elsewhere the compiler orders the instructions itself, and this is nothing.
+template <typename TBlock>
+inline void KeepInOrder([[maybe_unused]] const TBlock& partial) {
+#ifdef __wasm__
+  double lane;
+  std::memcpy(&lane, &partial, sizeof lane);
+  [[maybe_unused]] volatile double kept = lane;
+#endif
+}
 
 // One period of the backward walk for the shares of each lane.
 template <typename TBlock, std::size_t Blocks>
@@ -81,15 +101,16 @@ class TBackwardPeriod {
   }
 
   // P(a mesh of p plants is empty after one period more) in each lane, from
-  // the old values and their running sums, into next at p; and, where
-  // WithPlants, its expected plants after one period more from the old
-  // expected plants and their sums from below (see PlantSumsFromBelow), into
-  // nextPlants at p. The two share the count's geometry and weights: the
-  // operator is one and the same, and a mesh emptied counts 1 in the one and
-  // 0 in the other. REQUIRES: FirstLiving == geometry[p].FirstLiving.
+  // the old values and their running sums (their partners), into next at p;
+  // and, where WithPlants, its expected plants after one period more from
+  // the old expected plants and their sums from below (see
+  // PlantSumsFromBelow), into nextPlants at p. The two share the count's
+  // geometry and weights: the operator is one and the same, and a mesh
+  // emptied counts 1 in the one and 0 in the other.
+  // REQUIRES: FirstLiving == FirstLivingClass(p).
   template <std::size_t FirstLiving, bool WithEmpty, bool WithPlants>
-  void Next(std::int32_t p, const TCountGeometry& g, const TBlock* old, const TBlock* oldAbove, TBlock* next,
-            const TBlock* oldPlants, const TBlock* oldBelow, TBlock* nextPlants) const {
+  void Next(std::int32_t p, const TCountGeometry& g, const TBlock* old, TBlock* next, const TBlock* oldPlants,
+            TBlock* nextPlants) const {
     [[maybe_unused]] TBlocks sum;
     [[maybe_unused]] TBlocks plants;
     if constexpr (WithEmpty) {
@@ -111,21 +132,24 @@ class TBackwardPeriod {
       [[maybe_unused]] TBlocks reachedPlants{};
 #pragma GCC unroll 8
       for (std::size_t i = 0; i <= LastRange + 1 - FirstLiving; ++i) {
-        const TIntegralPoint& x = g.Points[i];
+        const std::int32_t k = g.Ks[i];
+        const double offset = g.Offsets[i];
         const TBlocks& weight = FPointWeights[FirstLiving][i];
         if constexpr (WithEmpty) {
-          const TBlock* empty = old + TLayout::At(x.K);
-          const TBlock* above = oldAbove + TLayout::At(x.K);
+          const TBlock* empty = old + TLayout::At(k);
+          const TBlock* above = empty + TLayout::Partner;
 #pragma GCC unroll 4
-          for (std::size_t b = 0; b < Blocks; ++b) reached[b] += weight[b] * (above[b] - empty[b] * x.Offset);
+          for (std::size_t b = 0; b < Blocks; ++b) reached[b] += weight[b] * (above[b] - empty[b] * offset);
+          KeepInOrder(reached[0]);
         }
         if constexpr (WithPlants) {
           // The integral from x to the top is the integral over all counts
           // less the one from the bottom to x, and the weights sum to 0.
-          const TBlock* held = oldPlants + TLayout::At(x.K);
-          const TBlock* below = oldBelow + TLayout::At(x.K);
+          const TBlock* held = oldPlants + TLayout::At(k);
+          const TBlock* below = held + TLayout::Partner;
 #pragma GCC unroll 4
-          for (std::size_t b = 0; b < Blocks; ++b) reachedPlants[b] += weight[b] * (below[b] - held[b] * x.Offset);
+          for (std::size_t b = 0; b < Blocks; ++b) reachedPlants[b] += weight[b] * (below[b] - held[b] * offset);
+          KeepInOrder(reachedPlants[0]);
         }
       }
       if constexpr (WithEmpty) {
@@ -164,17 +188,18 @@ class TBackwardPeriod {
   std::array<std::array<TBlocks, LastRange + 1>, LastRange + 1> FPointWeights{};
 };
 
-// The sums from below of the expected plants, negated: below[p] = -(plants[0]
-// + ... + plants[p - 1]), so that Next reads them as it reads the empty
-// probabilities' sums from the top. The expected plants grow with the count,
-// so sums from the bottom lose no more than the rounding of the values they
-// span; sums from the top would lose the small counts' values in the large ones.
+// The sums from below of the expected plants, negated, as the plants'
+// partners: below[p] = -(plants[0] + ... + plants[p - 1]), so that Next reads
+// them as it reads the empty probabilities' sums from the top. The expected
+// plants grow with the count, so sums from the bottom lose no more than the
+// rounding of the values they span; sums from the top would lose the small
+// counts' values in the large ones.
 template <typename TBlock, std::size_t Blocks>
-void PlantSumsFromBelow(const TBlock* plants, TBlock* below) {
+void PlantSumsFromBelow(TBlock* plants) {
   using TLayout = TLaneLayout<TBlock, Blocks>;
   std::array<TBlock, Blocks> sum{};
   for (std::int32_t p = 0; p <= MaxPlants; ++p) {
-    std::copy(sum.begin(), sum.end(), below + TLayout::At(p));
+    std::copy(sum.begin(), sum.end(), plants + TLayout::At(p) + TLayout::Partner);
     const TBlock* value = plants + TLayout::At(p);
 #pragma GCC unroll 4
     for (std::size_t b = 0; b < Blocks; ++b) sum[b] = sum[b] - value[b];
@@ -195,32 +220,28 @@ void WalkBackwards(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
   const TCountGeometry* counts = geometry.Counts();
   const TBackwardPeriod<TBlock, Blocks> step(shares);
 
-  // Two generations of the empty probabilities and their sums from the top,
-  // and, while the plants are walked, of the expected plants and their sums
+  // Two generations of the empty probabilities with their sums from the top,
+  // and, while the plants are walked, of the expected plants with their sums
   // from below. The first period reads no empty probability, so only the
   // empty count's certainty is set before it; every other value is written
   // before it is read. The plants start as the counts themselves.
-  constexpr std::size_t Size = (MaxPlants + 1) * Blocks;
+  constexpr std::size_t Size = TLayout::At(MaxPlants + 1);
   // One buffer a thread, kept from walk to walk: a buffer this large made
   // aligned for every walk is one the C library's heap may not take back
   // (each walk's new one left beside the last), so that a list of many taxa
   // would hold a buffer for each.
-  thread_local const std::unique_ptr<TBlock[]> buffers(new TBlock[8 * Size]);
+  thread_local const std::unique_ptr<TBlock[]> buffers(new TBlock[4 * Size]);
   TBlock* old = buffers.get();
-  TBlock* oldAbove = old + Size;
-  TBlock* next = oldAbove + Size;
-  TBlock* nextAbove = next + Size;
-  TBlock* oldPlants = plantPeriods > 0 ? nextAbove + Size : nullptr;
-  TBlock* oldBelow = plantPeriods > 0 ? oldPlants + Size : nullptr;
-  TBlock* nextPlants = plantPeriods > 0 ? oldBelow + Size : nullptr;
-  TBlock* nextBelow = plantPeriods > 0 ? nextPlants + Size : nullptr;
+  TBlock* next = old + Size;
+  TBlock* oldPlants = plantPeriods > 0 ? next + Size : nullptr;
+  TBlock* nextPlants = plantPeriods > 0 ? oldPlants + Size : nullptr;
   std::fill(old, old + Blocks, TBlock{} + 1.0);
   std::fill(next, next + Blocks, TBlock{} + 1.0);
   if (plantPeriods > 0) {
     for (std::int32_t p = 0; p <= MaxPlants; ++p)
-      std::fill(oldPlants + TLayout::At(p), oldPlants + TLayout::At(p + 1), TBlock{} + static_cast<double>(p));
+      std::fill_n(oldPlants + TLayout::At(p), Blocks, TBlock{} + static_cast<double>(p));
     std::fill(nextPlants, nextPlants + Blocks, TBlock{});
-    PlantSumsFromBelow<TBlock, Blocks>(oldPlants, oldBelow);
+    PlantSumsFromBelow<TBlock, Blocks>(oldPlants);
   }
 
   // The new values of the counts from the top down, each added to the sum
@@ -237,33 +258,28 @@ void WalkBackwards(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
       const TStep* const walkStep = &step;
       const TCountGeometry* const geometryOf = counts;
       const TBlock* const oldValues = old;
-      const TBlock* const oldSums = oldAbove;
       TBlock* const values = next;
-      TBlock* const sums = nextAbove;
       const TBlock* const oldHeld = oldPlants;
-      const TBlock* const oldHeldBelow = oldBelow;
       TBlock* const held = nextPlants;
       TBlocks sum = sumAbove;
       for (std::int32_t p = last; p >= first; --p) {
-        valuesAt.template operator()<FirstLiving>(*walkStep, p, geometryOf[p], oldValues, oldSums, values, oldHeld,
-                                                  oldHeldBelow, held);
-        const TBlock* value = values + TLayout::At(p);
+        valuesAt.template operator()<FirstLiving>(*walkStep, p, geometryOf[p], oldValues, values, oldHeld, held);
+        TBlock* value = values + TLayout::At(p);
 #pragma GCC unroll 4
         for (std::size_t b = 0; b < Blocks; ++b) sum[b] += value[b];
-        std::copy(sum.begin(), sum.end(), sums + TLayout::At(p));
+        std::copy(sum.begin(), sum.end(), value + TLayout::Partner);
       }
       sumAbove = sum;
     });
 #pragma GCC unroll 4
-    for (std::size_t b = 0; b < Blocks; ++b) nextAbove[b] = sumAbove[b] + next[b];
+    for (std::size_t b = 0; b < Blocks; ++b) next[TLayout::Partner + b] = sumAbove[b] + next[b];
   };
   // The values at the starting counts alone, where no later period reads the others.
   const auto atStartingCounts = [&]<bool WithEmpty, bool WithPlants>() VANTERRA_LANES_ATTR {
     for (std::int32_t p : ClassPlants) {
       geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) VANTERRA_LANES_ATTR {
         if (first <= p && p <= last)
-          step.template Next<FirstLiving, WithEmpty, WithPlants>(p, counts[p], old, oldAbove, next, oldPlants, oldBelow,
-                                                                 nextPlants);
+          step.template Next<FirstLiving, WithEmpty, WithPlants>(p, counts[p], old, next, oldPlants, nextPlants);
       });
     }
   };
@@ -277,31 +293,29 @@ void WalkBackwards(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
         atStartingCounts.template operator()<true, false>();
     } else if (period == 1 && plantsEverywhere) {
       walkDown([]<std::size_t FirstLiving>(const TStep& s, std::int32_t p, const TCountGeometry& g, const TBlock*,
-                                           const TBlock*, TBlock* values, const TBlock* oldHeld,
-                                           const TBlock* oldHeldBelow, TBlock* held) VANTERRA_LANES_ATTR {
+                                           TBlock* values, const TBlock* oldHeld, TBlock* held) VANTERRA_LANES_ATTR {
         s.template EmptyFirst<FirstLiving>(p, g, values);
-        s.template Next<FirstLiving, false, true>(p, g, nullptr, nullptr, nullptr, oldHeld, oldHeldBelow, held);
+        s.template Next<FirstLiving, false, true>(p, g, nullptr, nullptr, oldHeld, held);
       });
     } else if (period == 1) {
       walkDown([]<std::size_t FirstLiving>(const TStep& s, std::int32_t p, const TCountGeometry& g, const TBlock*,
-                                           const TBlock*, TBlock* values, const TBlock*, const TBlock*, TBlock*)
+                                           TBlock* values, const TBlock*, TBlock*)
                    VANTERRA_LANES_ATTR { s.template EmptyFirst<FirstLiving>(p, g, values); });
     } else if (plantsEverywhere) {
       walkDown([]<std::size_t FirstLiving>(const TStep& s, std::int32_t p, const TCountGeometry& g,
-                                           const TBlock* oldValues, const TBlock* oldSums, TBlock* values,
-                                           const TBlock* oldHeld, const TBlock* oldHeldBelow,
-                                           TBlock* held) VANTERRA_LANES_ATTR {
-        s.template Next<FirstLiving, true, true>(p, g, oldValues, oldSums, values, oldHeld, oldHeldBelow, held);
-      });
+                                           const TBlock* oldValues, TBlock* values, const TBlock* oldHeld, TBlock* held)
+                   VANTERRA_LANES_ATTR {
+                     s.template Next<FirstLiving, true, true>(p, g, oldValues, values, oldHeld, held);
+                   });
     } else {
       walkDown([]<std::size_t FirstLiving>(const TStep& s, std::int32_t p, const TCountGeometry& g,
-                                           const TBlock* oldValues, const TBlock* oldSums, TBlock* values,
-                                           const TBlock*, const TBlock*, TBlock*) VANTERRA_LANES_ATTR {
-        s.template Next<FirstLiving, true, false>(p, g, oldValues, oldSums, values, nullptr, nullptr, nullptr);
-      });
+                                           const TBlock* oldValues, TBlock* values, const TBlock*, TBlock*)
+                   VANTERRA_LANES_ATTR {
+                     s.template Next<FirstLiving, true, false>(p, g, oldValues, values, nullptr, nullptr);
+                   });
     }
     if (period == plantPeriods && period < periods) atStartingCounts.template operator()<false, true>();
-    if (plantsEverywhere) PlantSumsFromBelow<TBlock, Blocks>(nextPlants, nextBelow);
+    if (plantsEverywhere) PlantSumsFromBelow<TBlock, Blocks>(nextPlants);
 
     // The values are sums of many rounded products: keep each a probability,
     // and the plants no fewer than none.
@@ -316,9 +330,7 @@ void WalkBackwards(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
     }
     if (!onPeriod(period, empty, plants)) return;
     std::swap(old, next);
-    std::swap(oldAbove, nextAbove);
     std::swap(oldPlants, nextPlants);
-    std::swap(oldBelow, nextBelow);
   }
 }
 

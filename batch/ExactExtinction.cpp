@@ -124,31 +124,38 @@ class TNextDistribution {
 
 namespace backward_walk {
 
+std::size_t FirstLivingClass(std::int32_t p) {
+  const double survivesFrom = 1.0 / std::sqrt(static_cast<double>(p));
+  std::size_t first = LastRange + 1;
+  for (std::size_t cls = LastRange; cls >= 1 && ChangeBounds[cls] > survivesFrom; --cls) first = cls;
+  return first;
+}
+
 TGeometryTable::TGeometryTable() : FCounts(MaxPlants + 1) {
   for (std::int32_t p = 1; p <= MaxPlants; ++p) {
     TCountGeometry& g = FCounts[p];
     g.InverseP = 1.0 / p;
     const double survivesFrom = 1.0 / std::sqrt(static_cast<double>(p));
-    for (std::size_t cls = LastRange; cls >= 1 && ChangeBounds[cls] > survivesFrom; --cls) g.FirstLiving = cls;
+    const std::size_t firstLiving = FirstLivingClass(p);
     const double diedOut = p * ChangeBounds[0];
     g.DiedOutTo = diedOut >= 1.0 ? RoundedCount(diedOut) : 0;
-    if (g.FirstLiving > LastRange) continue;
-    const double lower = ChangeBounds[g.FirstLiving - 1];
+    if (firstLiving > LastRange) continue;
+    const double lower = ChangeBounds[firstLiving - 1];
     const double from = std::max(lower, survivesFrom);
     g.DyingLength = from - lower;
-    const auto point = [p](double ratio) {
+    const auto point = [p, &g](std::size_t i, double ratio) {
       const double x = p * ratio;
       const std::int32_t k = RoundedCount(x);
-      return TIntegralPoint{k, x - k + 0.5};
+      g.Ks[i] = k;
+      g.Offsets[i] = x - k + 0.5;
     };
-    g.Points[0] = point(from);
-    for (std::size_t cls = g.FirstLiving; cls <= LastRange; ++cls)
-      g.Points[cls - g.FirstLiving + 1] = point(ChangeBounds[cls]);
+    point(0, from);
+    for (std::size_t cls = firstLiving; cls <= LastRange; ++cls) point(cls - firstLiving + 1, ChangeBounds[cls]);
   }
   // The first living class falls as counts grow: a few runs of counts share one.
   for (std::int32_t p = 1; p <= MaxPlants; ++p) {
-    if (FRuns.empty() || FRuns.back().FirstLiving != FCounts[p].FirstLiving)
-      FRuns.push_back(TRun{p, p, FCounts[p].FirstLiving});
+    const std::size_t firstLiving = FirstLivingClass(p);
+    if (FRuns.empty() || FRuns.back().FirstLiving != firstLiving) FRuns.push_back(TRun{p, p, firstLiving});
     FRuns.back().Last = p;
   }
 }
