@@ -617,7 +617,11 @@ TEST_F(BatchProgram, FewerWorkersWhereThreadsCannotStart) {
   const fs::path list = Write("list.csv", List);
   fs::permissions(dir, fs::perms::all);
   const TResult all = Run("--quiet -j 3 " + Quoted(list));
-  const TResult limited = RunAsAnotherUser("--quiet -j 300 " + Quoted(list), "prlimit --nproc=3");
+  // The limit counts every process of that user, also those of tests running
+  // beside this one: so a sanitized build's leak check, which needs a thread
+  // of its own at the end, may find none to start, and is left out.
+  const TResult limited =
+      RunAsAnotherUser("--quiet -j 300 " + Quoted(list), "env ASAN_OPTIONS=detect_leaks=0 prlimit --nproc=3");
   EXPECT_EQ(limited.Status, 0) << limited.Err;
   EXPECT_NE(limited.Err.find(" workers started: Resource temporarily unavailable\n"), std::string::npos) << limited.Err;
   EXPECT_EQ(limited.Out, all.Out);
