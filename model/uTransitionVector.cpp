@@ -320,8 +320,8 @@ HWY_INLINE std::size_t PackChanging(const TWideStep::TTables& tables, const std:
   const auto keepingFrom =
       hn::Set(du, static_cast<std::uint32_t>(std::min<std::uint64_t>(tables.KeepingThreshold, 0xFFFFFFFFu)));
   std::size_t packed = 0;
-  for (std::size_t k = 0; k < meshes.size(); k += lanes) {
-    const std::size_t count = std::min(lanes, meshes.size() - k);
+  // A vector of meshes from k on, `count` of them.
+  const auto pack = [&](std::size_t k, std::size_t count) HWY_ATTR {
     const std::uint32_t* plantsAt = reinterpret_cast<const std::uint32_t*>(meshes.data() + k);
     const auto plants = count == lanes ? hn::LoadU(du, plantsAt) : LoadFirst(plantsAt, count);
     const auto classState = hn::LoadU(du, classStates + k);
@@ -339,7 +339,11 @@ HWY_INLINE std::size_t PackChanging(const TWideStep::TTables& tables, const std:
 #endif
     CompressStates(classState, changing, changingStates + packed);
     packed += CompressStates(plants, changing, changingPlants + packed);
-  }
+  };
+  // Whole vectors, then what is left: the loop tests no length.
+  std::size_t k = 0;
+  for (; k + lanes <= meshes.size(); k += lanes) pack(k, lanes);
+  if (k < meshes.size()) pack(k, meshes.size() - k);
   return packed;
 }
 
@@ -490,8 +494,8 @@ HWY_INLINE std::size_t PutBack(std::span<std::int32_t> chunk, const std::uint32_
   const std::size_t lanes = hn::Lanes(du);
   std::size_t stored = 0;
   std::size_t taken = 0;
-  for (std::size_t k = 0; k < chunk.size(); k += lanes) {
-    const std::size_t count = std::min(lanes, chunk.size() - k);
+  // A vector of meshes from k on, `count` of them.
+  const auto putBack = [&](std::size_t k, std::size_t count) HWY_ATTR {
     const bool whole = count == lanes;
     std::uint32_t* at = reinterpret_cast<std::uint32_t*>(chunk.data() + k);
     const auto plants = whole ? hn::LoadU(du, at) : LoadFirst(at, count);
@@ -534,7 +538,11 @@ HWY_INLINE std::size_t PutBack(std::span<std::int32_t> chunk, const std::uint32_
     } else {
       StoreFirst(du, counts, count, at);
     }
-  }
+  };
+  // Whole vectors, then what is left: the loop tests no length.
+  std::size_t k = 0;
+  for (; k + lanes <= chunk.size(); k += lanes) putBack(k, lanes);
+  if (k < chunk.size()) putBack(k, chunk.size() - k);
   return Gather ? stored : chunk.size();
 }
 
