@@ -80,9 +80,14 @@ class Workbench(BrowserTest):
             os.remove(os.path.join(self.downloads, name))
         self.by_id(button).click()
 
+        # The browser may reserve the file's name with an empty file at the
+        # start and write into a .crdownload beside it, renamed over it at the
+        # end; every download here has something in it.
         def finished():
-            names = [n for n in os.listdir(self.downloads) if not n.endswith('.crdownload')]
-            return names[0] if names else None
+            names = os.listdir(self.downloads)
+            if len(names) != 1 or names[0].endswith('.crdownload'):
+                return None
+            return names[0] if os.path.getsize(os.path.join(self.downloads, names[0])) > 0 else None
         name = self.wait(finished, 30, 'the download')
         with open(os.path.join(self.downloads, name), 'rb') as f:
             return name, f.read()
