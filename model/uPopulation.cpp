@@ -1,7 +1,6 @@
 #include "model/uPopulation.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <limits>
 #include <new>
@@ -10,9 +9,6 @@
 #include "model/uTransition.h"
 #ifdef VANTERRA_VECTOR_STEP
 #include "model/uTransitionVector.h"
-#endif
-#ifdef __wasm_simd128__
-#include "model/WasmLanes.h"
 #endif
 
 namespace {
@@ -73,23 +69,7 @@ void TPopulation::Step(TTransition& transition) {
     for (std::size_t base = 0; base < before; base += Block) {
       const std::span<std::int32_t> block(FMeshes.data() + base, std::min(Block, before - base));
       transition.ChangeCounts(block);
-      std::size_t i = 0;
-#ifdef __wasm_simd128__
-      // Four meshes at a time: the living ones packed and stored whole, at or
-      // before the meshes just read. No lane's sum exceeds the total of all plants.
-      v128_t sums = wasm_i32x4_splat(0);
-      for (; i + 4 <= block.size(); i += 4) {
-        const v128_t plants = wasm_v128_load(block.data() + i);
-        const unsigned bits = static_cast<unsigned>(wasm_i32x4_bitmask(wasm_i32x4_gt(plants, wasm_i32x4_splat(0))));
-        wasm_v128_store(FMeshes.data() + living, CompressLanes(plants, bits));
-        living += static_cast<std::size_t>(std::popcount(bits));
-        sums = wasm_i32x4_add(sums, plants);
-      }
-      total += std::int64_t{wasm_i32x4_extract_lane(sums, 0)} + wasm_i32x4_extract_lane(sums, 1) +
-               wasm_i32x4_extract_lane(sums, 2) + wasm_i32x4_extract_lane(sums, 3);
-#endif
-      for (; i < block.size(); ++i) {
-        const std::int32_t plants = block[i];
+      for (const std::int32_t plants : block) {
         FMeshes[living] = plants;
         living += plants > 0;
         total += plants;

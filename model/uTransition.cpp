@@ -21,11 +21,6 @@
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(VANTERRA_PORTABLE_STEP)
 #include <emmintrin.h>
 #define VANTERRA_SSE2 1
-#define VANTERRA_SHORTCUT_PAIRS 1
-#elif defined(__wasm_simd128__) && !defined(VANTERRA_PORTABLE_STEP)
-#include "model/WasmLanes.h"
-#define VANTERRA_WASM_SIMD 1
-#define VANTERRA_SHORTCUT_PAIRS 1
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -130,37 +125,6 @@ inline bool TTransition::ShortcutPair(const TClassRatio& a, const TClassRatio& b
   // The survival mask's 64-bit lanes, narrowed to the two 32-bit results.
   const __m128i kept = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(survival, _mm_set1_pd(1.0))), 0x08);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(outcomes), _mm_and_si128(rounded, kept));
-  return true;
-}
-#elif defined(VANTERRA_WASM_SIMD)
-// The same two meshes at once in WebAssembly's two double lanes, by the same
-// operations in the same order.
-inline bool TTransition::ShortcutPair(const TClassRatio& a, const TClassRatio& b, const std::int32_t plants[2],
-                                      const std::uint32_t ratioStates[2], std::int32_t outcomes[2]) {
-  const v128_t lower = wasm_f64x2_make(a.Lower, b.Lower);
-  const v128_t width = wasm_f64x2_make(a.StateWidth, b.StateWidth);
-  const v128_t byRatio = wasm_f64x2_make(a.TestByRatio, b.TestByRatio);
-  const v128_t byOne = wasm_f64x2_make(a.TestByOne, b.TestByOne);
-  const v128_t state = wasm_f64x2_convert_low_u32x4(wasm_v128_load64_zero(ratioStates));
-  const v128_t plantPair = wasm_f64x2_convert_low_i32x4(wasm_v128_load64_zero(plants));
-
-  const v128_t half = wasm_f64x2_splat(0.5);
-  const v128_t one = wasm_f64x2_splat(1.0);
-  const v128_t guard = wasm_f64x2_splat(DecisionGuard);
-  const v128_t ratio = wasm_f64x2_add(lower, wasm_f64x2_mul(state, width));
-  const v128_t scaled = wasm_f64x2_mul(plantPair, ratio);
-  const v128_t survival = wasm_f64x2_mul(scaled, wasm_f64x2_add(byOne, wasm_f64x2_mul(byRatio, ratio)));
-  const v128_t plusHalf = wasm_f64x2_add(scaled, half);
-  // Truncation as the conversion to a count does it: every value here is
-  // below 2^31, so the truncated double is that count exactly.
-  const v128_t rounded = wasm_f64x2_trunc(plusHalf);
-  const v128_t fromEdge = wasm_f64x2_sub(half, wasm_f64x2_abs(wasm_f64x2_sub(wasm_f64x2_sub(plusHalf, rounded), half)));
-  const v128_t certain = wasm_v128_and(wasm_f64x2_gt(wasm_f64x2_abs(wasm_f64x2_sub(survival, one)), guard),
-                                       wasm_f64x2_gt(fromEdge, wasm_f64x2_mul(scaled, guard)));
-  if (!wasm_i64x2_all_true(certain)) [[unlikely]]
-    return false;
-  const v128_t kept = wasm_v128_and(rounded, wasm_f64x2_ge(survival, one));
-  wasm_v128_store64_lane(outcomes, CountsOfWholeDoubles(kept), 0);
   return true;
 }
 #endif
@@ -343,7 +307,7 @@ void TTransition::ChangeCountsInBlocks(std::span<std::int32_t> meshes) {
     }
 
     std::size_t k = 0;
-#ifdef VANTERRA_SHORTCUT_PAIRS
+#ifdef VANTERRA_SSE2
     for (; k + 1 < changingCount; k += 2) {
       const std::int32_t plants[2] = {block[changing[k]], block[changing[k + 1]]};
       const std::uint32_t ratioStates[2] = {RatioState(classStates[k]), RatioState(classStates[k + 1])};

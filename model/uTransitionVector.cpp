@@ -603,8 +603,8 @@ std::size_t StepMeshes(TTransition& transition, std::span<std::int32_t> meshes, 
 // The wide step pays where vectors have 256 bits or more, or the processor
 // has no other vector path; 128-bit x86 vectors lose to the block path.
 // WebAssembly's four lanes win, with the class found in 32-bit lanes and
-// 16-draw blocks: under node the wide step takes about 0.85 of the block
-// path's time, which forms its counts in double pairs too.
+// 16-draw blocks: under node the wide step takes about 0.6 of the block
+// path's time, which forms its counts one at a time there.
 #if HWY_ARCH_X86
 constexpr bool IsPreferred = HWY_TARGET <= HWY_AVX2;
 #else
