@@ -20,10 +20,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "batch/BatchDefaults.h"
-#include "batch/Report.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "redlist/ListDefaults.h"
+#include "report/Report.h"
 
 #ifndef VANTERRA_VERSION
 #define VANTERRA_VERSION "0"

@@ -52,7 +52,7 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   void EndBtnClick();
   void SaveReportClick();
 
-  // Writes the report (batch/Report.h) to `path`, whole or not at all.
+  // Writes the report (report/Report.h) to `path`, whole or not at all.
   // Throws std::runtime_error, with the error box's message, before a
   // Calculate or where the file cannot be written.
   void SaveReport(const QString& path) const;

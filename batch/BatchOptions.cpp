@@ -4,7 +4,7 @@
 #include <charconv>
 #include <thread>
 
-#include "batch/Listing.h"
+#include "assess/Listing.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "batch/BatchDefaults.h"
-#include "batch/Listing.h"
-#include "batch/TaxonRow.h"
-#include "batch/TextEncoding.h"
+#include "assess/Listing.h"
+#include "redlist/ListDefaults.h"
+#include "redlist/TaxonRow.h"
+#include "redlist/TextEncoding.h"
 
 struct TBatchOptions {
   enum class TAction { Run, Help, Version };

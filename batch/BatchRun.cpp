@@ -12,20 +12,20 @@
 #include <utility>
 #include <vector>
 
-#include "batch/AssessmentTable.h"
-#include "batch/BatchSummary.h"
-#include "batch/CurveChart.h"
+#include "assess/Sensitivity.h"
 #include "batch/ListInput.h"
 #include "batch/OutputFile.h"
 #include "batch/PictureNames.h"
 #include "batch/ProgressBar.h"
-#include "batch/Record.h"
-#include "batch/RedListReader.h"
-#include "batch/Report.h"
-#include "batch/Sensitivity.h"
-#include "batch/Sha256.h"
-#include "batch/WorkerPool.h"
+#include "driver/WorkerPool.h"
 #include "platform/Raster.h"
+#include "redlist/RedListReader.h"
+#include "report/AssessmentTable.h"
+#include "report/CurveChart.h"
+#include "report/ListSummary.h"
+#include "report/Record.h"
+#include "report/Report.h"
+#include "report/Sha256.h"
 
 namespace {
 
@@ -286,7 +286,7 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
   PlanList(input, source, readerOptions, encoding, plan);
   TProgressBar progress(plan.Work, !options.Quiet && isatty(STDERR_FILENO));
 
-  TBatchSummary summary;
+  TListSummary summary;
   std::vector<TReportIndexEntry> reportEntries;  // every row, as the report's list has it
   const bool report = !options.ReportDir.empty();
   // Made once the header is read, as the first row comes: a file that is no

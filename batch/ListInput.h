@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/RedListReader.h"
+#include "redlist/RedListReader.h"
 
 // The input, read from its start as often as asked: a regular file read
 // again, anything else (standard input from a pipe, a FIFO) first kept in a

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "batch/Taxon.h"
+#include "assess/Taxon.h"
 
 namespace fs = std::filesystem;
 

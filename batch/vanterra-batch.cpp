@@ -8,7 +8,7 @@
 #include "batch/BatchRun.h"
 #include "batch/HalfWritten.h"
 #include "batch/PngPictures.h"
-#include "batch/RedListReader.h"
+#include "redlist/RedListReader.h"
 
 #ifndef VANTERRA_VERSION
 #define VANTERRA_VERSION "0"

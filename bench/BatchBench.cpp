@@ -2,10 +2,10 @@
 // them for every row.
 #include <benchmark/benchmark.h>
 
-#include "batch/ExactExtinction.h"
-#include "batch/Listing.h"
-#include "batch/SurveyQuantities.h"
-#include "batch/Uncertainty.h"
+#include "assess/ExactExtinction.h"
+#include "assess/Listing.h"
+#include "assess/SurveyQuantities.h"
+#include "assess/Uncertainty.h"
 #include "bench/BenchInputs.h"
 #include "model/uPopulation.h"
 

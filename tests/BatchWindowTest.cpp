@@ -7,7 +7,7 @@
 
 #include "app/VanterraMain.h"
 #include "app/WindowFields.h"
-#include "batch/Taxon.h"
+#include "assess/Taxon.h"
 #include "platform/Bitmap.h"
 #include "tests/ParamNames.h"
 

@@ -19,11 +19,11 @@
 
 #include "app/VanterraMain.h"
 #include "app/WindowFields.h"
-#include "batch/AssessmentTable.h"
-#include "batch/Taxon.h"
+#include "assess/Taxon.h"
 #include "calc/Calculator.h"
 #include "platform/Bitmap.h"
 #include "platform/Raster.h"
+#include "report/AssessmentTable.h"
 
 namespace {
 

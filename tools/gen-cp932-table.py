@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes batch/Cp932Table.inc, the rows of the table that batch/Cp932Table.cpp
+"""Writes redlist/Cp932Table.inc, the rows of the table that redlist/Cp932Table.cpp
 includes: the two-byte characters of CP932 (Shift_JIS as Windows saves it) as
 Unicode code points, from Python's own 'cp932' codec. The table is data, kept
 apart from the code that declares it.
 
-Run from the repository root: tools/gen-cp932-table.py > batch/Cp932Table.inc
+Run from the repository root: tools/gen-cp932-table.py > redlist/Cp932Table.inc
 The single bytes are not tabled: 00-7F are ASCII and A1-DF half-width katakana
 (U+FF61 + byte - A1); 80, A0 and FD-FF, which the codec maps to control or
 private-use characters, are not text in a CSV file and are refused.

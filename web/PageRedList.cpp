@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "batch/BatchDefaults.h"
-#include "batch/RedListAssessment.h"
+#include "driver/RedListAssessment.h"
+#include "redlist/ListDefaults.h"
 #include "web/PageValues.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "batch/BatchSummary.h"
-#include "batch/Listing.h"
-#include "batch/RedListAssessment.h"
-#include "batch/Report.h"
-#include "batch/Sha256.h"
-#include "batch/TextEncoding.h"
+#include "assess/Listing.h"
+#include "driver/RedListAssessment.h"
+#include "redlist/TextEncoding.h"
+#include "report/ListSummary.h"
+#include "report/Report.h"
+#include "report/Sha256.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // R side: the order of the categories for its ordered factors, the attitudes
 // an assessment can take, and where the plot marks each threshold of
 // criterion E, all read from the criteria's tables.
-#include "batch/Criteria.h"
+#include "assess/Criteria.h"
 
 #include <optional>
 #include <string>
 
 #include "Progress.h"
-#include "batch/Listing.h"
+#include "assess/Listing.h"
 
 extern "C" SEXP vanterra_category_order() {
   BEGIN_RCPP

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "Progress.h"
-#include "batch/AssessmentTable.h"
-#include "batch/BatchSummary.h"
-#include "batch/Decimal.h"
-#include "batch/Listing.h"
-#include "batch/RedListReader.h"
-#include "batch/TaxonRow.h"
-#include "batch/WorkerPool.h"
+#include "assess/Listing.h"
+#include "driver/WorkerPool.h"
+#include "redlist/Decimal.h"
+#include "redlist/RedListReader.h"
+#include "redlist/TaxonRow.h"
+#include "report/AssessmentTable.h"
+#include "report/ListSummary.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Progress.h"
-#include "batch/ExactExtinction.h"
+#include "assess/ExactExtinction.h"
 #include "model/Periods.h"
 #include "model/uSimulation.h"
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/ExactExtinction.h"
-#include "batch/Uncertainty.h"
+#include "assess/ExactExtinction.h"
+#include "assess/Uncertainty.h"
 #include "extended/Extended.h"
 #include "model/uPopulation.h"
 #include "model/uTransition.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "batch/Csv.h"
-#include "batch/RedListReader.h"
-#include "batch/TaxonRow.h"
-#include "batch/TextEncoding.h"
+#include "redlist/Csv.h"
+#include "redlist/RedListReader.h"
+#include "redlist/TaxonRow.h"
+#include "redlist/TextEncoding.h"
 
 namespace {
 

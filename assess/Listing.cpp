@@ -1,0 +1,259 @@
+#include "assess/Listing.h"
+
+#include <algorithm>
+#include <array>
+
+#include "assess/SurveyQuantities.h"
+#include "model/uTransition.h"
+
+const char* AttitudeName(TAttitude attitude) {
+  constexpr std::array<const char*, Attitudes.size()> Names{"best", "precautionary", "evidentiary"};  // as Attitudes
+  static_assert(Attitudes[0] == TAttitude::Best && Attitudes[1] == TAttitude::Precautionary &&
+                Attitudes[2] == TAttitude::Evidentiary);
+  return Names[static_cast<std::size_t>(attitude)];
+}
+
+std::optional<TAttitude> AttitudeNamed(std::string_view name) {
+  for (TAttitude attitude : Attitudes)
+    if (name == AttitudeName(attitude)) return attitude;
+  return std::nullopt;
+}
+
+TCriteriaDecisions DecideCriteria(const TCriteriaInputs& in) {
+  const auto constant = [](double value) { return [value](double) { return value; }; };
+  TCriteriaDecisions d;
+  d.A3 = DecideByTable(CriterionA3, in.GenerationYears, in.Reduction);
+  d.CSize = DecideByTable(CriterionCSize, in.GenerationYears, constant(in.Population));
+  d.C1 = DecideByTable(CriterionC1, in.GenerationYears, in.Reduction);
+  d.C2ai = DecideByTable(CriterionC2ai, in.GenerationYears, constant(in.LargestSubpopulation));
+  d.C2aii = DecideByTable(CriterionC2aii, in.GenerationYears, constant(in.LargestShare));
+  d.ContinuingDecline = in.ContinuingDecline;
+  d.D = DecideByTable(CriterionD, in.GenerationYears, constant(in.Population));
+  d.E = DecideByTable(CriterionE, in.GenerationYears, in.Extinction);
+  return d;
+}
+
+std::vector<double> ReductionHorizons(std::optional<double> generationYears) {
+  std::vector<double> years;
+  for (const TCriterionTable* table : {&CriterionA3, &CriterionC1})
+    for (const TThreshold& t : table->Thresholds) {
+      const double h = t.Horizon->For(generationYears);
+      if (std::find(years.begin(), years.end(), h) == years.end()) years.push_back(h);
+    }
+  return years;
+}
+
+std::string TCriteriaDecisions::CodeC(int rank) const {
+  if (rank < 1 || !CSize.MetAt(rank)) return "";
+  const bool c1 = C1.MetAt(rank);
+  const bool ai = ContinuingDecline && C2ai.MetAt(rank);
+  const bool aii = ContinuingDecline && C2aii.MetAt(rank);
+  const std::string a = ai && aii ? "2a(i,ii)" : ai ? "2a(i)" : aii ? "2a(ii)" : "";
+  if (c1) return a.empty() ? "C1" : "C1+" + a;
+  return a.empty() ? "" : "C" + a;
+}
+
+std::string TCriteriaDecisions::CategoryC() const {
+  for (int rank = static_cast<int>(ThreatCategories.size()) - 1; rank >= 1; --rank)
+    if (!CodeC(rank).empty()) return ThreatCategories[rank];
+  return "-";
+}
+
+namespace {
+
+// The threshold of a table at a category's rank.
+std::size_t ThresholdAt(int rank) { return ThreatCategories.size() - 1 - static_cast<std::size_t>(rank); }
+
+}  // namespace
+
+std::string TCriteriaDecisions::TextC() const {
+  const int rank = ThreatRank(CategoryC());
+  if (rank == 0) {
+    std::string text = CSize.ReadingText(ThresholdAt(1)) + "; " + C1.ReadingText(ThresholdAt(1));
+    if (!ContinuingDecline) text += "; no continuing decline observed";
+    return text;
+  }
+  std::string text = CSize.ReadingText(ThresholdAt(rank));
+  for (const TCriterionDecision* sub : {&C1, &C2ai, &C2aii})
+    if (sub->MetAt(rank) && (sub == &C1 || ContinuingDecline)) text += "; " + sub->ReadingText(ThresholdAt(rank));
+  if (!C1.MetAt(rank)) text += "; continuing decline observed";
+  return text;
+}
+
+namespace {
+
+std::string CategoryOf(const TCriteriaDecisions& d, std::size_t criterion) {
+  switch (criterion) {
+    case 0:
+      return d.A3.Category;
+    case 1:
+      return d.CategoryC();
+    case 2:
+      return d.D.Category;
+    default:
+      return d.E.Category;
+  }
+}
+
+// The criterion's code and justification where it is met at `rank`; empty where not.
+std::pair<std::string, std::string> MetAt(const TCriteriaDecisions& d, std::size_t criterion, int rank) {
+  if (ThreatRank(CategoryOf(d, criterion)) < rank) return {};
+  switch (criterion) {
+    case 0:
+      return {CriterionA3.Code, d.A3.Text()};
+    case 1:
+      return {d.CodeC(rank), d.TextC()};
+    case 2:
+      return {rank == 1 ? "D1" : CriterionD.Code, d.D.Text()};
+    default:
+      return {CriterionE.Code, d.E.Text()};
+  }
+}
+
+std::string ListedName(const std::string& category) { return category == "LC" ? "-" : category; }
+
+// The criteria met at `rank` in the red-list form, with their justifications.
+std::pair<std::string, std::string> CriteriaMet(const std::array<const TCriteriaDecisions*, 4>& at, int rank) {
+  std::string codes;
+  std::string texts;
+  for (std::size_t k = 0; k < ListedCriteria.size(); ++k) {
+    const auto [code, text] = MetAt(*at[k], k, rank);
+    if (code.empty()) continue;
+    codes += (codes.empty() ? "" : "; ") + code;
+    texts += (texts.empty() ? "" : "; ") + std::string(ListedCriteria[k]) + ": " + text;
+  }
+  return {codes, texts};
+}
+
+}  // namespace
+
+TListing ListTaxon(const TCriteriaDecisions& best, const TCriteriaDecisions& low, const TCriteriaDecisions& high,
+                   TAttitude attitude) {
+  TListing listing;
+  listing.Attitude = attitude;
+  int bestRank = 0, lowRank = 0, highRank = 0;
+  std::array<const TCriteriaDecisions*, 4> atEnd{};
+  for (std::size_t k = 0; k < ListedCriteria.size(); ++k) {
+    const std::string b = CategoryOf(best, k), l = CategoryOf(low, k), h = CategoryOf(high, k);
+    const bool lowBelow = ThreatRank(l) <= ThreatRank(b);
+    const bool highAbove = ThreatRank(h) >= ThreatRank(b);
+    listing.Criteria[k] = {b, lowBelow ? l : b, highAbove ? h : b};
+    bestRank = std::max(bestRank, ThreatRank(b));
+    lowRank = std::max(lowRank, ThreatRank(listing.Criteria[k].Low));
+    highRank = std::max(highRank, ThreatRank(listing.Criteria[k].High));
+    switch (attitude) {
+      case TAttitude::Best:
+        atEnd[k] = &best;
+        break;
+      case TAttitude::Precautionary:
+        atEnd[k] = highAbove ? &high : &best;
+        break;
+      case TAttitude::Evidentiary:
+        atEnd[k] = lowBelow ? &low : &best;
+        break;
+    }
+  }
+  listing.Range = IucnCategoryRange(ThreatCategories[bestRank], ThreatCategories[lowRank], ThreatCategories[highRank]);
+  switch (attitude) {
+    case TAttitude::Best:
+      listing.Category = ListedName(listing.Range.Listed);
+      break;
+    case TAttitude::Precautionary:
+      listing.Category = ListedName(listing.Range.Highest);
+      break;
+    case TAttitude::Evidentiary:
+      listing.Category = ListedName(listing.Range.Lowest);
+      break;
+  }
+  const int rank = ThreatRank(listing.Category);
+  if (rank > 0) {
+    const auto [codes, texts] = CriteriaMet(atEnd, rank);
+    listing.CriteriaText = listing.Category + " " + codes;
+    listing.DecidedBy = texts;
+  } else if (listing.Category == "-") {
+    listing.DecidedBy = "no criterion met at VU";
+  } else {
+    listing.DecidedBy = "the plausible range " + listing.RangeText();
+  }
+  return listing;
+}
+
+std::string TListing::RangeText() const {
+  if (Range.Lowest == Range.Highest) return ListedName(Range.Listed);
+  return ListedName(Range.Listed) + " (" + ListedName(Range.Lowest) + "–" + ListedName(Range.Highest) + ")";
+}
+
+TBestListing ListBestEstimate(const TCriteriaDecisions& best) {
+  int rank = 0;
+  for (std::size_t k = 0; k < ListedCriteria.size(); ++k) rank = std::max(rank, ThreatRank(CategoryOf(best, k)));
+  if (rank == 0) return {"-", "no criterion met at VU"};
+  return {ThreatCategories[rank], CriteriaMet({&best, &best, &best, &best}, rank).second};
+}
+
+std::string ListingUsageText() {
+  const std::string diedOut = ShownOnItsSide(ChangeBounds[0], ChangeBounds[0], false);
+  // Each assumption in lines of at most 78 characters, hanging after its dash.
+  std::string assumptions;
+  for (const char* assumption : Assumptions) {
+    std::string line = "  -";
+    for (std::string_view rest = assumption; !rest.empty();) {
+      const std::size_t space = rest.find(' ');
+      const std::string_view word = rest.substr(0, space);
+      if (line.size() + 1 + word.size() > 78) {
+        assumptions += line + "\n";
+        line = "   ";
+      }
+      line.append(" ").append(word);
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    assumptions += line + "\n";
+  }
+  return "category is criterion E's: CR, EN, VU, NT or -, where P(h) is the exact\n"
+         "probability that no plant is left after h years (with --from mc, the Monte\n"
+         "Carlo rate); each time limit is the longer of its years and generations, at\n"
+         "most " +
+         YearsText(LongestHorizonYears) +
+         " years, and one between two tenth years is read by linear\n"
+         "interpolation of the probability between them:\n" +
+         CriteriaUsageText(CriterionE) + "  NT       P(" + NationalNt.Horizon->Text() +
+         ") >= " + ShownOnItsSide(NationalNt.Value, NationalNt.Value, true) +
+         " %: NT is a national rule, not an IUCN category\n"
+         "           (nor criterion E's); in every range it counts as LC, and a range's NT\n"
+         "           is the IUCN one\n"
+         "  -        none of these\n"
+         "\n"
+         "The listing reads criteria A3, C and D from the same survey beside E. R(h)\n"
+         "is the projected reduction 1 - E[N(h)] / N0 over h years, E[N] the exact\n"
+         "expected plants (read between tenth years at a constant rate); N0 the plants\n"
+         "now, an unknown mesh counted as the known meshes' mean; a continuing\n"
+         "decline is a mesh entered in c1 ... c5; the largest subpopulation is the\n"
+         "plants of the highest abundance class present, its share that over N0:\n" +
+         CriteriaUsageText(CriterionA3) + CriteriaUsageText(CriterionCSize) + CriteriaUsageText(CriterionC1) +
+         CriteriaUsageText(CriterionC2ai, "continuing decline, ") +
+         CriteriaUsageText(CriterionC2aii, "continuing decline, ") + CriteriaUsageText(CriterionD) +
+         "C is met at a category where its size is and C1 or C2a(i) or C2a(ii) is.\n"
+         "Where at most " +
+         std::to_string(FewMeshesForD2) +
+         " meshes hold plants, a warning says that VU D2 may apply\n"
+         "where a plausible threat exists: that is the assessor's judgement.\n"
+         "Criterion B is not assessed: no criterion met is -, not LC.\n"
+         "\n"
+         "Each criterion's plausible range: A3 and C1 from the 2.5 % and 97.5 %\n"
+         "quantiles of R(h) over the same draws as E's bounds; D and C's size from\n"
+         "N0's range by the class bounds (an unknown mesh 1 plant or more; no upper\n"
+         "bound with a mesh of a4 or unknown); C2a from the class bounds. The listed\n"
+         "category is the highest over A3, C, D and E; its range runs from the\n"
+         "highest of the criteria's low ends to the highest of their high ends.\n"
+         "--attitude says which category is listed: best (the best estimate, DD\n"
+         "where the range spans LC to CR, NT where it holds LC and VU or EN and the\n"
+         "best estimate is neither), precautionary (the range's high end) or\n"
+         "evidentiary (its low end). criteria names the criteria met at the listed\n"
+         "category in the red-list form, \"EN A3b; C1; E\".\n"
+         "\n"
+         "Assumptions, to be confirmed before a listing is filed:\n" +
+         assumptions + "The died-out class scales a mesh by " + diedOut + ", so a mesh of more than " +
+         ShownOnItsSide(1 / ChangeBounds[0], 1 / ChangeBounds[0], false) +
+         " plants\n"
+         "keeps plants through its first period even when every change observed was\n"
+         "a dying out.\n";
+}

@@ -1,0 +1,101 @@
+#pragma once
+// A taxon's red-list listing from its quantities: each criterion decided by
+// its table (Criteria.h) at the best estimate and at both ends of the
+// plausible range, the listed category the highest over A3, C, D and E, its
+// range, the category the assessor's attitude to uncertainty lists, and the
+// criteria met at that category in the red-list form ("EN A3b; C1; E").
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assess/Category.h"
+#include "assess/Criteria.h"
+
+// best: the best estimate, with the rules for a range (DD, NT); precautionary:
+// the range's high end; evidentiary: its low end.
+enum class TAttitude { Best, Precautionary, Evidentiary };
+
+inline constexpr std::array<TAttitude, 3> Attitudes{TAttitude::Best, TAttitude::Precautionary, TAttitude::Evidentiary};
+const char* AttitudeName(TAttitude attitude);
+// None for a name that is not one of AttitudeName's.
+std::optional<TAttitude> AttitudeNamed(std::string_view name);
+
+// What the criteria read at one end of the estimate.
+struct TCriteriaInputs {
+  std::optional<double> GenerationYears;
+  std::function<double(double years)> Reduction;   // R(h)
+  std::function<double(double years)> Extinction;  // P(h)
+  double Population = 0;                           // N0
+  bool ContinuingDecline = false;
+  double LargestSubpopulation = 0;
+  double LargestShare = 0;
+};
+
+// Each criterion decided by its table; C met where its size is and C1 or,
+// with a continuing decline, C2a(i) or C2a(ii) is, at the same category.
+struct TCriteriaDecisions {
+  TCriterionDecision A3;
+  TCriterionDecision CSize;
+  TCriterionDecision C1;
+  TCriterionDecision C2ai;
+  TCriterionDecision C2aii;
+  bool ContinuingDecline = false;
+  TCriterionDecision D;
+  TCriterionDecision E;
+
+  std::string CategoryC() const;
+  // The code of C at a category's rank, "C1", "C2a(i,ii)", "C1+2a(i)" ...;
+  // empty where C is not met there.
+  std::string CodeC(int rank) const;
+  // What decided C: its size and the subcriterion read.
+  std::string TextC() const;
+};
+
+TCriteriaDecisions DecideCriteria(const TCriteriaInputs& inputs);
+
+// The horizons at which the criteria read a reduction (A3 and C1), each once.
+std::vector<double> ReductionHorizons(std::optional<double> generationYears);
+
+// The listed criteria, in order.
+inline constexpr std::array<const char*, 4> ListedCriteria{"A3", "C", "D", "E"};
+
+// One criterion's category at the best estimate and at the ends of its range
+// (the best estimate always within it).
+struct TCriterionRange {
+  std::string Best;
+  std::string Low;
+  std::string High;
+};
+
+struct TListing {
+  TAttitude Attitude = TAttitude::Best;
+  std::array<TCriterionRange, 4> Criteria;  // A3, C, D, E
+  std::string Category;                     // CR, EN, VU, NT, DD or "-"
+  TCategoryRange Range;                     // of the highest over the criteria
+  std::string CriteriaText;                 // "EN A3b; C1; E", or empty
+  std::string DecidedBy;                    // the deciding criterion's reading
+
+  // The range as a listing writes it: "EN (VU–CR)", "NT (-–EN)"; "-", never LC.
+  std::string RangeText() const;
+};
+
+// The listing from the decisions at the best estimate and at the low
+// (least threatened) and high ends of the plausible range.
+TListing ListTaxon(const TCriteriaDecisions& best, const TCriteriaDecisions& low, const TCriteriaDecisions& high,
+                   TAttitude attitude);
+
+// The listed category from the best estimate alone, with the criterion that
+// gives it and what decided it.
+struct TBestListing {
+  std::string Category;
+  std::string DecidedBy;
+};
+TBestListing ListBestEstimate(const TCriteriaDecisions& best);
+
+// The usage text's and the manual's account of the categories, the criteria
+// with their tables, the listing, the attitudes and the assumptions.
+std::string ListingUsageText();

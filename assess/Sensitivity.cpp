@@ -1,0 +1,99 @@
+#include "assess/Sensitivity.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "assess/Category.h"
+#include "assess/Listing.h"
+#include "assess/SurveyQuantities.h"
+#include "assess/Uncertainty.h"
+#include "model/uSimulation.h"
+
+namespace {
+
+// The exact best estimate of a survey; none where it has no known mesh.
+std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon, const std::array<std::int64_t, 6>& weighed) {
+  if (taxon.Abundance == std::array<std::int32_t, 4>{}) return std::nullopt;
+  const TMeshes meshes{taxon.Abundance, taxon.Unknown};
+  const TClassWalk walk = ClassWalk(ClassShares(weighed), PeriodsToRead(ReductionHorizons(taxon.GenerationYears)));
+  const TExtinctionCurve curve = BestExtinction(walk.Empty, meshes);
+  const TCriterionEDecision e = DecideCriterionE(curve, taxon.GenerationYears);
+  const TSurveyFigures figures = SurveyFigures(meshes, taxon.Changes, walk);
+  const TCriteriaDecisions criteria = DecideCriteria(BestEstimateInputs(figures, taxon.GenerationYears, curve));
+  const TBestListing listed = ListBestEstimate(criteria);
+  return TSensitivityVariant{curve[Periods], e.Category, e.Text(), listed.Category, listed.DecidedBy, criteria};
+}
+
+std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon) {
+  return Evaluate(taxon, WeighedChanges(taxon.Changes));
+}
+
+std::string Percent(const std::optional<TSensitivityVariant>& v) {
+  if (!v) return "";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.6g", v->Probability100 * 100);
+  return buffer;
+}
+
+}  // namespace
+
+TSensitivity AssessSensitivity(const TTaxon& taxon) {
+  TSensitivity result;
+  result.Base = *Evaluate(taxon);
+  const auto changes = [&](const std::optional<TSensitivityVariant>& v) {
+    return v && (v->Category != result.Base.Category || v->Listed != result.Base.Listed);
+  };
+  for (std::size_t i = 0; i < CountColumns.size(); ++i) {
+    TTaxon variant = taxon;
+    std::int32_t& input = i < 4 ? variant.Abundance[i] : variant.Changes[i - 4];
+    TSensitivityRow row;
+    row.Input = CountColumns[i];
+    row.Count = input;
+    const std::int32_t entered = input;
+    if (entered > 0) {
+      input = entered - 1;
+      row.Lower = Evaluate(variant);
+    }
+    if (entered < std::numeric_limits<std::int32_t>::max()) {
+      input = entered + 1;
+      row.Higher = Evaluate(variant);
+    }
+    row.ChangesCategory = changes(row.Lower) || changes(row.Higher);
+    result.ChangesWithOneMesh = result.ChangesWithOneMesh || row.ChangesCategory;
+    result.Rows.push_back(row);
+  }
+  TSensitivityRow added;
+  added.Input = AddedDiedOutMesh;
+  added.Count = 1;
+  std::array<std::int64_t, 6> entered{};
+  for (std::size_t i = 0; i < entered.size(); ++i) entered[i] = taxon.Changes[i];
+  added.Lower = Evaluate(taxon, entered);
+  added.ChangesCategory = changes(added.Lower);
+  result.Rows.push_back(added);
+  return result;
+}
+
+std::string SensitivityHeader() {
+  return "taxon,line,input,count,p_100,category,p_100_minus_one,category_minus_one,p_100_plus_one,category_plus_one,"
+         "category_changes,taxon_changes_with_one_mesh,decided_by,decided_by_minus_one,decided_by_plus_one,"
+         "red_list_category,red_list_category_minus_one,red_list_category_plus_one,red_list_decided_by,"
+         "red_list_decided_by_minus_one,red_list_decided_by_plus_one";
+}
+
+std::string SensitivityRows(const TTaxon& taxon, const TSensitivity& s) {
+  std::string rows;
+  const std::optional<TSensitivityVariant> base = s.Base;
+  for (const TSensitivityRow& row : s.Rows) {
+    rows += CsvField(taxon.Name) + "," + std::to_string(taxon.Line) + "," + row.Input + "," +
+            std::to_string(row.Count) + "," + Percent(base) + "," + s.Base.Category + "," + Percent(row.Lower) + "," +
+            (row.Lower ? row.Lower->Category : "") + "," + Percent(row.Higher) + "," +
+            (row.Higher ? row.Higher->Category : "") + "," + (row.ChangesCategory ? "yes" : "no") + "," +
+            (s.ChangesWithOneMesh ? "yes" : "no") + "," + CsvField(base->DecidedBy) + "," +
+            CsvField(row.Lower ? row.Lower->DecidedBy : "") + "," + CsvField(row.Higher ? row.Higher->DecidedBy : "") +
+            "," + base->Listed + "," + (row.Lower ? row.Lower->Listed : "") + "," +
+            (row.Higher ? row.Higher->Listed : "") + "," + CsvField(base->ListedDecidedBy) + "," +
+            CsvField(row.Lower ? row.Lower->ListedDecidedBy : "") + "," +
+            CsvField(row.Higher ? row.Higher->ListedDecidedBy : "") + "\n";
+  }
+  return rows;
+}

@@ -1,0 +1,142 @@
+#include "assess/Taxon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "assess/Category.h"
+#include "chart/uGraph.h"
+#include "model/uSimulation.h"
+#include "platform/Convert.h"
+#include "platform/Raster.h"
+
+namespace {
+
+std::string Percent(double fraction, const char* format) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, fraction * 100);
+  return buffer;
+}
+
+}  // namespace
+
+TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws,
+                        const std::function<void()>& afterEachRun, TAttitude attitude) {
+  const std::array<std::int64_t, 6> weighed = WeighedChanges(taxon.Changes);
+  TTransition transition;
+  transition.SetRanges(ChangeBounds);
+  transition.SetCounts(weighed);
+  TPopulation population;
+  try {
+    population.Setup(ClassPlants, taxon.Abundance);
+  } catch (const std::length_error&) {
+    // The totals were checked when the row was read: what is left is memory.
+    throw TRowError("a1-a4", "not enough memory for " + std::to_string(taxon.MeshCount()) + " meshes");
+  }
+
+  TAssessment a;
+  a.InitialPlants = population.TotalPlants();
+  // The window's raster after a fresh start: the empty chart drawn for the
+  // default maximum, then every run against the initial total.
+  TGraph graph;
+  if (chart != nullptr) {
+    chart->SetSize(ChartWidth, ChartHeight);
+    graph.SetSize(chart->Width(), chart->Height());
+    graph.DrawAxes(chart->Canvas());
+    graph.SetYMax(a.InitialPlants);
+  }
+  SimulateRuns(population, transition, taxon.Abundance, taxon.Runs, a.Tally, [&](const TTrajectory& trajectory) {
+    if (chart != nullptr) graph.DrawSeries(chart->Canvas(), trajectory);
+    if (afterEachRun) afterEachRun();
+  });
+
+  // The survey's exact walks, then its quantities, then each criterion, then the listing.
+  const TMeshes meshes{taxon.Abundance, taxon.Unknown};
+  const TBestWalk best = WalkBestEstimate(ClassShares(weighed), meshes);
+  const TClassCurves& empty = best.Walk.Empty;
+  a.Exact = BestExtinction(empty, meshes);
+  TExtinctionCurve sampled{};
+  for (std::size_t s = 0; s <= Periods; ++s)
+    sampled[s] = static_cast<double>(a.Tally.ExtinctCounts[s]) / a.Tally.RunCount;
+  const TExtinctionCurve& decisive = categoryFromMonteCarlo ? sampled : a.Exact;
+  a.Decision = DecideCriterionE(decisive, taxon.GenerationYears);
+  a.Category = a.Decision.Category;
+  a.MedianExtinctionYears = best.MedianExtinctionYears;
+
+  a.Figures = SurveyFigures(meshes, taxon.Changes, best.Walk);
+  const TSurveyFigures& f = a.Figures;
+
+  a.Draws = std::max(draws, 0);
+  const std::vector<double> horizons = ReductionHorizons(taxon.GenerationYears);
+  a.Bounds = UncertainExtinction(best.Walk, meshes, weighed, a.Draws, horizons);
+  a.CategoryLow = CriterionECategory(a.Bounds.Low, taxon.GenerationYears);
+  a.CategoryHigh = CriterionECategory(a.Bounds.High, taxon.GenerationYears);
+  a.Range = IucnCategoryRange(a.Category, a.CategoryLow, a.CategoryHigh);
+
+  // The low end is the least threatened: the most plants, the least
+  // reduction; the high end the most threatened.
+  TCriteriaInputs atLow = BestEstimateInputs(f, taxon.GenerationYears, a.Bounds.Low);
+  atLow.Reduction = [&](double years) { return a.Bounds.ReductionAt(years).Low; };
+  atLow.Population = f.Population.High;
+  atLow.LargestSubpopulation = f.Largest.Plants.High;
+  atLow.LargestShare = f.Largest.Share.Low;
+  TCriteriaInputs atHigh = BestEstimateInputs(f, taxon.GenerationYears, a.Bounds.High);
+  atHigh.Reduction = [&](double years) { return a.Bounds.ReductionAt(years).High; };
+  atHigh.Population = f.Population.Low;
+  atHigh.LargestSubpopulation = f.Largest.Plants.Low;
+  atHigh.LargestShare = f.Largest.Share.High;
+  a.AtBest = DecideCriteria(BestEstimateInputs(f, taxon.GenerationYears, decisive));
+  a.AtLow = DecideCriteria(atLow);
+  a.AtHigh = DecideCriteria(atHigh);
+  a.Listing = ListTaxon(a.AtBest, a.AtLow, a.AtHigh, attitude);
+
+  // The runs simulate the known meshes only: they are checked against those.
+  a.Warnings = AssessmentWarnings(taxon, a.Tally, TaxonExtinction(empty, taxon.Abundance)[Periods]);
+  return a;
+}
+
+std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact) {
+  std::vector<std::string> warnings;
+  const auto wilson = WilsonInterval(tally.ExtinctCounts[Periods], tally.RunCount);
+  if (simulatedExact < wilson[0] || simulatedExact > wilson[1])
+    warnings.push_back("the exact probability " + Percent(simulatedExact, "%.4g") +
+                       " % lies outside the 95 % Wilson interval of the Monte Carlo 100-year rate, " +
+                       Percent(wilson[0], "%.4g") + "–" + Percent(wilson[1], "%.4g") +
+                       " %: sampling noise, which more runs narrow");
+  std::int64_t changed = 0;
+  for (std::int32_t count : taxon.Changes) changed += count;
+  if (changed < FewChangedMeshes)
+    warnings.push_back("only " + std::to_string(changed) + (changed == 1 ? " mesh" : " meshes") +
+                       " with an observed change back" + (changed == 1 ? "s" : "") + " the estimate");
+  const std::int64_t withPlants = MeshesWithPlants(TMeshes{taxon.Abundance, taxon.Unknown});
+  if (withPlants <= FewMeshesForD2)
+    warnings.push_back("only " + std::to_string(withPlants) + (withPlants == 1 ? " mesh holds" : " meshes hold") +
+                       " plants: VU D2 may apply where a plausible threat exists (the assessor's judgement)");
+  return warnings;
+}
+
+std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n) {
+  constexpr double z = 1.959963984540054;
+  const double p = static_cast<double>(k) / n;
+  const double z2n = z * z / n;
+  const double centre = (p + z2n / 2) / (1 + z2n);
+  const double half = z * std::sqrt(p * (1 - p) / n + z2n / (4.0 * n)) / (1 + z2n);
+  return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+std::string SafeFileName(const std::string& taxon) {
+  std::string name;
+  for (unsigned char c : taxon) {
+    const bool refused =
+        c < 0x20 || c == 0x7F || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
+    name += refused ? '_' : static_cast<char>(c);
+  }
+  // No hidden files, no "." or "..", and room for the extension.
+  if (name.empty() || name[0] == '.') name = std::string(1, '_').append(name);
+  if (name.size() > 200) {
+    std::size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    name.resize(cut);
+  }
+  return name;
+}

@@ -1,0 +1,209 @@
+#include "assess/Uncertainty.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "assess/SurveyQuantities.h"
+
+std::uint64_t TDrawStream::Next() {
+  std::uint64_t z = (FState += 0x9E3779B97F4A7C15u);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+double TDrawStream::NextUniform() { return (static_cast<double>(Next() >> 11) + 0.5) * 0x1p-53; }
+
+double TDrawStream::NextNormal() {
+  if (FHaveSpareNormal) {
+    FHaveSpareNormal = false;
+    return FSpareNormal;
+  }
+  double u, v, s;
+  do {
+    u = 2 * NextUniform() - 1;
+    v = 2 * NextUniform() - 1;
+    s = u * u + v * v;
+  } while (s >= 1 || s == 0);
+  const double factor = std::sqrt(-2 * std::log(s) / s);
+  FSpareNormal = v * factor;
+  FHaveSpareNormal = true;
+  return u * factor;
+}
+
+double TDrawStream::NextGamma(double shape) {
+  assert(shape >= 0);
+  if (shape == 0) return 0;
+  // Below a shape of 1 the squeeze does not hold: Gamma(a) = Gamma(a + 1) U^(1/a).
+  if (shape < 1) return NextGamma(shape + 1) * std::pow(NextUniform(), 1 / shape);
+  const double d = shape - 1.0 / 3;
+  const double c = 1 / std::sqrt(9 * d);
+  for (;;) {
+    double x, v;
+    do {
+      x = NextNormal();
+      v = 1 + c * x;
+    } while (v <= 0);
+    v = v * v * v;
+    const double u = NextUniform();
+    const double x2 = x * x;
+    if (u < 1 - 0.0331 * x2 * x2) return d * v;
+    if (std::log(u) < 0.5 * x2 + d * (1 - v + std::log(v))) return d * v;
+  }
+}
+
+std::array<double, 6> DirichletShares(TDrawStream& stream, std::span<const std::int64_t, 6> weighedCounts) {
+  std::array<double, 6> shares{};
+  double sum = 0;
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    shares[i] = stream.NextGamma(static_cast<double>(weighedCounts[i]));
+    sum += shares[i];
+  }
+  for (double& share : shares) share /= sum;
+  return shares;
+}
+
+double Quantile(std::vector<double>& values, double q) {
+  assert(!values.empty() && q >= 0 && q <= 1);
+  const double at = static_cast<double>(values.size() - 1) * q;
+  const auto below = static_cast<std::size_t>(at);
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(below), values.end());
+  const double low = values[below];
+  if (below + 1 >= values.size()) return low;
+  const double high = *std::min_element(values.begin() + static_cast<std::ptrdiff_t>(below + 1), values.end());
+  return low + (at - static_cast<double>(below)) * (high - low);
+}
+
+std::array<double, 4> TMeshes::KnownMix() const {
+  double total = 0;
+  for (std::int32_t count : Known) total += count;
+  assert(total > 0);
+  std::array<double, 4> mix{};
+  for (std::size_t c = 0; c < mix.size(); ++c) mix[c] = Known[c] / total;
+  return mix;
+}
+
+TExtinctionCurve BestExtinction(const TClassCurves& empty, const TMeshes& meshes) {
+  return TaxonExtinction(empty, meshes.Known, meshes.Unknown,
+                         meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
+}
+
+const TReductionBounds& TExtinctionBounds::ReductionAt(double years) const {
+  const auto at = std::find_if(Reductions.begin(), Reductions.end(),
+                               [years](const TReductionBounds& r) { return r.Years == years; });
+  if (at == Reductions.end()) throw std::logic_error("no reduction bounds at " + std::to_string(years) + " years");
+  return *at;
+}
+
+namespace {
+
+// Both rising, so the bounds stay rising.
+TExtinctionBounds HoldingBest(TExtinctionBounds bounds, const TExtinctionCurve& best,
+                              const TExtinctionCurve& bestPlants) {
+  for (int s = 0; s <= Periods; ++s) {
+    bounds.Low[s] = std::min(bounds.Low[s], best[s]);
+    bounds.High[s] = std::max(bounds.High[s], best[s]);
+  }
+  for (TReductionBounds& r : bounds.Reductions) {
+    const double reduction = ProjectedReduction(bestPlants, r.Years);
+    r.Low = std::min(r.Low, reduction);
+    r.High = std::max(r.High, reduction);
+  }
+  return bounds;
+}
+
+// The unknown meshes all of the highest class, where a survey is least at risk,
+// or all of the lowest.
+constexpr std::array<double, 4> AllHighest{0, 0, 0, 1};
+constexpr std::array<double, 4> AllLowest{1, 0, 0, 0};
+
+// The curves of one walk at both ends: the unknown meshes all of the highest
+// class for the low ends, all of the lowest for the high ones.
+struct TEnds {
+  TExtinctionCurve Low;
+  TExtinctionCurve High;
+  std::vector<double> ReductionLow;
+  std::vector<double> ReductionHigh;
+};
+
+TEnds AtBothEnds(const TClassWalk& walk, const TMeshes& meshes, std::span<const double> reductionYears) {
+  TEnds ends;
+  ends.Low = TaxonExtinction(walk.Empty, meshes.Known, meshes.Unknown, AllHighest);
+  ends.High = meshes.Unknown > 0 ? TaxonExtinction(walk.Empty, meshes.Known, meshes.Unknown, AllLowest) : ends.Low;
+  if (reductionYears.empty()) return ends;
+  const TExtinctionCurve plantsLow = TaxonExpectedPlants(walk.Plants, meshes, AllHighest);
+  const TExtinctionCurve plantsHigh =
+      meshes.Unknown > 0 ? TaxonExpectedPlants(walk.Plants, meshes, AllLowest) : plantsLow;
+  for (double years : reductionYears) {
+    ends.ReductionLow.push_back(ProjectedReduction(plantsLow, years));
+    ends.ReductionHigh.push_back(ProjectedReduction(plantsHigh, years));
+  }
+  return ends;
+}
+
+}  // namespace
+
+TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& meshes,
+                                      std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws,
+                                      std::span<const double> reductionYears) {
+  TExtinctionBounds bounds;
+  const TExtinctionCurve best = BestExtinction(point.Empty, meshes);
+  const TExtinctionCurve bestPlants =
+      reductionYears.empty()
+          ? TExtinctionCurve{}
+          : TaxonExpectedPlants(point.Plants, meshes, meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
+  const int plantPeriods = PeriodsToRead(reductionYears);
+  for (double years : reductionYears) bounds.Reductions.push_back({years, 0, 0});
+  if (draws <= 0) {
+    const TEnds ends = AtBothEnds(point, meshes, reductionYears);
+    bounds.Low = ends.Low;
+    bounds.High = ends.High;
+    for (std::size_t h = 0; h < reductionYears.size(); ++h)
+      bounds.Reductions[h] = {reductionYears[h], ends.ReductionLow[h], ends.ReductionHigh[h]};
+    return HoldingBest(bounds, best, bestPlants);
+  }
+  std::array<std::vector<double>, Periods + 1> low;
+  std::array<std::vector<double>, Periods + 1> high;
+  for (int s = 0; s <= Periods; ++s) {
+    low[s].reserve(draws);
+    high[s].reserve(draws);
+  }
+  std::vector<std::vector<double>> reductionLow(reductionYears.size());
+  std::vector<std::vector<double>> reductionHigh(reductionYears.size());
+  // The draws' curves are walked CurveLanes at a time; a last lane without a
+  // draw of its own walks a copy.
+  TDrawStream stream(DrawSeed);
+  for (std::int32_t d = 0; d < draws; d += static_cast<std::int32_t>(CurveLanes)) {
+    const std::size_t inThisWalk = std::min(CurveLanes, static_cast<std::size_t>(draws - d));
+    std::array<std::array<double, 6>, CurveLanes> shares{};
+    for (std::size_t lane = 0; lane < CurveLanes; ++lane)
+      shares[lane] = lane < inThisWalk ? DirichletShares(stream, weighedCounts) : shares[0];
+    const std::array<TClassWalk, CurveLanes> walks = ClassWalks(shares, plantPeriods);
+    for (std::size_t lane = 0; lane < inThisWalk; ++lane) {
+      const TEnds ends = AtBothEnds(walks[lane], meshes, reductionYears);
+      for (int s = 0; s <= Periods; ++s) {
+        low[s].push_back(ends.Low[s]);
+        high[s].push_back(ends.High[s]);
+      }
+      for (std::size_t h = 0; h < reductionYears.size(); ++h) {
+        reductionLow[h].push_back(ends.ReductionLow[h]);
+        reductionHigh[h].push_back(ends.ReductionHigh[h]);
+      }
+    }
+  }
+  for (int s = 0; s <= Periods; ++s) {
+    bounds.Low[s] = Quantile(low[s], LowQuantile);
+    bounds.High[s] = Quantile(high[s], HighQuantile);
+  }
+  for (std::size_t h = 0; h < reductionYears.size(); ++h)
+    bounds.Reductions[h] = {reductionYears[h], Quantile(reductionLow[h], LowQuantile),
+                            Quantile(reductionHigh[h], HighQuantile)};
+  // Quantiles of rising curves rise but for the rounding of their interpolation.
+  KeepRising(bounds.Low);
+  KeepRising(bounds.High);
+  return HoldingBest(bounds, best, bestPlants);
+}

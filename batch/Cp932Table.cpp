@@ -1,5 +1,0 @@
-#include "batch/Cp932Table.h"
-
-const std::uint16_t Cp932DoubleByte[Cp932Leads][Cp932Trails] = {
-#include "batch/Cp932Table.inc"
-};

@@ -1,0 +1,46 @@
+#pragma once
+// The table of a red list's assessments: one list of columns, each a name
+// and what its cell holds, that the header and every row are made from.
+// In order: the taxon and its figures, the category, then the row as read
+// (its line, counts and generation length) and the CR and EN limits in years
+// that the category used; then the unknown meshes, the bounds, the
+// categories of the bounds, the range, what decided the category and the
+// warnings. A column is added to the table by adding it to the list.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "assess/Taxon.h"
+
+// What a column's cells hold, for a front end that keeps values rather than
+// text (the R package): whole numbers, other numbers, a category of the
+// ordered scale (CR, EN, VU, NT, -), or text. An empty cell is a missing value.
+enum class TCellKind { Count, Number, Category, Text };
+
+struct TTableColumn {
+  std::string Name;
+  TCellKind Kind;
+  // The cell's text, before CSV quoting.
+  std::function<std::string(const TTaxon& taxon, const TAssessment& assessment)> Cell;
+};
+
+const std::vector<TTableColumn>& AssessmentColumns();
+
+// The cells of the header and of a taxon's row, unquoted.
+std::vector<std::string> AssessmentHeaderCells();
+std::vector<std::string> AssessmentCells(const TTaxon& taxon, const TAssessment& assessment);
+
+// The same as CSV lines, without the line end.
+std::string AssessmentHeader();
+std::string AssessmentRow(const TTaxon& taxon, const TAssessment& assessment);
+
+// Cells as one CSV line, each quoted where it needs to be.
+std::string CsvLine(const std::vector<std::string>& cells);
+
+// How the table is written, as CSV or as --excel writes it for a spreadsheet
+// (a byte-order mark first, CR LF line ends, no cell a formula: SpreadsheetRow):
+// what comes before the header, and a line of the table (header or row), as
+// CsvLine writes it, with its line end.
+std::string TableStart(bool excel);
+std::string TableLine(const std::string& line, bool excel);

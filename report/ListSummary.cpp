@@ -1,0 +1,50 @@
+#include "report/ListSummary.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+std::string RowFailureOf(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const TRowError& e) {
+    return "column " + e.Column + ": " + e.what();
+  } catch (const std::bad_alloc&) {
+    return "not enough memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "failed for a reason unknown";
+  }
+  return "";
+}
+
+TListSummary::TListSummary() : FCategories{{"CR", 0}, {"EN", 0}, {"VU", 0}, {"NT", 0}, {"-", 0}} {}
+
+void TListSummary::Assessed(const std::string& category) {
+  ++FAssessed;
+  ++FCategories[category];
+}
+
+void TListSummary::Failed(TRowFailure failure) { FFailures.push_back(std::move(failure)); }
+
+void TListSummary::Warned(TRowFailure warning) { FWarnings.push_back(std::move(warning)); }
+
+std::vector<std::string> TListSummary::FailureLines(const std::string& source) const {
+  std::vector<TRowFailure> failures = FFailures;
+  failures.insert(failures.end(), FWarnings.begin(), FWarnings.end());
+  std::stable_sort(failures.begin(), failures.end(),
+                   [](const TRowFailure& a, const TRowFailure& b) { return a.Line < b.Line; });
+  std::vector<std::string> lines;
+  lines.reserve(failures.size());
+  for (const TRowFailure& failure : failures) lines.push_back(RowFailureText(source, failure));
+  return lines;
+}
+
+std::string TListSummary::CountsText() const {
+  const std::size_t failed = FFailures.size();
+  const auto count = [this](const char* category) { return std::to_string(FCategories.at(category)); };
+  return "vanterra-batch: " + std::to_string(FAssessed) + (FAssessed == 1 ? " taxon" : " taxa") + " assessed, " +
+         std::to_string(failed) + (failed == 1 ? " row" : " rows") + " failed; CR " + count("CR") + ", EN " +
+         count("EN") + ", VU " + count("VU") + ", NT " + count("NT") + ", - " + count("-");
+}

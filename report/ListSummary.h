@@ -1,0 +1,40 @@
+#pragma once
+// What vanterra-batch says at the end of a run: every row that failed, in
+// line order ("file:line: what"), then how many taxa were assessed, how many
+// rows failed and how many taxa fell into each category.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "redlist/RedListReader.h"
+
+// Does the work of one row (its assessment, its pictures) and says what
+// failed in it, as the row's failure is said; "" when nothing failed.
+std::string RowFailureOf(const std::function<void()>& work);
+
+class TListSummary {
+ public:
+  TListSummary();
+
+  void Assessed(const std::string& category);
+  void Failed(TRowFailure failure);
+  // A warning said among the failures in line order, not counted as one.
+  void Warned(TRowFailure warning);
+
+  bool AnyFailed() const { return !FFailures.empty(); }
+  std::size_t FailedRows() const { return FFailures.size(); }
+  // The failed rows, "source:line: what", in line order (rows of one line
+  // in the order they failed).
+  std::vector<std::string> FailureLines(const std::string& source) const;
+  // "vanterra-batch: 2 taxa assessed, 3 rows failed; CR 2, EN 0, VU 0, NT 0, - 0", without the line end.
+  std::string CountsText() const;
+
+ private:
+  std::size_t FAssessed = 0;
+  std::vector<TRowFailure> FFailures;
+  std::vector<TRowFailure> FWarnings;
+  std::map<std::string, int> FCategories;
+};

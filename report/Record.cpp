@@ -1,0 +1,157 @@
+#include "report/Record.h"
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "assess/Category.h"
+#include "assess/SurveyQuantities.h"
+#include "assess/Uncertainty.h"
+
+namespace {
+
+using TJson = nlohmann::ordered_json;
+
+constexpr const char* NationalNtNote =
+    "NT in category, category_low and category_high is the national rule (P >= 0.1 % within 100 years), not an "
+    "IUCN category; the category range uses the IUCN categories of criterion E only (LC below VU), where NT and DD "
+    "come from the IUCN rules for a range of categories";
+
+// One criterion's decision: its category, what decided it and every threshold's reading.
+TJson DecisionRecord(const TCriterionDecision& d) {
+  TJson thresholds = TJson::array();
+  for (std::size_t i = 0; i < d.Readings.size(); ++i) {
+    const TReading& r = d.Readings[i];
+    TJson reading = {{"category", d.Table->Thresholds[i].Category},
+                     {"quantity", std::isinf(r.Quantity) ? TJson(nullptr) : TJson(r.Quantity)},
+                     {"threshold", d.Table->Thresholds[i].Value},
+                     {"met", r.Met},
+                     {"text", d.ReadingText(i)}};
+    if (r.Years) reading["years"] = *r.Years;
+    thresholds.push_back(reading);
+  }
+  return {{"code", d.Table->Code}, {"category", d.Category}, {"text", d.Text()}, {"thresholds", thresholds}};
+}
+
+// The criteria at one end of the estimate.
+TJson CriteriaRecord(const TCriteriaDecisions& d) {
+  return {{"A3", DecisionRecord(d.A3)},
+          {"C",
+           {{"category", d.CategoryC()},
+            {"text", d.TextC()},
+            {"continuing_decline", d.ContinuingDecline},
+            {"size", DecisionRecord(d.CSize)},
+            {"C1", DecisionRecord(d.C1)},
+            {"C2a(i)", DecisionRecord(d.C2ai)},
+            {"C2a(ii)", DecisionRecord(d.C2aii)}}},
+          {"D", DecisionRecord(d.D)},
+          {"E", DecisionRecord(d.E)}};
+}
+
+TJson EstimateRecord(const TEstimate& e) {
+  return {{"best", e.Best}, {"low", e.Low}, {"high", std::isinf(e.High) ? TJson(nullptr) : TJson(e.High)}};
+}
+
+std::string SeedText() {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(DrawSeed));
+  return text;
+}
+
+}  // namespace
+
+std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TRecordContext& context) {
+  TJson input = TJson::object();
+  for (std::size_t i = 0; i < AbundanceColumns.size(); ++i) input[AbundanceColumns[i]] = taxon.Abundance[i];
+  for (std::size_t i = 0; i < ChangeColumns.size(); ++i) input[ChangeColumns[i]] = taxon.Changes[i];
+  input["unknown"] = taxon.Unknown;
+  input["runs"] = taxon.Runs;
+  input["generation_years"] = taxon.GenerationYears ? TJson(*taxon.GenerationYears) : TJson(nullptr);
+
+  const THorizons horizons = THorizons::ForGeneration(taxon.GenerationYears);
+  TJson probabilities = TJson::array();
+  for (int s = 0; s <= Periods; ++s) {
+    probabilities.push_back({{"year", YearsPerPeriod * s},
+                             {"monte_carlo", static_cast<double>(a.Tally.ExtinctCounts[s]) / a.Tally.RunCount},
+                             {"exact", a.Exact[s]},
+                             {"low", a.Bounds.Low[s]},
+                             {"high", a.Bounds.High[s]}});
+  }
+  const auto wilson = WilsonInterval(a.Tally.ExtinctCounts[Periods], a.Tally.RunCount);
+  const auto atHorizon = [&](double years) {
+    return TJson{{"years", years},
+                 {"exact", ProbabilityAt(a.Exact, years)},
+                 {"low", ProbabilityAt(a.Bounds.Low, years)},
+                 {"high", ProbabilityAt(a.Bounds.High, years)}};
+  };
+  TJson listingRange = TJson::object();
+  for (std::size_t k = 0; k < ListedCriteria.size(); ++k)
+    listingRange[ListedCriteria[k]] = {
+        {"best", a.Listing.Criteria[k].Best}, {"low", a.Listing.Criteria[k].Low}, {"high", a.Listing.Criteria[k].High}};
+  TJson reductions = TJson::array();
+  for (const TReductionBounds& r : a.Bounds.Reductions)
+    reductions.push_back({{"years", r.Years},
+                          {"best", ProjectedReduction(a.Figures.ExpectedPlants, r.Years)},
+                          {"low", r.Low},
+                          {"high", r.High}});
+  TJson record = {
+      {"taxon", taxon.Name},
+      {"source", {{"file", context.Source}, {"line", taxon.Line}}},
+      {"input", input},
+      {"program", {{"name", "vanterra-batch"}, {"version", context.Version}}},
+      {"runs", a.Tally.RunCount},
+      {"draws", a.Draws},
+      {"random_streams",
+       {{"monte_carlo",
+         "the model's random source from its start state (seed 0), the runs one after another, for this row alone"},
+        {"dirichlet", a.Draws > 0 ? TJson("SplitMix64 from seed " + SeedText() +
+                                          " for this row alone; gamma draws by Marsaglia and Tsang's method, normal "
+                                          "draws by Marsaglia's polar method")
+                                  : TJson(nullptr)}}},
+      {"horizons",
+       {{"generation_years", input["generation_years"]},
+        {"cr", atHorizon(horizons.CrYears)},
+        {"en", atHorizon(horizons.EnYears)},
+        {"vu", atHorizon(CriterionE.Thresholds[2].Horizon->For(taxon.GenerationYears))}}},
+      {"probabilities", probabilities},
+      {"monte_carlo_100_wilson", {wilson[0], wilson[1]}},
+      {"bounds", {{"low_quantile", LowQuantile}, {"high_quantile", HighQuantile}}},
+      {"category", a.Category},
+      {"category_from", context.CategoryFromMonteCarlo ? "monte_carlo" : "exact"},
+      {"decided_by",
+       {{"text", a.Decision.Text()},
+        {"read_at_years", a.Decision.Years},
+        {"probability", a.Decision.Probability},
+        {"threshold", a.Decision.Threshold},
+        {"met", a.Decision.Met}}},
+      {"category_low", a.CategoryLow},
+      {"category_high", a.CategoryHigh},
+      {"category_range",
+       {{"text", a.Range.Text()},
+        {"listed", a.Range.Listed},
+        {"lowest", a.Range.Lowest},
+        {"highest", a.Range.Highest}}},
+      {"national_nt", NationalNtNote},
+      {"warnings", a.Warnings},
+      {"assumptions", std::vector<std::string>(Assumptions.begin(), Assumptions.end())},
+      {"quantities",
+       {{"population", EstimateRecord(a.Figures.Population)},
+        {"expected_plants", a.Figures.ExpectedPlants},
+        {"reductions", reductions},
+        {"continuing_decline", a.Figures.ContinuingDecline},
+        {"largest_subpopulation", EstimateRecord(a.Figures.Largest.Plants)},
+        {"largest_share", EstimateRecord(a.Figures.Largest.Share)},
+        {"meshes_with_plants", MeshesWithPlants(TMeshes{taxon.Abundance, taxon.Unknown})},
+        {"median_extinction_years", MedianExtinctionText(a.MedianExtinctionYears)}}},
+      {"criteria",
+       {{"best", CriteriaRecord(a.AtBest)}, {"low", CriteriaRecord(a.AtLow)}, {"high", CriteriaRecord(a.AtHigh)}}},
+      {"listing",
+       {{"attitude", AttitudeName(a.Listing.Attitude)},
+        {"red_list_category", a.Listing.Category},
+        {"red_list_range", a.Listing.RangeText()},
+        {"criteria", a.Listing.CriteriaText},
+        {"decided_by", a.Listing.DecidedBy},
+        {"per_criterion", listingRange}}},
+  };
+  return record.dump(-1, ' ', false, TJson::error_handler_t::replace);
+}

@@ -1,0 +1,121 @@
+// The index of a red list's report, alone or with every page in one document.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "platform/SvgCanvas.h"
+#include "report/Report.h"
+#include "report/ReportHtml.h"
+#include "report/ReportText.h"
+
+namespace {
+
+std::string H(std::string_view text) { return XmlEscaped(text); }
+
+// Sorts the index's assessed rows by the column clicked, the failed ones
+// after them in line order; without scripts it reads in line order.
+const char* const SortScript = R"(<script>
+document.querySelectorAll('th[data-sort]').forEach(function (th, column) {
+  th.style.cursor = 'pointer';
+  th.addEventListener('click', function () {
+    var body = th.closest('table').tBodies[0], rows = Array.prototype.slice.call(body.rows);
+    var up = th.dataset.up !== '1'; th.dataset.up = up ? '1' : '0';
+    var assessed = rows.filter(function (r) { return !r.classList.contains('failed'); });
+    var failed = rows.filter(function (r) { return r.classList.contains('failed'); });
+    var key = function (r) { var c = r.cells[column], v = c.dataset.key; return v === undefined ? c.textContent : v; };
+    assessed.sort(function (a, b) {
+      var x = key(a), y = key(b), nx = parseFloat(x), ny = parseFloat(y);
+      var d = !isNaN(nx) && !isNaN(ny) ? nx - ny : x.localeCompare(y, 'ja');
+      return up ? d : -d;
+    });
+    assessed.concat(failed).forEach(function (r) { body.appendChild(r); });
+  });
+});
+</script>
+)";
+
+// The index's columns of the table.
+constexpr std::array<const char*, 8> IndexColumns{
+    "taxon",     "red_list_category", "red_list_range", "criteria",
+    "exact_100", "exact_lo_100",      "exact_hi_100",   "median_extinction_years"};
+
+std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportContext& context) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TReportIndexEntry& a, const TReportIndexEntry& b) { return a.Line < b.Line; });
+  std::string html = "<article class=\"sheet\" id=\"index\">\n<h1>評価一覧 / Assessments</h1>\n<p>" +
+                     H(context.Source.empty() ? std::string() : context.Source + " · ") +
+                     H(context.Program + " " + context.Version + " · " + context.Date) +
+                     "</p>\n<table class=\"index wide\">\n<thead><tr>"
+                     "<th data-sort>行 / line</th><th data-sort>分類群 / taxon</th><th data-sort>区分 / category</th>"
+                     "<th data-sort>範囲 / range</th><th data-sort>基準 / criteria</th>"
+                     "<th data-sort>P(100 y) %</th><th data-sort>中央値 / median y</th></tr></thead>\n<tbody>\n";
+  for (const TReportIndexEntry& e : entries) {
+    if (e.Cells.empty()) {
+      html += "<tr class=\"failed\"><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" + H(e.Taxon) +
+              "</td><td colspan=\"5\">" + H(e.Failure) + "</td></tr>\n";
+      continue;
+    }
+    const auto cell = [&](const std::string& column) -> const std::string& {
+      return std::find_if(e.Cells.begin(), e.Cells.end(), [&](const auto& c) { return c.first == column; })->second;
+    };
+    const auto marked = [&](const std::string& column) {
+      return "<span data-csv=\"" + column + "\">" + H(cell(column)) + "</span>";
+    };
+    const std::string& median = cell("median_extinction_years");
+    const std::string taxon =
+        e.Href.empty() ? marked("taxon") : "<a href=\"" + H(e.Href) + "\">" + marked("taxon") + "</a>";
+    html += "<tr><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" + taxon + "</td><td data-key=\"" +
+            std::to_string(ThreatRank(cell("red_list_category"))) + "\">" + Badge(cell("red_list_category")) +
+            "</td><td>" + marked("red_list_range") + "</td><td>" + marked("criteria") +
+            "</td><td class=\"n\" data-key=\"" + H(cell("exact_100")) + "\">" + marked("exact_100") + " (" +
+            marked("exact_lo_100") + "–" + marked("exact_hi_100") + ")</td><td class=\"n\" data-key=\"" +
+            (median.starts_with(">") ? "1e9" : H(median)) + "\">" + marked("median_extinction_years") + "</td></tr>\n";
+  }
+  return html + "</tbody>\n</table>\n</article>\n";
+}
+
+}  // namespace
+
+TReportIndexEntry ReportIndexEntry(const TTaxon& taxon, const TAssessment& assessment, std::string href) {
+  const TTableCells cells(taxon, assessment);
+  TReportIndexEntry entry{taxon.Line, taxon.Name, std::move(href), "", {}};
+  for (const char* column : IndexColumns) entry.Cells.emplace_back(column, cells[column]);
+  return entry;
+}
+
+TReportIndexEntry FailedIndexEntry(int line, std::string taxon, std::string failure) {
+  return {line, std::move(taxon), "", std::move(failure), {}};
+}
+
+std::string UrlEscaped(std::string_view fileName) {
+  std::string url;
+  for (const char c : fileName) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+        std::string_view("-._~").find(c) != std::string_view::npos) {
+      url += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      url += escaped;
+    }
+  }
+  return url;
+}
+
+std::string ReportIndexPage(std::vector<TReportIndexEntry> entries, const TReportContext& context) {
+  return HtmlDocument("評価一覧 / Assessments", IndexBody(std::move(entries), context), SortScript);
+}
+
+void TRedListReport::Add(const TTaxon& taxon, const TAssessment& assessment, const TSensitivity* sensitivity) {
+  FEntries.push_back(ReportIndexEntry(taxon, assessment, "#" + PageId(taxon.Line)));
+  FPages += TaxonSheet(taxon, assessment, sensitivity, FContext, PageId(taxon.Line));
+}
+
+void TRedListReport::AddFailure(int line, std::string taxon, std::string failure) {
+  FEntries.push_back(FailedIndexEntry(line, std::move(taxon), std::move(failure)));
+}
+
+std::string TRedListReport::Document() const {
+  return HtmlDocument("評価一覧 / Assessments", IndexBody(FEntries, FContext) + FPages, SortScript);
+}
