@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?build tree with compile_commands.json}
-sources="^$PWD/(extended|model|calc|chart|platform|app|batch)/.*\.cpp\$"
+sources="^$PWD/(extended|model|calc|chart|platform|redlist|assess|report|driver|app|batch)/.*\.cpp\$"
 # The files it will check: none would pass having checked nothing.
 files=$(grep -o '"file": *"[^"]*"' "$build/compile_commands.json" | sed 's/^"file": *"//; s/"$//' | grep -c -E "$sources" ||
   true)
