@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "assess/Listing.h"
+#include "report/CommandLine.h"
 
 namespace {
 
@@ -167,17 +168,6 @@ char DelimiterOption(const std::string& text) {
   throw TUsageError("--delimiter takes , ; or tab, not \"" + text + "\"");
 }
 
-// An argument as a shell reads it back: quoted unless it is plain.
-std::string ShellQuoted(const std::string& arg) {
-  const bool plain = !arg.empty() && arg.find_first_not_of(
-                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                         "0123456789-_./=:,+@%") == std::string::npos;
-  if (plain) return arg;
-  std::string quoted = "'";
-  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // The value of an option that names a file or folder: an empty name is refused.
 std::string NamedValue(const std::string& option, std::string value, const char* what) {
   if (value.empty()) throw TUsageError(option + " needs " + what);
@@ -190,7 +180,7 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
   TBatchOptions options;
   options.Jobs = std::max(1u, std::thread::hardware_concurrency());
   bool haveInput = false;
-  for (int i = 0; i < argc; ++i) options.CommandLine += (i > 0 ? " " : "") + ShellQuoted(argv[i]);
+  options.CommandLine = ShellCommandLine(std::vector<std::string>(argv, argv + argc));
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::optional<std::string> glued;

@@ -20,6 +20,7 @@
 #include "driver/WorkerPool.h"
 #include "platform/Raster.h"
 #include "redlist/RedListReader.h"
+#include "redlist/ShownText.h"
 #include "report/AssessmentTable.h"
 #include "report/CurveChart.h"
 #include "report/ListSummary.h"
@@ -75,6 +76,10 @@ class TPictures {
   std::vector<TPictureKind> FKinds;
   std::optional<TPictureNamer> FNamer;
 };
+
+// A line on standard error, where names and cells of the list cannot reach
+// the terminal as commands.
+void Say(const std::string& line) { std::cerr << ControlsEscaped(line) << "\n"; }
 
 std::int64_t PlannedMeshSteps(const TTaxon& taxon) { return taxon.MeshCount() * Periods; }
 
@@ -299,7 +304,7 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
     names.emplace(options);
     outputs.emplace(options, source, version);
     workers.emplace(options.Jobs, RowsPerWorker,
-                    [](const std::string& warning) { std::cerr << "vanterra-batch: warning: " << warning << "\n"; });
+                    [](const std::string& warning) { Say("vanterra-batch: warning: " + warning); });
   };
   const auto finished = [&](const TOutcome& outcome) {
     outputs->Row(outcome);
@@ -323,7 +328,7 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
   ReadItems(input, source, readerOptions, encoding, plan.Repeated, [&](TRedListItem& item) {
     switch (item.Kind) {
       case TRedListItem::TKind::Warning:
-        std::cerr << item.Warning << "\n";
+        Say(item.Warning);
         break;
       case TRedListItem::TKind::Failure:
         start();
@@ -355,7 +360,7 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
     WriteFileWhole(index, ReportIndexPage(std::move(reportEntries), run.Report), "the report " + index.string());
   }
 
-  for (const std::string& line : summary.FailureLines(source)) std::cerr << line << "\n";
-  if (!options.Quiet) std::cerr << summary.CountsText() << "\n";
+  for (const std::string& line : summary.FailureLines(source)) Say(line);
+  if (!options.Quiet) Say(summary.CountsText());
   return summary.AnyFailed() ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "batch/HalfWritten.h"
 #include "batch/PngPictures.h"
 #include "redlist/RedListReader.h"
+#include "redlist/ShownText.h"
 
 #ifndef VANTERRA_VERSION
 #define VANTERRA_VERSION "0"
@@ -17,7 +18,7 @@
 int main(int argc, char** argv) {
   HandleInterrupts();
   const auto usageError = [](const std::exception& e) {
-    std::cerr << "vanterra-batch: " << e.what() << "\n(see vanterra-batch --help)\n";
+    std::cerr << "vanterra-batch: " << ControlsEscaped(e.what()) << "\n(see vanterra-batch --help)\n";
     return 2;
   };
   try {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     std::cerr << "vanterra-batch: not enough memory\n";
     return 2;
   } catch (const std::exception& e) {
-    std::cerr << "vanterra-batch: " << e.what() << "\n";
+    std::cerr << "vanterra-batch: " << ControlsEscaped(e.what()) << "\n";
     return 2;
   }
 }

@@ -13,6 +13,7 @@
 #include "assess/Listing.h"
 #include "driver/RedListAssessment.h"
 #include "redlist/TextEncoding.h"
+#include "report/CommandLine.h"
 #include "report/ListSummary.h"
 #include "report/Report.h"
 #include "report/Sha256.h"
@@ -32,13 +33,6 @@ val Made(std::string html, std::string error) {
 // `options`: {runs, draws, attitude} as vanterra-batch takes them; `line`:
 // the taxon's line in the file, or 0 for the whole list, whose rows that
 // failed (`failures`: [{line, what}]) are named in its index.
-// A word a shell reads back as it is.
-std::string ShellQuoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 val PageReport(const std::string& bytes, const std::string& source, val options, int line, val failures) {
   const auto draws = options["draws"].as<std::int32_t>();
   const TAttitude attitude = AttitudeNamed(options["attitude"].as<std::string>()).value_or(TAttitude::Best);
@@ -47,10 +41,7 @@ val PageReport(const std::string& bytes, const std::string& source, val options,
   if (generationColumn.empty()) generationColumn = GenerationColumn;
   // What reproduces it: the file by its name and bytes, and the options.
   const std::string commandLine =
-      "vanterra-batch --runs " + std::to_string(options["runs"].as<std::int32_t>()) + " --draws " +
-      std::to_string(draws) + " --attitude " + AttitudeName(attitude) +
-      (generationColumn == GenerationColumn ? "" : " --generation-column " + ShellQuoted(generationColumn)) + " " +
-      source;
+      BatchCommandLine(options["runs"].as<std::int32_t>(), draws, attitude, generationColumn, source);
   const TReportContext context{"vanterra.html", VANTERRA_VERSION, commandLine, source, Sha256Hex(bytes), ReportDate()};
   TRedListAssessment list(source, FindEncoding(bytes), options["runs"].as<std::int32_t>(), generationColumn);
   list.Add(bytes);
