@@ -183,9 +183,14 @@ std::string TListing::RangeText() const {
   return ListedName(Range.Listed) + " (" + ListedName(Range.Lowest) + "–" + ListedName(Range.Highest) + ")";
 }
 
-TBestListing ListBestEstimate(const TCriteriaDecisions& best) {
+int BestEstimateRank(const TCriteriaDecisions& best) {
   int rank = 0;
   for (std::size_t k = 0; k < ListedCriteria.size(); ++k) rank = std::max(rank, ThreatRank(CategoryOf(best, k)));
+  return rank;
+}
+
+TBestListing ListBestEstimate(const TCriteriaDecisions& best) {
+  const int rank = BestEstimateRank(best);
   if (rank == 0) return {"-", "no criterion met at VU"};
   return {ThreatCategories[rank], CriteriaMet({&best, &best, &best, &best}, rank).second};
 }

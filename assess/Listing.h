@@ -95,6 +95,8 @@ struct TBestListing {
   std::string DecidedBy;
 };
 TBestListing ListBestEstimate(const TCriteriaDecisions& best);
+// Its category's rank alone (ThreatRank).
+int BestEstimateRank(const TCriteriaDecisions& best);
 
 // The usage text's and the manual's account of the categories, the criteria
 // with their tables, the listing, the attitudes and the assumptions.

@@ -104,8 +104,7 @@ std::int64_t MeshesWithPlants(const TMeshes& meshes) {
 TSurveyFigures SurveyFigures(const TMeshes& meshes, std::span<const std::int32_t, 6> changes, const TClassWalk& walk) {
   TSurveyFigures f;
   f.Population = PopulationNow(meshes);
-  f.ExpectedPlants =
-      TaxonExpectedPlants(walk.Plants, meshes, meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
+  f.ExpectedPlants = TaxonExpectedPlants(walk.Plants, meshes, BestUnknownMix(meshes));
   f.ContinuingDecline = ContinuingDecline(changes);
   f.Largest = LargestSubpopulation(meshes, f.Population);
   return f;
@@ -124,9 +123,22 @@ TCriteriaInputs BestEstimateInputs(const TSurveyFigures& figures, std::optional<
   return in;
 }
 
+TCriteriaInputs EndInputs(const TSurveyFigures& figures, std::optional<double> generationYears,
+                          const TExtinctionBounds& bounds, bool high) {
+  TCriteriaInputs in = BestEstimateInputs(figures, generationYears, high ? bounds.High : bounds.Low);
+  in.Reduction = [&bounds, high](double years) {
+    const TReductionBounds& r = bounds.ReductionAt(years);
+    return high ? r.High : r.Low;
+  };
+  in.Population = high ? figures.Population.Low : figures.Population.High;
+  in.LargestSubpopulation = high ? figures.Largest.Plants.Low : figures.Largest.Plants.High;
+  in.LargestShare = high ? figures.Largest.Share.High : figures.Largest.Share.Low;
+  return in;
+}
+
 TBestWalk WalkBestEstimate(const std::array<double, 6>& shares, const TMeshes& meshes) {
   TBestWalk best;
-  const std::array<double, 4> mix = meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{};
+  const std::array<double, 4> mix = BestUnknownMix(meshes);
   // The taxon's probability period by period as TaxonExtinction forms it.
   TOrderedClassEmpty ordered;
   ordered.Next({});

@@ -96,6 +96,13 @@ TSurveyFigures SurveyFigures(const TMeshes& meshes, std::span<const std::int32_t
 TCriteriaInputs BestEstimateInputs(const TSurveyFigures& figures, std::optional<double> generationYears,
                                    const TExtinctionCurve& extinction);
 
+// What the criteria read at an end of the plausible range: the low end
+// (least threatened) the most plants, the least reduction and the low
+// extinction bound; the high end the opposite. REQUIRES: bounds with the
+// reductions at every horizon the criteria read.
+TCriteriaInputs EndInputs(const TSurveyFigures& figures, std::optional<double> generationYears,
+                          const TExtinctionBounds& bounds, bool high);
+
 // How far the time to extinction is looked for.
 inline constexpr int LongestExtinctionYears = 1000;
 

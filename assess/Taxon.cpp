@@ -21,7 +21,7 @@ std::string Percent(double fraction, const char* format) {
 }  // namespace
 
 TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws,
-                        const std::function<void()>& afterEachRun, TAttitude attitude) {
+                        const std::function<void()>& afterEachRun, TAttitude attitude, double protectionSuccess) {
   const std::array<std::int64_t, 6> weighed = WeighedChanges(taxon.Changes);
   TTransition transition;
   transition.SetRanges(ChangeBounds);
@@ -68,27 +68,27 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
 
   a.Draws = std::max(draws, 0);
   const std::vector<double> horizons = ReductionHorizons(taxon.GenerationYears);
-  a.Bounds = UncertainExtinction(best.Walk, meshes, weighed, a.Draws, horizons);
+  a.Protection = StartProtection(best.Walk, meshes, taxon.Protected, protectionSuccess);
+  if (a.Protection.Changes()) {
+    TPairedReading paired = ProtectedDraws(a.Protection, meshes, horizons);
+    a.Bounds = UncertainExtinction(best.Walk, meshes, weighed, a.Draws, horizons, &paired);
+    a.Protection.Bounds = paired.Bounds;
+  } else {
+    a.Bounds = UncertainExtinction(best.Walk, meshes, weighed, a.Draws, horizons);
+    a.Protection.Bounds = a.Bounds;
+  }
   a.CategoryLow = CriterionECategory(a.Bounds.Low, taxon.GenerationYears);
   a.CategoryHigh = CriterionECategory(a.Bounds.High, taxon.GenerationYears);
   a.Range = IucnCategoryRange(a.Category, a.CategoryLow, a.CategoryHigh);
 
-  // The low end is the least threatened: the most plants, the least
-  // reduction; the high end the most threatened.
-  TCriteriaInputs atLow = BestEstimateInputs(f, taxon.GenerationYears, a.Bounds.Low);
-  atLow.Reduction = [&](double years) { return a.Bounds.ReductionAt(years).Low; };
-  atLow.Population = f.Population.High;
-  atLow.LargestSubpopulation = f.Largest.Plants.High;
-  atLow.LargestShare = f.Largest.Share.Low;
-  TCriteriaInputs atHigh = BestEstimateInputs(f, taxon.GenerationYears, a.Bounds.High);
-  atHigh.Reduction = [&](double years) { return a.Bounds.ReductionAt(years).High; };
-  atHigh.Population = f.Population.Low;
-  atHigh.LargestSubpopulation = f.Largest.Plants.Low;
-  atHigh.LargestShare = f.Largest.Share.High;
   a.AtBest = DecideCriteria(BestEstimateInputs(f, taxon.GenerationYears, decisive));
-  a.AtLow = DecideCriteria(atLow);
-  a.AtHigh = DecideCriteria(atHigh);
+  a.AtLow = DecideCriteria(EndInputs(f, taxon.GenerationYears, a.Bounds, false));
+  a.AtHigh = DecideCriteria(EndInputs(f, taxon.GenerationYears, a.Bounds, true));
   a.Listing = ListTaxon(a.AtBest, a.AtLow, a.AtHigh, attitude);
+  // The search starts from the exact best estimate, whatever decided the category.
+  const int fromRank = BestEstimateRank(
+      categoryFromMonteCarlo ? DecideCriteria(BestEstimateInputs(f, taxon.GenerationYears, a.Exact)) : a.AtBest);
+  FinishProtection(a.Protection, meshes, f, taxon.GenerationYears, attitude, fromRank);
 
   // The runs simulate the known meshes only: they are checked against those.
   a.Warnings = AssessmentWarnings(taxon, a.Tally, TaxonExtinction(empty, taxon.Abundance)[Periods]);

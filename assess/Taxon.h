@@ -12,9 +12,11 @@
 #include "assess/Category.h"
 #include "assess/ExactExtinction.h"
 #include "assess/Listing.h"
+#include "assess/Protection.h"
 #include "assess/SurveyQuantities.h"
 #include "assess/Uncertainty.h"
 #include "model/uSimulation.h"
+#include "redlist/ListDefaults.h"
 #include "redlist/TaxonRow.h"
 
 class TRaster;
@@ -44,15 +46,20 @@ struct TAssessment {
   TCriteriaDecisions AtLow;
   TCriteriaDecisions AtHigh;
   TListing Listing;
+  // The same survey under its protected meshes, and the fewest meshes more to protect.
+  TProtectedAssessment Protection;
 };
 
 // Runs the taxon's known meshes after a fresh start of the random source and,
 // where `chart` is given, draws on it what the window's chart would show after
 // that Calculate; bounds from `draws` Dirichlet draws (see Uncertainty.h);
 // afterEachRun, where given, is called after every run; the listing as the
-// attitude lists it. Throws TRowError when its meshes do not fit in memory.
+// attitude lists it; a protected mesh keeps its plants in a period with
+// probability protectionSuccess (see Protection.h). Throws TRowError when its
+// meshes do not fit in memory.
 TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws = 0,
-                        const std::function<void()>& afterEachRun = {}, TAttitude attitude = TAttitude::Best);
+                        const std::function<void()>& afterEachRun = {}, TAttitude attitude = TAttitude::Best,
+                        double protectionSuccess = DefaultProtectionSuccess);
 
 // The warnings of an assessment: where the 95 % Wilson interval of the runs'
 // 100-year rate does not hold `simulatedExact`, the exact probability of the

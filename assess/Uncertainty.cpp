@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -87,9 +88,12 @@ std::array<double, 4> TMeshes::KnownMix() const {
   return mix;
 }
 
+std::array<double, 4> BestUnknownMix(const TMeshes& meshes) {
+  return meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{};
+}
+
 TExtinctionCurve BestExtinction(const TClassCurves& empty, const TMeshes& meshes) {
-  return TaxonExtinction(empty, meshes.Known, meshes.Unknown,
-                         meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
+  return TaxonExtinction(empty, meshes.Known, meshes.Unknown, BestUnknownMix(meshes));
 }
 
 const TReductionBounds& TExtinctionBounds::ReductionAt(double years) const {
@@ -116,28 +120,15 @@ TExtinctionBounds HoldingBest(TExtinctionBounds bounds, const TExtinctionCurve& 
   return bounds;
 }
 
-// The unknown meshes all of the highest class, where a survey is least at risk,
-// or all of the lowest.
-constexpr std::array<double, 4> AllHighest{0, 0, 0, 1};
-constexpr std::array<double, 4> AllLowest{1, 0, 0, 0};
-
-// The curves of one walk at both ends: the unknown meshes all of the highest
-// class for the low ends, all of the lowest for the high ones.
-struct TEnds {
-  TExtinctionCurve Low;
-  TExtinctionCurve High;
-  std::vector<double> ReductionLow;
-  std::vector<double> ReductionHigh;
-};
-
-TEnds AtBothEnds(const TClassWalk& walk, const TMeshes& meshes, std::span<const double> reductionYears) {
-  TEnds ends;
-  ends.Low = TaxonExtinction(walk.Empty, meshes.Known, meshes.Unknown, AllHighest);
-  ends.High = meshes.Unknown > 0 ? TaxonExtinction(walk.Empty, meshes.Known, meshes.Unknown, AllLowest) : ends.Low;
+TWalkEnds AtBothEnds(const TClassWalk& walk, const TMeshes& meshes, std::span<const double> reductionYears) {
+  TWalkEnds ends;
+  ends.Low = TaxonExtinction(walk.Empty, meshes.Known, meshes.Unknown, UnknownAllHighest);
+  ends.High =
+      meshes.Unknown > 0 ? TaxonExtinction(walk.Empty, meshes.Known, meshes.Unknown, UnknownAllLowest) : ends.Low;
   if (reductionYears.empty()) return ends;
-  const TExtinctionCurve plantsLow = TaxonExpectedPlants(walk.Plants, meshes, AllHighest);
+  const TExtinctionCurve plantsLow = TaxonExpectedPlants(walk.Plants, meshes, UnknownAllHighest);
   const TExtinctionCurve plantsHigh =
-      meshes.Unknown > 0 ? TaxonExpectedPlants(walk.Plants, meshes, AllLowest) : plantsLow;
+      meshes.Unknown > 0 ? TaxonExpectedPlants(walk.Plants, meshes, UnknownAllLowest) : plantsLow;
   for (double years : reductionYears) {
     ends.ReductionLow.push_back(ProjectedReduction(plantsLow, years));
     ends.ReductionHigh.push_back(ProjectedReduction(plantsHigh, years));
@@ -145,35 +136,78 @@ TEnds AtBothEnds(const TClassWalk& walk, const TMeshes& meshes, std::span<const 
   return ends;
 }
 
+// The ends of every draw's walk, gathered into the bounds.
+class TDrawnEnds {
+ public:
+  TDrawnEnds(std::int32_t draws, std::size_t horizons) : FReductionLow(horizons), FReductionHigh(horizons) {
+    for (int s = 0; s <= Periods; ++s) {
+      FLow[s].reserve(draws);
+      FHigh[s].reserve(draws);
+    }
+  }
+
+  void Add(const TWalkEnds& ends) {
+    for (int s = 0; s <= Periods; ++s) {
+      FLow[s].push_back(ends.Low[s]);
+      FHigh[s].push_back(ends.High[s]);
+    }
+    for (std::size_t h = 0; h < FReductionLow.size(); ++h) {
+      FReductionLow[h].push_back(ends.ReductionLow[h]);
+      FReductionHigh[h].push_back(ends.ReductionHigh[h]);
+    }
+  }
+
+  TExtinctionBounds Bounds(std::span<const double> reductionYears, const TExtinctionCurve& best,
+                           const TExtinctionCurve& bestPlants) {
+    TExtinctionBounds bounds;
+    for (int s = 0; s <= Periods; ++s) {
+      bounds.Low[s] = Quantile(FLow[s], LowQuantile);
+      bounds.High[s] = Quantile(FHigh[s], HighQuantile);
+    }
+    for (std::size_t h = 0; h < reductionYears.size(); ++h)
+      bounds.Reductions.push_back(
+          {reductionYears[h], Quantile(FReductionLow[h], LowQuantile), Quantile(FReductionHigh[h], HighQuantile)});
+    // Quantiles of rising curves rise but for the rounding of their interpolation.
+    KeepRising(bounds.Low);
+    KeepRising(bounds.High);
+    return HoldingBest(bounds, best, bestPlants);
+  }
+
+ private:
+  std::array<std::vector<double>, Periods + 1> FLow;
+  std::array<std::vector<double>, Periods + 1> FHigh;
+  std::vector<std::vector<double>> FReductionLow;
+  std::vector<std::vector<double>> FReductionHigh;
+};
+
+// The bounds of one walk's ends alone, where no draw is made.
+TExtinctionBounds PointBounds(const TWalkEnds& ends, std::span<const double> reductionYears,
+                              const TExtinctionCurve& best, const TExtinctionCurve& bestPlants) {
+  TExtinctionBounds bounds;
+  bounds.Low = ends.Low;
+  bounds.High = ends.High;
+  for (std::size_t h = 0; h < reductionYears.size(); ++h)
+    bounds.Reductions.push_back({reductionYears[h], ends.ReductionLow[h], ends.ReductionHigh[h]});
+  return HoldingBest(bounds, best, bestPlants);
+}
+
 }  // namespace
 
 TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& meshes,
                                       std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws,
-                                      std::span<const double> reductionYears) {
-  TExtinctionBounds bounds;
+                                      std::span<const double> reductionYears, TPairedReading* paired) {
   const TExtinctionCurve best = BestExtinction(point.Empty, meshes);
   const TExtinctionCurve bestPlants =
-      reductionYears.empty()
-          ? TExtinctionCurve{}
-          : TaxonExpectedPlants(point.Plants, meshes, meshes.Unknown > 0 ? meshes.KnownMix() : std::array<double, 4>{});
+      reductionYears.empty() ? TExtinctionCurve{} : TaxonExpectedPlants(point.Plants, meshes, BestUnknownMix(meshes));
   const int plantPeriods = PeriodsToRead(reductionYears);
-  for (double years : reductionYears) bounds.Reductions.push_back({years, 0, 0});
   if (draws <= 0) {
-    const TEnds ends = AtBothEnds(point, meshes, reductionYears);
-    bounds.Low = ends.Low;
-    bounds.High = ends.High;
-    for (std::size_t h = 0; h < reductionYears.size(); ++h)
-      bounds.Reductions[h] = {reductionYears[h], ends.ReductionLow[h], ends.ReductionHigh[h]};
-    return HoldingBest(bounds, best, bestPlants);
+    if (paired != nullptr)
+      paired->Bounds = PointBounds(paired->Ends(point), reductionYears, paired->Best, paired->BestPlants);
+    return PointBounds(AtBothEnds(point, meshes, reductionYears), reductionYears, best, bestPlants);
   }
-  std::array<std::vector<double>, Periods + 1> low;
-  std::array<std::vector<double>, Periods + 1> high;
-  for (int s = 0; s <= Periods; ++s) {
-    low[s].reserve(draws);
-    high[s].reserve(draws);
-  }
-  std::vector<std::vector<double>> reductionLow(reductionYears.size());
-  std::vector<std::vector<double>> reductionHigh(reductionYears.size());
+  TDrawnEnds drawn(draws, reductionYears.size());
+  std::optional<TDrawnEnds> pairedDrawn;
+  if (paired != nullptr) pairedDrawn.emplace(draws, reductionYears.size());
   // The draws' curves are walked CurveLanes at a time; a last lane without a
   // draw of its own walks a copy.
   TDrawStream stream(DrawSeed);
@@ -184,26 +218,10 @@ TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& me
       shares[lane] = lane < inThisWalk ? DirichletShares(stream, weighedCounts) : shares[0];
     const std::array<TClassWalk, CurveLanes> walks = ClassWalks(shares, plantPeriods);
     for (std::size_t lane = 0; lane < inThisWalk; ++lane) {
-      const TEnds ends = AtBothEnds(walks[lane], meshes, reductionYears);
-      for (int s = 0; s <= Periods; ++s) {
-        low[s].push_back(ends.Low[s]);
-        high[s].push_back(ends.High[s]);
-      }
-      for (std::size_t h = 0; h < reductionYears.size(); ++h) {
-        reductionLow[h].push_back(ends.ReductionLow[h]);
-        reductionHigh[h].push_back(ends.ReductionHigh[h]);
-      }
+      drawn.Add(AtBothEnds(walks[lane], meshes, reductionYears));
+      if (paired != nullptr) pairedDrawn->Add(paired->Ends(walks[lane]));
     }
   }
-  for (int s = 0; s <= Periods; ++s) {
-    bounds.Low[s] = Quantile(low[s], LowQuantile);
-    bounds.High[s] = Quantile(high[s], HighQuantile);
-  }
-  for (std::size_t h = 0; h < reductionYears.size(); ++h)
-    bounds.Reductions[h] = {reductionYears[h], Quantile(reductionLow[h], LowQuantile),
-                            Quantile(reductionHigh[h], HighQuantile)};
-  // Quantiles of rising curves rise but for the rounding of their interpolation.
-  KeepRising(bounds.Low);
-  KeepRising(bounds.High);
-  return HoldingBest(bounds, best, bestPlants);
+  if (paired != nullptr) paired->Bounds = pairedDrawn->Bounds(reductionYears, paired->Best, paired->BestPlants);
+  return drawn.Bounds(reductionYears, best, bestPlants);
 }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -84,6 +85,32 @@ struct TExtinctionBounds {
   const TReductionBounds& ReductionAt(double years) const;
 };
 
+// The unknown meshes all of the highest class, where a survey is least at
+// risk (the low ends), or all of the lowest (the high ends).
+inline constexpr std::array<double, 4> UnknownAllHighest{0, 0, 0, 1};
+inline constexpr std::array<double, 4> UnknownAllLowest{1, 0, 0, 0};
+
+// What one walk gives at both ends: the curves and the reductions at each
+// horizon asked for, in its order.
+struct TWalkEnds {
+  TExtinctionCurve Low{};
+  TExtinctionCurve High{};
+  std::vector<double> ReductionLow;
+  std::vector<double> ReductionHigh;
+};
+
+// A second reading of every walk the bounds are made from, the point's or
+// each draw's, so that its bounds come from the same draws (paired): what it
+// makes of a walk at both ends, the best estimate and its expected plants
+// that its bounds hold as UncertainExtinction's hold its own, and, after
+// UncertainExtinction, its bounds.
+struct TPairedReading {
+  std::function<TWalkEnds(const TClassWalk& walk)> Ends;
+  TExtinctionCurve Best{};
+  TExtinctionCurve BestPlants{};
+  TExtinctionBounds Bounds;
+};
+
 // The bounds from `draws` Dirichlet draws, each walked with the expected
 // plants as far as the longest of reductionYears; with no draws, the point
 // estimate's walk with the unknown meshes as the highest and as the lowest
@@ -92,11 +119,16 @@ struct TExtinctionBounds {
 // bounds hold the best estimate's reduction: where the quantiles leave it out
 // (few draws, a skewed spread, or a power of very many unknown meshes
 // turning an ulp into a gap) they are widened to it, so that low <= best <=
-// high at every period and horizon. REQUIRES: weighed counts not negative
-// with a positive sum; point's plants walked as far as reductionYears.
+// high at every period and horizon. Where `paired` is given, its bounds too.
+// REQUIRES: weighed counts not negative with a positive sum; point's plants
+// walked as far as reductionYears.
 TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& meshes,
                                       std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws,
-                                      std::span<const double> reductionYears = {});
+                                      std::span<const double> reductionYears = {}, TPairedReading* paired = nullptr);
+
+// The best estimate's mix of the unknown meshes: as the known ones are (none
+// where there are no unknown meshes).
+std::array<double, 4> BestUnknownMix(const TMeshes& meshes);
 
 // The point estimate: the unknown meshes spread over the classes as the known ones are.
 TExtinctionCurve BestExtinction(const TClassCurves& empty, const TMeshes& meshes);

@@ -75,6 +75,7 @@ std::string TaxonBytes(const TTaxon& taxon) {
   out.Put(static_cast<std::uint8_t>(taxon.GenerationYears.has_value()));
   out.Put(taxon.GenerationYears.value_or(0.0));
   out.Put(taxon.Line);
+  for (std::int32_t count : taxon.Protected) out.Put(count);
   return std::move(out).Bytes();
 }
 
@@ -90,6 +91,7 @@ TTaxon TaxonFromBytes(std::string_view bytes) {
   const auto generation = in.Get<double>();
   if (hasGeneration) taxon.GenerationYears = generation;
   taxon.Line = in.Get<int>();
+  for (std::int32_t& count : taxon.Protected) count = in.Get<std::int32_t>();
   return taxon;
 }
 

@@ -8,3 +8,5 @@
 inline constexpr std::int32_t DefaultRunsPerTaxon = 10000;
 // Dirichlet draws of the class shares for the bounds.
 inline constexpr std::int32_t DefaultDraws = 1000;
+// The chance that a protected mesh keeps its plants through a period.
+inline constexpr double DefaultProtectionSuccess = 0.5;

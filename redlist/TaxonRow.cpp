@@ -111,12 +111,15 @@ TColumns TColumns::FromHeader(const std::vector<std::string>& header, std::strin
       generationKey == GenerationColumn ? Find(keys, header, generationKey) : Require(keys, header, generationKey);
   if (columns.GenerationYears >= 0) columns.GenerationName = std::string(Trimmed(header[columns.GenerationYears]));
   columns.Unknown = Find(keys, header, "unknown");
+  for (std::size_t i = 0; i < 4; ++i) columns.Protected[i] = Find(keys, header, ProtectedColumns[i]);
 
   std::vector<bool> used(header.size(), false);
   for (int at : {columns.Taxon, columns.Runs, columns.GenerationYears, columns.Unknown})
     if (at >= 0) used[at] = true;
   for (int at : columns.Abundance) used[at] = true;
   for (int at : columns.Changes) used[at] = true;
+  for (int at : columns.Protected)
+    if (at >= 0) used[at] = true;
   for (std::size_t i = 0; i < header.size(); ++i)
     if (!used[i]) columns.Unused.emplace_back(static_cast<int>(i), header[i]);
   return columns;
@@ -133,6 +136,14 @@ TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t
   if (taxon.Abundance == std::array<std::int32_t, 4>{})
     throw TRowError("a1-a4", taxon.Unknown > 0 ? "the abundance class of every mesh is unknown" : "no meshes");
   CheckTotals(taxon);
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (Field(record, columns.Protected[i]).empty()) continue;
+    taxon.Protected[i] = Count(record, columns.Protected[i], ProtectedColumns[i]);
+    if (taxon.Protected[i] > taxon.Abundance[i])
+      throw TRowError(ProtectedColumns[i], "more protected meshes than " + std::string(AbundanceColumns[i]) +
+                                               " meshes: " + std::to_string(taxon.Protected[i]) + " > " +
+                                               std::to_string(taxon.Abundance[i]));
+  }
   if (taxon.Changes == std::array<std::int32_t, 6>{}) throw TRowError("c1-c6", "no change observed in any mesh");
 
   taxon.Runs = defaultRuns;

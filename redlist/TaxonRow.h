@@ -20,6 +20,10 @@ inline constexpr std::array<const char*, 10> CountColumns{"a1", "a2", "a3", "a4"
 inline constexpr std::span<const char* const, 4> AbundanceColumns{CountColumns.data(), 4};
 inline constexpr std::span<const char* const, 6> ChangeColumns{CountColumns.data() + 4, 6};
 
+// The optional columns of the meshes of each class that lie in protected areas.
+inline constexpr std::array<const char*, 4> ProtectedColumns{"protected_a1", "protected_a2", "protected_a3",
+                                                             "protected_a4"};
+
 // A row that cannot be assessed: which column, and why.
 struct TRowError : std::runtime_error {
   TRowError(std::string column, const std::string& message) : std::runtime_error(message), Column(std::move(column)) {}
@@ -43,6 +47,7 @@ struct TColumns {
   int GenerationYears = -1;
   std::string GenerationName = GenerationColumn;  // that column's name, for its row errors
   int Unknown = -1;
+  std::array<int, 4> Protected{-1, -1, -1, -1};  // ProtectedColumns, -1 where absent
   // Header cells that name none of these: position (from 0) and name as written.
   std::vector<std::pair<int, std::string>> Unused;
 
@@ -59,6 +64,7 @@ struct TTaxon {
   std::array<std::int32_t, 4> Abundance{};  // meshes per abundance class
   std::array<std::int32_t, 6> Changes{};    // meshes per kind of change, as entered
   std::int32_t Unknown = 0;                 // meshes with plants, of unknown abundance class
+  std::array<std::int32_t, 4> Protected{};  // of Abundance, meshes in protected areas
   std::int32_t Runs = 0;
   std::optional<double> GenerationYears;
   int Line = 0;
@@ -67,9 +73,9 @@ struct TTaxon {
 };
 
 // Throws TRowError for a missing count or one that is not a decimal whole
-// number, a negative one, no meshes, only meshes of unknown class, more meshes or plants in all than a
-// plant count holds, no change observed, or a run count or generation length
-// out of range.
+// number, a negative one, more protected meshes of a class than it has, no meshes, only meshes of unknown class, more
+// meshes or plants in all than a plant count holds, no change observed, or a run count or generation length out of
+// range.
 TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t defaultRuns);
 
 // `text` in double quotes for a message, a NUL in it shown as \0 (a terminal

@@ -347,6 +347,30 @@ TEST(Rows, OptionalColumnsUnderOddNamesAreRead) {
   EXPECT_EQ(taxon.GenerationYears, 40.0);
 }
 
+TEST(Rows, ProtectedMeshesAreReadAndNoMoreThanTheirClassHas) {
+  const std::string header = "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,Protected a2,protected_a4";
+  EXPECT_EQ(ReadRow(header, "x,3,2,0,1,1,0,0,0,0,0,2,").Protected, (std::array<std::int32_t, 4>{0, 2, 0, 0}));
+  struct TCase {
+    std::string Row;
+    std::string Column;
+    std::string Message;
+  };
+  const std::vector<TCase> cases{
+      {"x,3,2,0,1,1,0,0,0,0,0,3,0", "protected_a2", "more protected meshes than a2 meshes: 3 > 2"},
+      {"x,3,2,0,1,1,0,0,0,0,0,0,-1", "protected_a4", "negative count: -1"},
+      {"x,3,2,0,1,1,0,0,0,0,0,one,0", "protected_a2", "not a whole number: \"one\""},
+  };
+  for (const TCase& k : cases) {
+    try {
+      ReadRow(header, k.Row);
+      ADD_FAILURE() << "expected TRowError for " << k.Row;
+    } catch (const TRowError& e) {
+      EXPECT_EQ(e.Column, k.Column) << k.Row;
+      EXPECT_EQ(std::string(e.what()), k.Message) << k.Row;
+    }
+  }
+}
+
 TEST(Rows, CountsAreDecimalWithSpacesAroundAllowed) {
   const TTaxon taxon = ReadRow("taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6", " x , 16 ,+2,010,0,1,0,0,0,0,0");
   EXPECT_EQ(taxon.Name, "x");
