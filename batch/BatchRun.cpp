@@ -1,8 +1,6 @@
 // One run of vanterra-batch (see BatchRun.h): the pictures named in the
-// rows' order, a row's work, the outputs written row by row, and the loop
-// that reads the list and joins them. Longer than 300 lines because each
-// piece is only what that loop needs, used nowhere else, and reads best
-// beside it.
+// rows' order, a row's work (its assessment, pictures and report page), the
+// outputs written row by row, and the run that drives the list through them.
 #include "batch/BatchRun.h"
 
 #include <unistd.h>
@@ -17,7 +15,7 @@
 #include "batch/OutputFile.h"
 #include "batch/PictureNames.h"
 #include "batch/ProgressBar.h"
-#include "driver/WorkerPool.h"
+#include "driver/ListDriver.h"
 #include "platform/Raster.h"
 #include "redlist/RedListReader.h"
 #include "redlist/ShownText.h"
@@ -31,9 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// How many rows may wait per worker, done or not, for the oldest to be written.
-constexpr std::size_t RowsPerWorker = 4;
 
 // Where a taxon's pictures go: none where not asked for.
 struct TPicturePaths {
@@ -81,8 +76,6 @@ class TPictures {
 // the terminal as commands.
 void Say(const std::string& line) { std::cerr << ControlsEscaped(line) << "\n"; }
 
-std::int64_t PlannedMeshSteps(const TTaxon& taxon) { return taxon.MeshCount() * Periods; }
-
 // What a reading of the list before the run finds: the names it may hold
 // twice, and the work the bar counts. Up to a fault in the list, which the
 // run then says.
@@ -98,20 +91,20 @@ void PlanList(const TListInput& input, const std::string& source, const TRedList
     ReadItems(input, source, options, encoding, none, [&](TRedListItem& item) {
       if (item.Kind != TRedListItem::TKind::Taxon) return;
       plan.Repeated.Add(item.Taxon.Name);
-      plan.Work += PlannedMeshSteps(item.Taxon) * item.Taxon.Runs;
+      plan.Work += TaxonWork(item.Taxon);
     });
   } catch (const TRedListError&) {
   }
 }
 
+// What a taxon's work made.
 struct TOutcome {
-  TTaxon Taxon;
   std::optional<TAssessment> Assessment;
   std::optional<TSensitivity> Sensitivity;
-  std::string Error;
   std::vector<std::string> PictureFailures;  // also among the assessment's warnings
   std::optional<TReportIndexEntry> ReportEntry;
 };
+using TOutcomeRow = TListRow<TOutcome>;
 
 // What the pictures and the report say of the run: the program, the file and the date.
 struct TRunContext {
@@ -133,23 +126,14 @@ void WritePicture(const std::function<void()>& write, TOutcome& outcome) {
   }
 }
 
-// One taxon, every failure of it caught and said, so the other rows go on.
-TOutcome AssessOne(TTaxon taxon, const TPicturePaths& paths, const TBatchOptions& options,
-                   const TPictureWriter* pictures, const TRunContext& run, TProgressBar& progress) {
+// One taxon: its assessment, its pictures and its report page. A picture
+// that cannot be written is the row's warning; any other failure, the row's.
+TOutcome AssessOne(const TTaxon& t, const TPicturePaths& paths, const TBatchOptions& options,
+                   const TPictureWriter* pictures, const TRunContext& run, const std::function<void()>& afterEachRun) {
   TOutcome outcome;
-  outcome.Taxon = std::move(taxon);
-  const TTaxon& t = outcome.Taxon;
-  std::int64_t advanced = 0;
-  outcome.Error = RowFailureOf([&] {
-    const std::int64_t perRun = PlannedMeshSteps(t);
+  {
     const auto assess = [&](TRaster* chart) {
-      outcome.Assessment = AssessTaxon(
-          t, options.FromMonteCarlo, chart, options.Draws,
-          [&] {
-            progress.Advance(perRun);
-            advanced += perRun;
-          },
-          options.Attitude);
+      outcome.Assessment = AssessTaxon(t, options.FromMonteCarlo, chart, options.Draws, afterEachRun, options.Attitude);
     };
     if (paths.Chart) {
       WritePicture(
@@ -187,12 +171,7 @@ TOutcome AssessOne(TTaxon taxon, const TPicturePaths& paths, const TBatchOptions
       outcome.ReportEntry =
           ReportIndexEntry(t, *outcome.Assessment, written ? UrlEscaped(paths.Report->filename().string()) : "");
     }
-  });
-  if (!outcome.Error.empty()) {
-    outcome.Assessment.reset();
-    outcome.Sensitivity.reset();
   }
-  progress.Advance(PlannedMeshSteps(t) * t.Runs - advanced);
   return outcome;
 }
 
@@ -211,12 +190,12 @@ class TOutputs {
     if (FSensitivity) Beside(FSensitivity, SensitivityHeader() + "\n");
   }
 
-  void Row(const TOutcome& outcome) {
+  void Row(const TTaxon& taxon, const TOutcome& outcome) {
     if (outcome.Assessment) {
-      Table(TableLine(AssessmentRow(outcome.Taxon, *outcome.Assessment), FExcel));
-      if (FRecord) Beside(FRecord, AssessmentRecord(outcome.Taxon, *outcome.Assessment, FContext) + "\n");
+      Table(TableLine(AssessmentRow(taxon, *outcome.Assessment), FExcel));
+      if (FRecord) Beside(FRecord, AssessmentRecord(taxon, *outcome.Assessment, FContext) + "\n");
     }
-    if (outcome.Sensitivity && FSensitivity) Beside(FSensitivity, SensitivityRows(outcome.Taxon, *outcome.Sensitivity));
+    if (outcome.Sensitivity && FSensitivity) Beside(FSensitivity, SensitivityRows(taxon, *outcome.Sensitivity));
   }
 
   void Finish() {
@@ -298,62 +277,48 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
   // red list makes no folder and touches no output.
   std::optional<TPictures> names;
   std::optional<TOutputs> outputs;
-  std::optional<TOrderedWorkers<TOutcome>> workers;
-  const auto start = [&] {
-    if (outputs) return;
-    names.emplace(options);
-    outputs.emplace(options, source, version);
-    workers.emplace(options.Jobs, RowsPerWorker,
-                    [](const std::string& warning) { Say("vanterra-batch: warning: " + warning); });
-  };
-  const auto finished = [&](const TOutcome& outcome) {
-    outputs->Row(outcome);
-    if (report)
-      reportEntries.push_back(outcome.ReportEntry
-                                  ? *outcome.ReportEntry
-                                  : FailedIndexEntry(outcome.Taxon.Line, outcome.Taxon.Name, outcome.Error));
-    for (const std::string& picture : outcome.PictureFailures)
-      summary.Warned({outcome.Taxon.Line, "warning: " + picture});
-    if (outcome.Assessment) {
-      summary.Assessed(outcome.Assessment->Category);
-    } else {
-      summary.Failed({outcome.Taxon.Line, outcome.Error});
+  const auto finished = [&](TOutcomeRow& row) {
+    if (!row.Result) {
+      if (report) reportEntries.push_back(FailedIndexEntry(row.Line, row.Taxon ? row.Taxon->Name : "", row.Failure));
+      summary.Failed({row.Line, std::move(row.Failure)});
+      return;
     }
+    const TOutcome& outcome = *row.Result;
+    outputs->Row(*row.Taxon, outcome);
+    if (report) reportEntries.push_back(*outcome.ReportEntry);
+    for (const std::string& picture : outcome.PictureFailures) summary.Warned({row.Line, "warning: " + picture});
+    summary.Assessed(outcome.Assessment->Category);
   };
-  // Writes the rows done, from the oldest on; first waits for the oldest where asked.
-  const auto write = [&](bool wait) {
-    for (std::optional<TOutcome> outcome = workers->Take(wait); outcome; outcome = workers->Take(false))
-      finished(*outcome);
-  };
+  std::optional<TListDriver<TOutcome>> list;
   ReadItems(input, source, readerOptions, encoding, plan.Repeated, [&](TRedListItem& item) {
     switch (item.Kind) {
       case TRedListItem::TKind::Warning:
         Say(item.Warning);
-        break;
-      case TRedListItem::TKind::Failure:
-        start();
-        if (report) reportEntries.push_back(FailedIndexEntry(item.Failure.Line, "", item.Failure.What));
-        summary.Failed(std::move(item.Failure));
-        break;
-      case TRedListItem::TKind::Taxon: {
-        start();
-        if (workers->Full()) write(true);
-        TPicturePaths paths = names->Name(item.Taxon.Name);
-        workers->Give([&options, pictures, &run, &progress, taxon = std::move(item.Taxon), paths = std::move(paths)] {
-          return AssessOne(taxon, paths, options, pictures, run, progress);
-        });
-        write(false);
-        break;
-      }
-      case TRedListItem::TKind::End:
-        start();
-        break;
+        return;
       case TRedListItem::TKind::More:
+        return;
+      default:
         break;
     }
+    if (!list) {
+      names.emplace(options);
+      outputs.emplace(options, source, version);
+      list.emplace(
+          options.Jobs, TListDriver<TOutcome>::TAssess{}, finished, [&](std::int64_t work) { progress.Advance(work); },
+          [](const std::string& warning) { Say("vanterra-batch: warning: " + warning); });
+    }
+    if (item.Kind != TRedListItem::TKind::Taxon) {
+      list->Take(item);
+      return;
+    }
+    // Named here, in the rows' order, so that the names do not hang on which worker comes first.
+    list->Take(item, [&, paths = names->Name(item.Taxon.Name)](const TTaxon& taxon,
+                                                               const std::function<void()>& afterEachRun) {
+      return AssessOne(taxon, paths, options, pictures, run, afterEachRun);
+    });
   });
-  while (!workers->Empty()) write(true);
-  workers.reset();
+  list->Finish();
+  list.reset();
   outputs->Finish();
   if (report) {
     const fs::path index = fs::path(options.ReportDir) / (std::string(ReportIndex) + ".html");

@@ -4,6 +4,7 @@
 // (ForEachOnWorkers), or items handed in one by one whose results come back
 // in the order handed in (TOrderedWorkers).
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -86,7 +87,21 @@ class TOrderedWorkers {
   // none while it is not. None when no item is in hand.
   std::optional<TResult> Take(bool wait) {
     std::unique_lock lock(FMutex);
-    if (wait) FDone.wait(lock, [this] { return FItems.empty() || FItems.front().Result.has_value(); });
+    if (wait) FDone.wait(lock, [this] { return OldestDone(); });
+    return TakeOldest();
+  }
+  // As Take(true), but waiting `within` at most: none where the oldest item's
+  // work is not done by then.
+  std::optional<TResult> TakeWithin(std::chrono::milliseconds within) {
+    std::unique_lock lock(FMutex);
+    FDone.wait_for(lock, within, [this] { return OldestDone(); });
+    return TakeOldest();
+  }
+
+ private:
+  // REQUIRES (both): FMutex held.
+  bool OldestDone() const { return FItems.empty() || FItems.front().Result.has_value(); }
+  std::optional<TResult> TakeOldest() {
     if (FItems.empty() || !FItems.front().Result) return std::nullopt;
     std::optional<TResult> result = std::move(FItems.front().Result);
     FItems.pop_front();
@@ -94,7 +109,6 @@ class TOrderedWorkers {
     return result;
   }
 
- private:
   struct TItem {
     std::function<TResult()> Work;
     std::optional<TResult> Result;
