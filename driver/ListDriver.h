@@ -19,28 +19,9 @@
 #include <string>
 #include <utility>
 
+#include "driver/ListRow.h"
 #include "driver/WorkerPool.h"
-#include "model/Periods.h"
 #include "redlist/RedListReader.h"
-#include "report/ListSummary.h"
-
-// The work of one run of `taxon` as every progress counts it: a change of
-// each of its meshes in each period, so that a long taxon moves a bar too.
-inline std::int64_t RunWork(const TTaxon& taxon) { return taxon.MeshCount() * Periods; }
-// The work of all its runs.
-inline std::int64_t TaxonWork(const TTaxon& taxon) { return RunWork(taxon) * taxon.Runs; }
-
-// One row of the list once done.
-template <typename TResult>
-struct TListRow {
-  int Line = 0;
-  std::optional<TTaxon> Taxon;    // none where the reader could not read the row
-  std::optional<TResult> Result;  // none where the row failed
-  std::string Failure;            // why it failed, as a failed row is named after its line; "" where assessed
-};
-
-// Thrown inside an assessment once the list is cancelled; never reaches a row.
-struct TListCancelled {};
 
 template <typename TResult>
 class TListDriver {
@@ -86,7 +67,7 @@ class TListDriver {
         return;
       case TRedListItem::TKind::Taxon:
         Give([this, taxon = std::move(item.Taxon), assess = assessThis ? std::move(assessThis) : FAssess] {
-          return Assess(taxon, assess);
+          return AssessListRow<TResult>(taxon, assess, FAdvance, &FCancelled);
         });
         return;
       case TRedListItem::TKind::Warning:
@@ -138,29 +119,6 @@ class TListDriver {
         throw;
       }
     }
-  }
-
-  TListRow<TResult> Assess(const TTaxon& taxon, const TAssess& assess) {
-    TListRow<TResult> row;
-    row.Line = taxon.Line;
-    row.Taxon = taxon;
-    if (FCancelled) return row;
-    const std::int64_t perRun = RunWork(taxon);
-    std::int64_t advanced = 0;
-    row.Failure = RowFailureOf([&] {
-      try {
-        row.Result = assess(taxon, [&] {
-          if (FCancelled) throw TListCancelled{};
-          if (FAdvance) FAdvance(perRun);
-          advanced += perRun;
-        });
-      } catch (const TListCancelled&) {
-      }
-    });
-    if (!row.Failure.empty()) row.Result.reset();
-    // The runs a failure or a cancel left unmade are done as far as the progress goes.
-    if (FAdvance) FAdvance(TaxonWork(taxon) - advanced);
-    return row;
   }
 
   TAssess FAssess;

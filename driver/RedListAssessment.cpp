@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "driver/ListRow.h"
 #include "report/AssessmentTable.h"
 #include "report/ListSummary.h"
 
@@ -57,12 +58,11 @@ class TBytesIn {
 }  // namespace
 
 TAssessedRow AssessRow(const TTaxon& taxon, std::int32_t draws, TAttitude attitude) {
-  TAssessedRow row;
-  row.Line = taxon.Line;
-  row.Failure = RowFailureOf(
-      [&] { row.Cells = AssessmentCells(taxon, AssessTaxon(taxon, false, nullptr, draws, {}, attitude)); });
-  if (!row.Failure.empty()) row.Cells.clear();
-  return row;
+  TListRow<std::vector<std::string>> listed =
+      AssessListRow<std::vector<std::string>>(taxon, [&](const TTaxon& t, const std::function<void()>& afterEachRun) {
+        return AssessmentCells(t, AssessTaxon(t, false, nullptr, draws, afterEachRun, attitude));
+      });
+  return {listed.Line, std::move(listed.Result).value_or(std::vector<std::string>{}), std::move(listed.Failure)};
 }
 
 std::string TaxonBytes(const TTaxon& taxon) {

@@ -4,9 +4,10 @@
 # both on every list of tests/red-lists and on a random list of 200 taxa,
 # with one worker and with eight, writing every output (table, --excel table,
 # record, sensitivity, report, charts and curves), and compares the files byte
-# for byte. The report's date line (the minute it was made) and the program's
-# own version line are the only texts allowed to differ; nothing else is
-# masked.
+# for byte. Both run under one name, writing to one folder, so that the
+# command lines the report and the record show are the same; the minute the
+# figures were made is masked in the HTML and the record, and a pair whose
+# runs fell in different minutes (the charts' titles name it) is run again.
 #
 # usage: tools/same-outputs.sh COMMIT [BUILD]
 #   COMMIT  the commit to compare with (e.g. the one before a move of code)
@@ -37,8 +38,10 @@ lists=("$PWD"/tests/red-lists/*.csv "$PWD"/tests/red-lists/*.xls "$PWD"/tests/re
 python3 tools/random-red-list.py 200 >"$work/random-200.csv"
 lists+=("$work/random-200.csv")
 
+mkdir -p "$work/bin"
 run() {  # program, output folder, list, jobs
-  local program=$1 out=$2 list=$3 jobs=$4
+  local out=$2 list=$3 jobs=$4 program=$work/bin/vanterra-batch
+  ln -sfn "$1" "$program"
   rm -rf "$out" && mkdir -p "$out"
   # Run from the list's folder with its bare name, as both commands are the
   # same then and the report's "to reproduce" line names the same file.
@@ -57,8 +60,15 @@ differ=0
 for list in "${lists[@]}"; do
   for jobs in 1 8; do
     name=$(basename "$list").j$jobs
-    run "$before" "$work/before/$name" "$list" "$jobs"
-    run "$PWD/$now" "$work/now/$name" "$list" "$jobs"
+    mkdir -p "$work/before" "$work/now"
+    for attempt in 1 2 3; do
+      minute=$(date +%H%M)
+      run "$before" "$work/out" "$list" "$jobs"
+      rm -rf "$work/before/$name" && mv "$work/out" "$work/before/$name"
+      run "$PWD/$now" "$work/out" "$list" "$jobs"
+      rm -rf "$work/now/$name" && mv "$work/out" "$work/now/$name"
+      [ "$(date +%H%M)" = "$minute" ] && break
+    done
     if ! diff -r -q "$work/before/$name" "$work/now/$name" >"$work/diff.txt"; then
       differ=1
       echo "same-outputs: $(basename "$list") with -j $jobs differs:" >&2

@@ -4,21 +4,18 @@
 // table, each typed as the table's list of columns says. Longer than 300
 // lines because both calls turn the same cells to and from R's columns (the
 // cell kinds, the data frame as CSV records) and that glue is R's alone.
+#include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Progress.h"
 #include "assess/Listing.h"
-#include "driver/WorkerPool.h"
+#include "driver/ListDriver.h"
 #include "redlist/Decimal.h"
 #include "redlist/RedListReader.h"
 #include "redlist/TaxonRow.h"
@@ -122,55 +119,40 @@ struct TRowOutcome {
   std::string Error;
 };
 
-// Stops a taxon's runs once R has been interrupted.
-struct TCancelled {};
-
-// Assesses the rows' taxa on `threads` workers while R's thread shows the
-// progress and watches for an interrupt, which cancels the rest and unwinds
-// once every worker has stopped.
+// Assesses the rows' taxa on `threads` workers, through the list driver,
+// while R's thread shows the progress and watches for an interrupt, which
+// cancels the rest and unwinds once every worker has stopped.
 void AssessOnWorkers(std::vector<TRowOutcome>& rows, bool fromMonteCarlo, std::int32_t draws, TAttitude attitude,
                      unsigned threads, TRProgress& progress) {
   std::int64_t total = 0;
   for (const TRowOutcome& row : rows)
-    if (row.Taxon) total += row.Taxon->MeshCount() * Periods * row.Taxon->Runs;
+    if (row.Taxon) total += TaxonWork(*row.Taxon);
   std::atomic<std::int64_t> advanced{0};
-  std::atomic<bool> cancelled{false};
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  std::thread coordinator([&] {
-    ForEachOnWorkers(rows.size(), threads, [&](std::size_t i) {
-      TRowOutcome& row = rows[i];
-      if (!row.Taxon || cancelled) return;
-      const std::int64_t perRun = row.Taxon->MeshCount() * Periods;
-      row.Error = RowFailureOf([&] {
-        row.Assessment = AssessTaxon(
-            *row.Taxon, fromMonteCarlo, nullptr, draws,
-            [&] {
-              if (cancelled) throw TCancelled{};
-              advanced += perRun;
-            },
-            attitude);
-      });
-      if (!row.Error.empty()) row.Assessment.reset();
-    });
-    const std::lock_guard lock(mutex);
-    done = true;
-    finished.notify_one();
-  });
-  try {
-    std::unique_lock lock(mutex);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
-      lock.unlock();
-      progress.Check(total > 0 ? static_cast<double>(advanced) / static_cast<double>(total) : 1.0);
-      lock.lock();
-    }
-  } catch (...) {
-    cancelled = true;
-    coordinator.join();
-    throw;
+  std::size_t next = 0;  // the row the driver gives back next, in order
+  const auto skipFailed = [&] {
+    while (next < rows.size() && !rows[next].Taxon) ++next;
+  };
+  TListDriver<TAssessment> list(
+      threads,
+      [&](const TTaxon& taxon, const std::function<void()>& afterEachRun) {
+        return AssessTaxon(taxon, fromMonteCarlo, nullptr, draws, afterEachRun, attitude);
+      },
+      [&](TListRow<TAssessment>& done) {
+        skipFailed();
+        TRowOutcome& row = rows[next++];
+        row.Error = std::move(done.Failure);
+        row.Assessment = std::move(done.Result);
+      },
+      [&](std::int64_t work) { advanced += work; }, {},
+      [&] { progress.Check(total > 0 ? static_cast<double>(advanced) / static_cast<double>(total) : 1.0); });
+  for (const TRowOutcome& row : rows) {
+    if (!row.Taxon) continue;
+    TRedListItem item;
+    item.Kind = TRedListItem::TKind::Taxon;
+    item.Taxon = *row.Taxon;
+    list.Take(item);
   }
-  coordinator.join();
+  list.Finish();
 }
 
 }  // namespace

@@ -421,6 +421,9 @@ TEST_F(BatchProgram, SignalsLeaveNothingHalfWritten) {
     EXPECT_EQ(r.Status, status) << signal;
     EXPECT_EQ(r.Err, std::string("\nvanterra-batch: ") + word + "; nothing half-written is left\n");
     EXPECT_FALSE(fs::exists(dir / "table.csv"));
+    // On a loaded machine the signal may come before the first row is read,
+    // and so before the folder is made: nothing is half-written then either.
+    if (!fs::exists(charts)) continue;
     for (const auto& entry : fs::directory_iterator(charts)) {
       EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
       const std::string png = Read(entry.path());
