@@ -182,14 +182,14 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (FBatch == nullptr) {
+  if (FRunProgress == nullptr) {
     QWidget::closeEvent(event);
     return;
   }
   // The Calculate under way stops after its current run, shows what it made,
   // and then closes the window.
-  FBatch->Cancel();
-  FCloseAfterBatch = true;
+  FRunProgress->Cancel();
+  FCloseAfterRuns = true;
   event->ignore();
 }
 
@@ -242,8 +242,8 @@ void TMainForm::CalcBtnClick() {
   } catch (...) {
     ShowCurrentException(this);
   }
-  if (FCloseAfterBatch) {
-    FCloseAfterBatch = false;
+  if (FCloseAfterRuns) {
+    FCloseAfterRuns = false;
     close();
   }
 }
@@ -327,13 +327,13 @@ void TMainForm::RunSimulations() {
   PlaceResultLabels();
   const std::int32_t runs = FCalculator.RunsLeft();
   if (runs == 0) return;
-  TBatchProgress batch(this, runs, FProgressDelay);
-  FBatch = &batch;
-  const auto forget = qScopeGuard([this] { FBatch = nullptr; });
-  // A cancelled batch stops after a run that is tallied and drawn.
+  TRunProgress progress(this, runs, FProgressDelay);
+  FRunProgress = &progress;
+  const auto forget = qScopeGuard([this] { FRunProgress = nullptr; });
+  // A cancelled Calculate stops after a run that is tallied and drawn.
   std::int32_t made = 0;
   FCalculator.ContinueCalculate(
-      runs, [&](const TTrajectory&) { return batch.Continue(++made, FCalculator.Tally().MeshSteps); });
+      runs, [&](const TTrajectory&) { return progress.Continue(++made, FCalculator.Tally().MeshSteps); });
 }
 
 void TMainForm::ShowRates() {

@@ -8,7 +8,7 @@
 // Handlers never let an exception out: a failure is shown in the error box
 // and the rest of that action is skipped.
 //
-// A long Calculate shows its progress and can be cancelled (TBatchProgress);
+// A long Calculate shows its progress and can be cancelled (TRunProgress);
 // closing the window during one cancels it and then closes. The result labels
 // keep their laid-out places while their texts fit there (TLabelRow); the
 // runs field is as wide as its whole text, and the controls after it, and the
@@ -31,8 +31,8 @@
 #include <functional>
 #include <string>
 
-#include "app/BatchProgress.h"
 #include "app/LabelRow.h"
+#include "app/RunProgress.h"
 #include "calc/Calculator.h"
 #include "model/Periods.h"
 #include "platform/Bitmap.h"
@@ -109,10 +109,10 @@ class TMainForm : public QWidget, public Ui::TMainForm {
   int FControlPanelWidth = 0;
   int FTotalsPanelLeft = 0;
   int FTotalsPanelWidth = 0;
-  std::chrono::milliseconds FProgressDelay = TBatchProgress::DefaultDelay;
+  std::chrono::milliseconds FProgressDelay = TRunProgress::DefaultDelay;
   // The batch being made, while a Calculate runs.
-  TBatchProgress* FBatch = nullptr;
-  bool FCloseAfterBatch = false;
+  TRunProgress* FRunProgress = nullptr;
+  bool FCloseAfterRuns = false;
   QAction* FSaveReportAction = nullptr;
   std::function<QString()> FAskReportPath;
 };

@@ -23,32 +23,28 @@ std::string Percent(double fraction, const char* format) {
 TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws,
                         const std::function<void()>& afterEachRun, TAttitude attitude, double protectionSuccess) {
   const std::array<std::int64_t, 6> weighed = WeighedChanges(taxon.Changes);
-  TTransition transition;
-  transition.SetRanges(ChangeBounds);
-  transition.SetCounts(weighed);
-  TPopulation population;
+  TSurveyModel model;
   try {
-    population.Setup(ClassPlants, taxon.Abundance);
+    model.Set(taxon.Changes, taxon.Abundance);
   } catch (const std::length_error&) {
     // The totals were checked when the row was read: what is left is memory.
     throw TRowError("a1-a4", "not enough memory for " + std::to_string(taxon.MeshCount()) + " meshes");
   }
 
   TAssessment a;
-  a.InitialPlants = population.TotalPlants();
+  a.InitialPlants = model.Population.TotalPlants();
   // The window's raster after a fresh start: the empty chart drawn for the
   // default maximum, then every run against the initial total.
   TGraph graph;
   if (chart != nullptr) {
-    chart->SetSize(ChartWidth, ChartHeight);
-    graph.SetSize(chart->Width(), chart->Height());
-    graph.DrawAxes(chart->Canvas());
+    DrawFreshChart(graph, *chart);
     graph.SetYMax(a.InitialPlants);
   }
-  SimulateRuns(population, transition, taxon.Abundance, taxon.Runs, a.Tally, [&](const TTrajectory& trajectory) {
-    if (chart != nullptr) graph.DrawSeries(chart->Canvas(), trajectory);
-    if (afterEachRun) afterEachRun();
-  });
+  SimulateRuns(model.Population, model.Transition, taxon.Abundance, taxon.Runs, a.Tally,
+               [&](const TTrajectory& trajectory) {
+                 if (chart != nullptr) graph.DrawSeries(chart->Canvas(), trajectory);
+                 if (afterEachRun) afterEachRun();
+               });
 
   // The survey's exact walks, then its quantities, then each criterion, then the listing.
   const TMeshes meshes{taxon.Abundance, taxon.Unknown};

@@ -6,10 +6,7 @@
 
 TCalculator::TCalculator(TRaster& chart, std::string decimalSeparator)
     : FChart(chart), FDecimalSeparator(std::move(decimalSeparator)) {
-  FTransition.SetRanges(ChangeBounds);
-  FChart.SetSize(ChartWidth, ChartHeight);
-  FGraph.SetSize(FChart.Width(), FChart.Height());
-  FGraph.DrawAxes(FChart.Canvas());
+  DrawFreshChart(FGraph, FChart);
   ShowRates();
 }
 
@@ -32,15 +29,11 @@ std::int32_t TCalculator::ReadMeshCount(std::string& field) {
 void TCalculator::ReadRepetitions(TFieldTexts& fields) { FRepetitions = ReadNumber(fields.Repetitions); }
 
 void TCalculator::ReadChanges(TFieldTexts& fields) {
-  FTransition.ClearReady();
   for (std::size_t i = 0; i < FChanges.size(); ++i) FChanges[i] = ReadMeshCount(fields.Changes[i]);
-  FTransition.SetCounts(WeighedChanges(FChanges));
 }
 
 void TCalculator::ReadAbundances(TFieldTexts& fields) {
-  FPopulation.ClearReady();
   for (std::size_t i = 0; i < FAbundance.size(); ++i) FAbundance[i] = ReadMeshCount(fields.Abundance[i]);
-  FPopulation.Setup(ClassPlants, FAbundance);
 }
 
 void TCalculator::BeginCalculate(TFieldTexts& fields) {
@@ -48,9 +41,10 @@ void TCalculator::BeginCalculate(TFieldTexts& fields) {
   ReadRepetitions(fields);
   ReadChanges(fields);
   ReadAbundances(fields);
-  FGraph.SetYMax(FPopulation.TotalPlants());
-  if (!FTransition.IsReady() || !FPopulation.IsReady()) return;
-  FIniPlantsText = IntToStr(FPopulation.TotalPlants());
+  FModel.Set(FChanges, FAbundance);
+  FGraph.SetYMax(FModel.Population.TotalPlants());
+  if (!FModel.IsReady()) return;
+  FIniPlantsText = IntToStr(FModel.Population.TotalPlants());
   FRunsLeft = std::max(FRepetitions, 0);
 }
 

@@ -90,8 +90,7 @@ class TCalculator {
 
   TRaster& FChart;
   std::string FDecimalSeparator;
-  TPopulation FPopulation;
-  TTransition FTransition;
+  TSurveyModel FModel;
   TGraph FGraph;
   TRunTally FTally;
   std::int32_t FRepetitions = 0;
@@ -108,8 +107,8 @@ class TCalculator {
 template <class OnRun>
 std::int32_t TCalculator::ContinueCalculate(std::int32_t runs, OnRun&& onRun) {
   bool stopped = false;
-  const std::int32_t made = SimulateRuns(FPopulation, FTransition, FAbundance, std::min(runs, FRunsLeft), FTally,
-                                         [&](const TTrajectory& trajectory) {
+  const std::int32_t made = SimulateRuns(FModel.Population, FModel.Transition, FAbundance, std::min(runs, FRunsLeft),
+                                         FTally, [&](const TTrajectory& trajectory) {
                                            FGraph.DrawSeries(FChart.Canvas(), trajectory);
                                            stopped = !onRun(trajectory);
                                            return !stopped;

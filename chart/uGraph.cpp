@@ -100,3 +100,9 @@ void TGraph::DrawSeries(TCanvas& canvas, std::span<const std::int32_t> values) c
     y = nextY;
   }
 }
+
+void DrawFreshChart(TGraph& graph, TRaster& raster) {
+  raster.SetSize(ChartWidth, ChartHeight);
+  graph.SetSize(raster.Width(), raster.Height());
+  graph.DrawAxes(raster.Canvas());
+}

@@ -14,6 +14,7 @@
 
 #include "model/Periods.h"
 #include "platform/Canvas.h"
+#include "platform/Raster.h"
 
 // The raster every front end draws the chart on.
 inline constexpr std::int32_t ChartWidth = 720;
@@ -77,3 +78,8 @@ class TGraph {
   std::array<std::int32_t, Periods + 1> FSeriesColumns{};
   std::int32_t FTopRow = 0;
 };
+
+// The chart as a fresh start shows it, in the window and wherever its runs
+// are drawn again: `raster` at the chart's size, `graph` fitted to it, the
+// empty chart drawn over the whole raster.
+void DrawFreshChart(TGraph& graph, TRaster& raster);

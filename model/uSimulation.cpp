@@ -3,6 +3,14 @@
 #include <cassert>
 
 #include "extended/Extended.h"
+#include "model/Classes.h"
+
+void TSurveyModel::Set(std::span<const std::int32_t, 6> changes, std::span<const std::int32_t, 4> abundance) {
+  Transition.ClearReady();
+  Transition.SetCounts(WeighedChanges(changes));
+  Population.ClearReady();
+  Population.Setup(ClassPlants, abundance);
+}
 
 std::array<std::int64_t, 6> WeighedChanges(std::span<const std::int32_t, 6> entered) {
   std::array<std::int64_t, 6> weighed{};

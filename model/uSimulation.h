@@ -25,6 +25,24 @@
 // dying out impossible.
 std::array<std::int64_t, 6> WeighedChanges(std::span<const std::int32_t, 6> entered);
 
+// The model of one survey as every front end makes it: the change
+// distribution over ChangeBounds' ratios, and the population of the survey's
+// meshes. It lives as long as its front end's state: its random source goes
+// on from run to run, and from one survey to the next.
+struct TSurveyModel {
+  TSurveyModel() { Transition.SetRanges(ChangeBounds); }
+
+  // The survey's counts: the entered changes weighed (WeighedChanges), each
+  // mesh of `abundance` holding its class's ClassPlants. Either part is not
+  // ready where its counts give nothing to run (IsReady). Throws as
+  // TPopulation::Setup does, the change distribution then set already.
+  void Set(std::span<const std::int32_t, 6> changes, std::span<const std::int32_t, 4> abundance);
+  bool IsReady() const { return Transition.IsReady() && Population.IsReady(); }
+
+  TTransition Transition;
+  TPopulation Population;
+};
+
 // A count of meshes as it is read from the survey: a negative one counts as
 // none (and the window's field then shows 0), so that no count makes a
 // probability negative.

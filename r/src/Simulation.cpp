@@ -41,19 +41,17 @@ extern "C" SEXP vanterra_simulate(SEXP abundanceIn, SEXP changesIn, SEXP runsIn,
   std::array<std::int32_t, 6> changes = Counts<6>(changesIn);
   for (std::int32_t& count : changes) count = CountedMeshes(count);
   const int runs = Rcpp::as<int>(runsIn);
-  TTransition transition;
-  transition.SetRanges(ChangeBounds);
-  transition.SetCounts(WeighedChanges(changes));
-  if (!transition.IsReady()) Rcpp::stop("the change counts weigh nothing: their sum with the added died-out mesh is 0");
-  TPopulation population;
-  population.Setup(ClassPlants, abundance);
-  if (!population.IsReady()) Rcpp::stop("the survey holds no plants");
-  const std::int32_t initialPlants = population.TotalPlants();
+  TSurveyModel model;
+  model.Set(changes, abundance);
+  if (!model.Transition.IsReady())
+    Rcpp::stop("the change counts weigh nothing: their sum with the added died-out mesh is 0");
+  if (!model.Population.IsReady()) Rcpp::stop("the survey holds no plants");
+  const std::int32_t initialPlants = model.Population.TotalPlants();
 
   Rcpp::IntegerMatrix trajectories(runs, Periods + 1);
   TRunTally tally;
   TRProgress progress(show);
-  SimulateRuns(population, transition, abundance, runs, tally, [&](const TTrajectory& trajectory) {
+  SimulateRuns(model.Population, model.Transition, abundance, runs, tally, [&](const TTrajectory& trajectory) {
     const int run = tally.RunCount - 1;
     for (int s = 0; s <= Periods; ++s) trajectories(run, s) = trajectory[static_cast<std::size_t>(s)];
     progress.Check(static_cast<double>(tally.RunCount) / runs);

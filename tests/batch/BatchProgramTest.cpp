@@ -406,7 +406,7 @@ TEST_F(BatchProgram, OptionValuesMayBeGlued) {
 }
 
 // A list long enough that a signal arrives while charts and the table are
-// being written.
+// being written: sent once the first chart is.
 TEST_F(BatchProgram, SignalsLeaveNothingHalfWritten) {
   std::string text = Header;
   for (int i = 0; i < 400; ++i) text += "T" + std::to_string(i) + ",20,5,2,1,1,1,1,1,1,5,3000\n";
@@ -417,13 +417,10 @@ TEST_F(BatchProgram, SignalsLeaveNothingHalfWritten) {
     const fs::path charts = dir / (std::string("charts-") + signal);
     const TResult r =
         Run("--quiet -j 2 --chart " + Quoted(charts) + " -o " + Quoted(dir / "table.csv") + " " + Quoted(list), "",
-            std::string("timeout --preserve-status -s ") + signal + " 1.5");
+            std::string("'" VANTERRA_TESTS_DIR "/signal_when_started.sh' ") + signal + " " + Quoted(charts));
     EXPECT_EQ(r.Status, status) << signal;
     EXPECT_EQ(r.Err, std::string("\nvanterra-batch: ") + word + "; nothing half-written is left\n");
     EXPECT_FALSE(fs::exists(dir / "table.csv"));
-    // On a loaded machine the signal may come before the first row is read,
-    // and so before the folder is made: nothing is half-written then either.
-    if (!fs::exists(charts)) continue;
     for (const auto& entry : fs::directory_iterator(charts)) {
       EXPECT_EQ(entry.path().extension(), ".png") << entry.path();
       const std::string png = Read(entry.path());

@@ -1,6 +1,6 @@
 #pragma once
-// Keeps a long batch of runs answerable. The batch asks Continue after every
-// run; a batch that has run longer than the delay shows a progress dialog
+// Keeps a long Calculate answerable. Its runs ask Continue after every
+// run; a Calculate that has run longer than the delay shows a progress dialog
 // with a Cancel button over its window, and from then on, every 50 ms or so,
 // brings the dialog up to date and lets the event loop run. While that dialog
 // stands, no keyboard or mouse input reaches the window's own controls, and
@@ -22,7 +22,7 @@
 class QProgressDialog;
 class QWidget;
 
-class TBatchProgress : public QObject {
+class TRunProgress : public QObject {
   Q_OBJECT
 
  public:
@@ -30,8 +30,8 @@ class TBatchProgress : public QObject {
   static constexpr std::chrono::milliseconds DefaultDelay{500};
 
   // For a batch of `runs` runs made for `window`.
-  TBatchProgress(QWidget* window, std::int32_t runs, std::chrono::milliseconds delay = DefaultDelay);
-  ~TBatchProgress() override;
+  TRunProgress(QWidget* window, std::int32_t runs, std::chrono::milliseconds delay = DefaultDelay);
+  ~TRunProgress() override;
 
   // Whether the batch goes on after `runsMade` runs that took `meshSteps`
   // mesh-steps so far; false once the user cancelled or the window is closing.

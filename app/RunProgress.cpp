@@ -1,4 +1,4 @@
-#include "app/BatchProgress.h"
+#include "app/RunProgress.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -37,12 +37,12 @@ bool IsUserInput(QEvent::Type type) {
 
 }  // namespace
 
-TBatchProgress::TBatchProgress(QWidget* window, std::int32_t runs, std::chrono::milliseconds delay)
+TRunProgress::TRunProgress(QWidget* window, std::int32_t runs, std::chrono::milliseconds delay)
     : FWindow(window), FRuns(runs), FDelay(delay), FNextCheck(CheckSteps) {
   FClock.start();
 }
 
-TBatchProgress::~TBatchProgress() {
+TRunProgress::~TRunProgress() {
   if (FDialog == nullptr) return;
   FDialog->hide();
   // Input queued while the batch was busy is delivered now and thrown away,
@@ -52,7 +52,7 @@ TBatchProgress::~TBatchProgress() {
   delete FDialog;
 }
 
-bool TBatchProgress::Check(std::int32_t runsMade, std::int64_t meshSteps) {
+bool TRunProgress::Check(std::int32_t runsMade, std::int64_t meshSteps) {
   FNextCheck = meshSteps + CheckSteps;
   const qint64 now = FClock.elapsed();
   if (FDialog == nullptr) {
@@ -68,7 +68,7 @@ bool TBatchProgress::Check(std::int32_t runsMade, std::int64_t meshSteps) {
   return !FCancelled;
 }
 
-void TBatchProgress::ShowDialog() {
+void TRunProgress::ShowDialog() {
   qApp->installEventFilter(this);
   // A child window of the window, so it stands over it and takes its font;
   // not modal to Qt, which would also hold back the window's close button:
@@ -83,7 +83,7 @@ void TBatchProgress::ShowDialog() {
   FDialog->show();
 }
 
-bool TBatchProgress::eventFilter(QObject* watched, QEvent* event) {
+bool TRunProgress::eventFilter(QObject* watched, QEvent* event) {
   if (IsUserInput(event->type()) && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == FWindow)
     return true;
   return QObject::eventFilter(watched, event);
