@@ -6,8 +6,8 @@
 # record, sensitivity, report, charts and curves), and compares the files byte
 # for byte. Both run under one name, writing to one folder, so that the
 # command lines the report and the record show are the same; the minute the
-# figures were made is masked in the HTML and the record, and a pair whose
-# runs fell in different minutes (the charts' titles name it) is run again.
+# figures were made is masked in the HTML and the record, and charts that
+# differ are compared again below their title line, which names the minute.
 #
 # usage: tools/same-outputs.sh COMMIT [BUILD]
 #   COMMIT  the commit to compare with (e.g. the one before a move of code)
@@ -61,15 +61,19 @@ for list in "${lists[@]}"; do
   for jobs in 1 8; do
     name=$(basename "$list").j$jobs
     mkdir -p "$work/before" "$work/now"
-    for attempt in 1 2 3; do
-      minute=$(date +%H%M)
-      run "$before" "$work/out" "$list" "$jobs"
-      rm -rf "$work/before/$name" && mv "$work/out" "$work/before/$name"
-      run "$PWD/$now" "$work/out" "$list" "$jobs"
-      rm -rf "$work/now/$name" && mv "$work/out" "$work/now/$name"
-      [ "$(date +%H%M)" = "$minute" ] && break
-    done
-    if ! diff -r -q "$work/before/$name" "$work/now/$name" >"$work/diff.txt"; then
+    run "$before" "$work/out" "$list" "$jobs"
+    rm -rf "$work/before/$name" && mv "$work/out" "$work/before/$name"
+    run "$PWD/$now" "$work/out" "$list" "$jobs"
+    rm -rf "$work/now/$name" && mv "$work/out" "$work/now/$name"
+    diff -r -q "$work/before/$name" "$work/now/$name" | while IFS= read -r line; do
+      # "Files A and B differ": charts whose pixels below the title are the same pass.
+      if [[ $line =~ ^Files\ (.*\.png)\ and\ (.*\.png)\ differ$ ]]; then
+        pixels=$(compare -metric AE -crop +0+30 "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" null: 2>&1 || true)
+        [ "$pixels" = 0 ] && continue
+      fi
+      echo "$line"
+    done >"$work/diff.txt"
+    if [ -s "$work/diff.txt" ]; then
       differ=1
       echo "same-outputs: $(basename "$list") with -j $jobs differs:" >&2
       head -20 "$work/diff.txt" >&2
