@@ -24,6 +24,10 @@ if(VANTERRA_EMCC AND VANTERRA_BUILD_PAGE)
     BUILD_BYPRODUCTS ${VANTERRA_PAGE}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
+    # Its configuring (CMake's own lines, once) goes to a log shown only when
+    # it fails, as the outer configure is quiet in ./run; its build is shown.
+    LOG_CONFIGURE ON
+    LOG_OUTPUT_ON_FAILURE ON
     USES_TERMINAL_BUILD ON)
   message(STATUS "Browser page: ${VANTERRA_PAGE}")
 else()
