@@ -19,6 +19,7 @@
 #include <QStyleOptionFrame>
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
@@ -95,6 +96,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), FCalculator(FBitmap, QL
   FChartArea->lower();
 
   FormCreate();
+  // Return or Enter in a field calculates, as a click on 計算 does.
+  std::vector<QLineEdit*> fields(FAbundEdits.begin(), FAbundEdits.end());
+  fields.insert(fields.end(), FChangeEdits.begin(), FChangeEdits.end());
+  fields.push_back(RepEdit);
+  for (QLineEdit* field : fields) connect(field, &QLineEdit::returnPressed, CalcBtn, &QPushButton::click);
   PlaceResultLabels();
   DescribeChart();
   resize(WindowSizeFor(ClientArea->size()));
