@@ -123,33 +123,31 @@ summary=$($SUDO apt-get install --assume-no --no-install-recommends "${missing[@
 total=$(sed -n 's/^[0-9]* upgraded, \([0-9]*\) newly installed.*/\1/p' <<<"$summary")
 size=$(sed -n 's/^Need to get \([0-9.,]* [kMG]*B\).*/\1/p' <<<"$summary")
 [[ $total =~ ^[0-9]+$ ]] && ((total > 0)) || total=${#missing[@]}
-say "installing $total packages${size:+ ($size to download)}; each tenth done is shown"
+say "installing $total packages${size:+ ($size to download)}"
 
-# apt's own lines go to the log; a line here at each tenth of the packages
-# downloaded, unpacked and set up, with the time so far.
+# apt's own lines go to the log; here a line at each tenth of the packages
+# downloaded and at each tenth of the unpacking and setting up, with the time.
 progress() {
-  local line kind got unpacked=0 set_up=0 downloaded=0 shown_download=0 shown_unpack=0 shown_setup=0 begin=$SECONDS
+  local line downloaded=0 unpacked=0 set_up=0 shown_download=0 shown_install=0 tenth begin=$SECONDS
   while IFS= read -r line; do
     printf '%s\n' "$line" >>"$log"
     case $line in
-      Get:*) kind=downloaded; downloaded=$((downloaded + 1)); got=$downloaded ;;
-      Unpacking\ *) kind=unpacked; unpacked=$((unpacked + 1)); got=$unpacked ;;
-      Setting\ up\ *) kind="set up"; set_up=$((set_up + 1)); got=$set_up ;;
+      Get:*)
+        downloaded=$((downloaded + 1))
+        tenth=$((downloaded * 10 / total))
+        ((tenth > shown_download)) || continue
+        shown_download=$tenth
+        say "downloaded $downloaded of $total packages ($((SECONDS - begin)) s)"
+        continue
+        ;;
+      Unpacking\ *) unpacked=$((unpacked + 1)) ;;
+      Setting\ up\ *) set_up=$((set_up + 1)) ;;
       *) continue ;;
     esac
-    local tenth=$((got * 10 / total)) shown
-    case $kind in
-      downloaded) shown=$shown_download ;;
-      unpacked) shown=$shown_unpack ;;
-      *) shown=$shown_setup ;;
-    esac
-    ((tenth > shown)) || continue
-    case $kind in
-      downloaded) shown_download=$tenth ;;
-      unpacked) shown_unpack=$tenth ;;
-      *) shown_setup=$tenth ;;
-    esac
-    say "$kind $got of $total packages ($((SECONDS - begin)) s)"
+    tenth=$(((unpacked + set_up) * 10 / (2 * total)))
+    ((tenth > shown_install)) || continue
+    shown_install=$tenth
+    say "$((tenth * 10)) %: unpacked $unpacked and set up $set_up of $total packages ($((SECONDS - begin)) s)"
   done
 }
 if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}" 2>&1 | progress; then
