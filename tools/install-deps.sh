@@ -52,7 +52,7 @@ includes[cross]="window page"
 adds[fuzz]="clang libclang-rt-14-dev"
 includes[fuzz]="window"
 adds[deps]="python3"
-adds[ci]="debootstrap"
+adds[ci]="git debootstrap"
 sets_in_order="window page r format gcc clang tidy portable tsan cross fuzz deps ci"
 
 packages=()
