@@ -120,9 +120,11 @@ if ! $SUDO apt-get update >"$log" 2>&1; then
 fi
 # What apt will bring with them: its count and size, from a dry run.
 summary=$($SUDO apt-get install --assume-no --no-install-recommends "${missing[@]}" 2>&1 || true)
-total=$(sed -n 's/^[0-9]* upgraded, \([0-9]*\) newly installed.*/\1/p' <<<"$summary")
+# The packages it unpacks and sets up: those it upgrades as well as the new.
+total=$(sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed.*/\1 + \2/p' <<<"$summary")
+total=$((${total:-0}))
 size=$(sed -n 's/^Need to get \([0-9.,]* [kMG]*B\).*/\1/p' <<<"$summary")
-[[ $total =~ ^[0-9]+$ ]] && ((total > 0)) || total=${#missing[@]}
+((total > 0)) || total=${#missing[@]}
 say "installing $total packages${size:+ ($size to download)}"
 
 # apt's own lines go to the log; here a line at each tenth of the packages
@@ -145,6 +147,7 @@ progress() {
       *) continue ;;
     esac
     tenth=$(((unpacked + set_up) * 10 / (2 * total)))
+    ((tenth <= 10)) || tenth=10
     ((tenth > shown_install)) || continue
     shown_install=$tenth
     say "$((tenth * 10)) %: unpacked $unpacked and set up $set_up of $total packages ($((SECONDS - begin)) s)"
@@ -155,4 +158,4 @@ if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}" 2>&1 | pro
   say "could not install: ${missing[*]} (the end of apt's log $log above)"
   exit 1
 fi
-say "done: ${#missing[@]} packages named, $total installed"
+say "done: ${#missing[@]} packages named, $total installed or upgraded"
