@@ -18,7 +18,8 @@ model computed without sampling (exact), and the criterion E category.
 
 FILE is a CSV file, or - for standard input: a header row, then one taxon a
 row, comma-separated (or see --delimiter), quoted fields allowed, lines ending
-in LF, CR LF or CR. It may be UTF-8 (with or without a byte-order mark) or
+in LF, CR LF or CR; a row with a field of more than 1048576 bytes (1 MB)
+fails. It may be UTF-8 (with or without a byte-order mark) or
 CP932 (Shift_JIS, as spreadsheets on Japanese Windows save "CSV"); which one
 is found from the bytes unless --encoding says, and a CP932 file is named on
 standard error. The columns are found by name, without regard to case, the

@@ -70,5 +70,9 @@ int main(int argc, char** argv) {
   // probabilities' bounds alone.
   std::printf("uncertain taxon/extinction only ratio: %.2f\n",
               reporter.Ratio("BM_UncertainTaxon", "BM_UncertainTaxonExtinctionOnly"));
+  // The reader's time on one field of 20 MB over its time on one of 5 MB
+  // (4 where it is linear in the field, 16 where it is quadratic).
+  std::printf("20 MB/5 MB field read time ratio: %.2f\n",
+              4 * reporter.Ratio("BM_ReadLongField/20", "BM_ReadLongField/5"));
   return 0;
 }

@@ -36,6 +36,10 @@ std::uint64_t Mixed(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+std::string FieldTooLongText() {
+  return "a field of more than " + std::to_string(MaxFieldBytes) + " bytes, the most a field may hold";
+}
+
 }  // namespace
 
 TRepeatedNames::TRepeatedNames() = default;
@@ -133,6 +137,7 @@ bool TRedListReader::ReadHeader() {
   const std::string at = FSource + ":" + std::to_string(header.Line) + ": ";
   if (HoldsBadLine(header)) throw TRedListError(at + "the header holds " + UndecodableText());
   if (!header.Error.empty()) throw TRedListError(at + "the header: " + header.Error);
+  if (header.FieldTooLong) throw TRedListError(at + "the header holds " + FieldTooLongText());
   try {
     FColumns = TColumns::FromHeader(header.Fields, FOptions.GenerationColumn);
   } catch (const std::invalid_argument& e) {
@@ -214,6 +219,8 @@ void TRedListReader::ReadRow(const TCsvRecord& record) {
     item.Failure.What = BadRowText(record);
   } else if (!record.Error.empty()) {
     item.Failure.What = "malformed quoting: " + record.Error;
+  } else if (record.FieldTooLong) {
+    item.Failure.What = "the row holds " + FieldTooLongText();
   } else {
     try {
       item.Taxon = ReadTaxon(record, *FColumns, FOptions.DefaultRuns);

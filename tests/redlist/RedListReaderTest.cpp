@@ -179,3 +179,35 @@ TEST(ReadRedList, SaysTheWarningsBeforeTheFault) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field of more than MaxFieldBytes fails its row alone, quoted or not,
+// whole or in slices; one of MaxFieldBytes is read.
+TEST(RedListReader, AFieldOverTheLimitFailsItsRow) {
+  const std::string longest(MaxFieldBytes, 'x');
+  // The transcript with the longest field named, so that a failure stays readable.
+  const auto read = [&](const std::string& list, std::size_t slice) {
+    std::vector<std::string> lines = Transcript(list, {std::nullopt, ',', 50}, slice);
+    for (std::string& line : lines)
+      for (std::size_t at; (at = line.find(longest)) != std::string::npos;)
+        line.replace(at, longest.size(), "<longest>");
+    return lines;
+  };
+  const std::string list = Header + longest + Row + "\"" + longest + "y\"" + Row + "B" + Row + longest + "y" + Row +
+                           "\"" + longest + "\n\"\"y\"" + Row + "C" + Row;
+  const std::string failure = " the row holds a field of more than 1048576 bytes, the most a field may hold";
+  const std::vector<std::string> transcript{
+      "taxon 2 <longest> 50", "failure 3" + failure, "taxon 4 B 50", "failure 5" + failure,
+      // A quote that takes in lines past the limit is taken for a slip, as
+      // any row over lines that fails.
+      "failure 6" + failure + "; a quote opened on this line took in the lines to 7, read again as rows",
+      "failure 7 malformed quoting: text after the closing quote of a field", "taxon 8 C 50"};
+  EXPECT_EQ(read(list, list.size() + 1), transcript);
+  EXPECT_EQ(read(list, 4096), transcript);
+  EXPECT_EQ(read(Header.substr(0, Header.size() - 1) + ",\"" + longest + "z\"\n" + "B" + Row, 4096),
+            std::vector<std::string>{"error list.csv:1: the header holds a field of more than 1048576 bytes, the "
+                                     "most a field may hold"});
+}
+
+}  // namespace
