@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "assess/Taxon.h"
+#include "report/FileNames.h"
 
 namespace fs = std::filesystem;
 
@@ -26,12 +26,14 @@ TPictureNamer::TPictureNamer(const std::vector<TPictureKind>& kinds) {
   }
 }
 
-void TPictureNamer::Reserve(const std::string& kind, const std::string& name) { FKinds.at(kind).Given->insert(name); }
+void TPictureNamer::Reserve(const std::string& kind, const std::string& name) {
+  FKinds.at(kind).Given->insert(FoldedFileName(name));
+}
 
 fs::path TPictureNamer::Name(const std::string& kind, const std::string& taxon) {
   TKind& k = FKinds.at(kind);
   const std::string base = SafeFileName(taxon);
   std::string name = base;
-  for (int n = 2; !k.Given->insert(name).second; ++n) name = base + "-" + std::to_string(n);
+  for (int n = 2; !k.Given->insert(FoldedFileName(name)).second; ++n) name = base + "-" + std::to_string(n);
   return k.Folder / fs::u8path(name + k.Extension);
 }

@@ -3,7 +3,9 @@
 // curves, report pages) named by one namer, so that no two pictures of a run
 // share a file, whichever folders they go to. A picture is named after its
 // taxon (SafeFileName) with its kind's extension; a name given already in
-// that folder, to a picture of any kind, gets "-2", "-3", ... POSIX.
+// that folder, to a picture of any kind, gets "-2", "-3", ..., names
+// compared folded (FoldedFileName), as a stick or share the folder is
+// copied to compares them. POSIX.
 
 #include <filesystem>
 #include <map>
@@ -36,7 +38,7 @@ class TPictureNamer {
   struct TKind {
     std::filesystem::path Folder;
     std::string Extension;
-    std::set<std::string>* Given;
+    std::set<std::string>* Given;  // folded
   };
   std::map<std::string, TKind> FKinds;
   std::map<std::filesystem::path, std::set<std::string>> FGiven;  // by folder, as the file system finds it

@@ -9,7 +9,7 @@
 // {runs, draws, attitude, generationColumn} as vanterra-batch's --runs, --draws, --attitude and
 // --generation-column. Messages out: ready, begun, progress, done, warmedUp
 // {runs}, redListProgress, redListDone. And report {file, name,
-// options, line, failures}, the assessor's report, answered by report {html, error}.
+// options, line, failures}, the assessor's report, answered by report {html, error, fileName}.
 'use strict';
 (function (self, VanterraModule) {
   var module = null;
@@ -272,7 +272,10 @@
 
   // ---- the assessor's report (PageReport.cpp): a taxon's page, or the whole list's ----
   function report(m) {
-    function made(html, error) { post({ type: 'report', html: html, error: error }); next(); }
+    function made(html, error, fileName) {
+      post({ type: 'report', html: html, error: error, fileName: fileName || '' });
+      next();
+    }
     m.file.arrayBuffer().then(function (buffer) {
       var result;
       try {
@@ -280,7 +283,7 @@
       } catch (e) {
         result = { html: '', error: module.unknownErrorText() };
       }
-      made(result.html, result.error);
+      made(result.html, result.error, result.fileName);
     }, function (e) { made('', m.name + ': ' + (e && e.message || e)); });
   }
 

@@ -683,7 +683,6 @@
     reportEngine.postMessage({ type: 'report', file: bench.file, name: bench.name, options: bench.options, line: line,
                                failures: failures });
   }
-  function fileName(text) { return text.replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_'); }
 
   // A taxon's details: its report, and every column of its row.
   function showDetails(index) {
@@ -742,8 +741,8 @@
   }
   $('download-taxon-report').addEventListener('click', function () {
     var row = bench.rows[bench.selected];
-    download(new Blob([bench.reports[cellOf(row, 'line')].html], { type: 'text/html' }),
-             fileName(cellOf(row, 'taxon')) + '.html');
+    var report = bench.reports[cellOf(row, 'line')];
+    download(new Blob([report.html], { type: 'text/html' }), report.fileName);
   });
   $('download-report').addEventListener('click', function () {
     var button = this;
