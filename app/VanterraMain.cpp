@@ -1,8 +1,7 @@
 // The window (see VanterraMain.h): its controls laid out and kept in place
-// as texts grow, its events, and the Calculate, Reset, End and save-report
-// steps handed to the calculator and the report. Longer than 300 lines
-// because the layout rules (where labels and panels move as texts widen)
-// are the window's alone and belong beside the controls they move.
+// as texts grow (where labels and panels move as texts widen), its events,
+// and the Calculate, Reset, End and save-report steps handed to the
+// calculator and the report. Needs Qt Widgets, the calculator and the report.
 #include "app/VanterraMain.h"
 
 #include <QCloseEvent>

@@ -5,8 +5,8 @@
 // (<algorithm>, <array>, <cstring>, <memory>) and BackwardWalk.h, with
 // VANTERRA_LANES_ATTR the attributes its lambdas need to be compiled for the
 // instruction set of the functions around them (empty where there is none).
-// Longer than 300 lines because it is one walk: its period, its buffers and
-// its calls must be compiled together once for each instruction set.
+// The walk's period, its buffers and its calls are compiled together, once
+// for each instruction set.
 // Several walks side by side: their values lie next to each other,
 // [count][lane], so that one load of a count's geometry serves every lane
 // (each count's values followed by their partners, the sums the walk reads

@@ -1,9 +1,9 @@
 // The exact curves (see ExactExtinction.h): where one period sends a mesh of
 // each plant count (the geometry table the backward walk reads), the forward
-// walk that checks it, the backward walks, and the curves and bounds made
-// rising. Longer than 300 lines because the forward walk's reading of the
-// change classes' rules (ClassOutcome) stands beside the geometry table's,
-// which it checks, so that a reader holds the two side by side.
+// walk that checks it (its reading of the change classes' rules,
+// ClassOutcome, beside the geometry table's, which it checks), the backward
+// walks, and the curves and bounds made rising. Needs the survey's model
+// (model/) and BackwardWalk.h.
 #include "assess/ExactExtinction.h"
 
 #include <algorithm>

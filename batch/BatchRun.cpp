@@ -1,8 +1,7 @@
 // One run of vanterra-batch (see BatchRun.h): the pictures named in the
 // rows' order, a row's work, the outputs written row by row, and the loop
-// that reads the list and joins them. Longer than 300 lines because each
-// piece is only what that loop needs, used nowhere else, and reads best
-// beside it.
+// that reads the list and joins them. Needs the red-list layers (redlist/,
+// assess/, report/) and the program's worker pool, pictures and output files.
 #include "batch/BatchRun.h"
 
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // The report's pages (see Report.h): its style sheet, then each section of a
 // taxon's page in the order it prints (survey, model, curve, expected plants,
 // criteria, listing, justification, sensitivity, warnings, what reproduces
-// it). Just over 300 lines because the sections share the page's few
-// helpers (badges, rows, cells) and read best in the order they print.
+// it), with the few helpers they share (badges, rows, cells). Needs the
+// report's texts and pictures and the uncertainty's results.
 #include "report/Report.h"
 
 #include <cstdio>

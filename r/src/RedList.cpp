@@ -1,9 +1,9 @@
 // Red lists for R: read_red_list() reads a file as vanterra-batch reads it,
 // and assess() assesses the rows of a data frame as vanterra-batch assesses
 // those of a file, on as many workers as asked, giving the columns of its
-// table, each typed as the table's list of columns says. Longer than 300
-// lines because both calls turn the same cells to and from R's columns (the
-// cell kinds, the data frame as CSV records) and that glue is R's alone.
+// table, each typed as the table's list of columns says. Both turn the
+// same cells to and from R's columns (the cell kinds, the data frame as CSV
+// records). Needs Rcpp and the red-list libraries.
 #include <charconv>
 #include <chrono>
 #include <cmath>
