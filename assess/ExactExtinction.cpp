@@ -7,6 +7,7 @@
 #include "assess/ExactExtinction.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -146,6 +147,8 @@ TGeometryTable::TGeometryTable() : FCounts(MaxPlants + 1) {
     const auto point = [p, &g](std::size_t i, double ratio) {
       const double x = p * ratio;
       const std::int32_t k = RoundedCount(x);
+      // The walk runs in place: it reads no count above the one it forms.
+      assert(k <= p);
       g.Ks[i] = k;
       g.Offsets[i] = x - k + 0.5;
     };
