@@ -264,6 +264,25 @@ std::array<TClassWalk, CurveLanes> ClassWalks(const std::array<std::array<double
 #endif
 }
 
+std::size_t WidestCurveLanes() {
+#ifdef VANTERRA_VECTOR_STEP
+  return backward_walk::WidestLanesInVectors();
+#else
+  return backward_walk::LanesPerBlock<backward_walk::TLanePair>;
+#endif
+}
+
+TLaneWalks WidestClassWalks(const TLaneShares& shares, int plantPeriods) {
+#ifdef VANTERRA_VECTOR_STEP
+  return backward_walk::WidestWalksInVectors(shares, plantPeriods);
+#else
+  using backward_walk::TLanePair;
+  const std::array<TClassWalk, 2> walks =
+      backward_walk::BackwardWalks<TLanePair, 1>({shares[0], shares[1]}, plantPeriods);
+  return {walks[0], walks[1]};
+#endif
+}
+
 void KeepRising(TExtinctionCurve& curve) {
   double highest = 0.0;
   for (double& p : curve) p = highest = std::clamp(std::max(p, highest), 0.0, 1.0);

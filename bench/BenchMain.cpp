@@ -65,6 +65,11 @@ int main(int argc, char** argv) {
   // and 1,000 Dirichlet draws over one curve alone.
   std::printf("forward/backward curve ratio: %.2f\n", reporter.Ratio("BM_ForwardCurve", "BM_ExactCurve"));
   std::printf("curve alone/in lanes ratio: %.2f\n", reporter.Ratio("BM_ExactCurve", "BM_ExactCurvesInLanes/0"));
+  // The taxon's draws in the widest walk over the same in walks of four.
+  std::printf("uncertain taxon widest/four lanes ratio: %.2f\n",
+              reporter.Ratio("BM_UncertainTaxon", "BM_UncertainTaxonFourLanes"));
+  std::printf("widest curves/four in lanes ratio: %.2f\n",
+              reporter.Ratio("BM_WidestCurvesInLanes/0", "BM_ExactCurvesInLanes/0"));
   std::printf("uncertain taxon/curve ratio: %.2f\n", reporter.Ratio("BM_UncertainTaxon", "BM_ExactCurve"));
   // The taxon with the reductions and the time to extinction over the
   // probabilities' bounds alone.

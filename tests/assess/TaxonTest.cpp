@@ -231,6 +231,13 @@ TEST(ClassWalk, SideBySideEachLaneEqualsItsWalkAloneExactly) {
         EXPECT_EQ(together[lane], ClassWalk(lanes[lane], plantPeriods))
             << "shares " << (first + lane) % shares.size() << " in lane " << lane << ", target " << target
             << ", plants for " << plantPeriods << " periods";
+      TLaneShares widest{};
+      for (std::size_t lane = 0; lane < MostCurveLanes; ++lane) widest[lane] = shares[(first + lane) % shares.size()];
+      const TLaneWalks wide = WidestClassWalks(widest, plantPeriods);
+      for (std::size_t lane = 0; lane < WidestCurveLanes(); ++lane)
+        EXPECT_EQ(wide[lane], ClassWalk(widest[lane], plantPeriods))
+            << "shares " << (first + lane) % shares.size() << " in lane " << lane << " of the widest walk, target "
+            << target << ", plants for " << plantPeriods << " periods";
     }
   }
 #ifdef VANTERRA_VECTOR_STEP
