@@ -136,7 +136,8 @@ TEST(UncertainExtinction, TheSameBoundsWhateverTheWalksWidth) {
     ASSERT_EQ(widest.Reductions.size(), horizons.size());
     for (std::size_t h = 0; h < horizons.size(); ++h) {
       EXPECT_EQ(widest.Reductions[h].Low, inFours.Reductions[h].Low) << draws << " draws, " << horizons[h] << " years";
-      EXPECT_EQ(widest.Reductions[h].High, inFours.Reductions[h].High) << draws << " draws, " << horizons[h] << " years";
+      EXPECT_EQ(widest.Reductions[h].High, inFours.Reductions[h].High)
+          << draws << " draws, " << horizons[h] << " years";
     }
   }
 }
