@@ -31,7 +31,7 @@ TREE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Where programs are looked for: a fresh system's own folders, not /usr/local.
 SYSTEM_PATH = '/usr/sbin:/usr/bin:/sbin:/bin'
 # The scripts whose programs are checked (the tree's shell scripts and ./test).
-SCRIPT_GLOBS = ['run', 'test', '.ci/run', 'tools/*.sh', 'tests/*.sh', 'r/**/*.sh']
+SCRIPT_GLOBS = ['run', 'test', '.ci/run', 'tools/*.sh', 'tests/*.sh', 'cmake/*.sh', 'r/**/*.sh']
 PYTHON_GLOBS = ['tools/*.py', 'tests/*.py']
 SHELL_WORDS = set('''
   if then else elif fi for while until do done case esac in function select time coproc
