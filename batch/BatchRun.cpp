@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -222,7 +224,8 @@ class TOutputs {
     if (FTable) {
       FTable->Finish();
     } else if (!(std::cout << std::flush)) {
-      throw std::runtime_error("cannot write the table to standard output");
+      NoteStandardOutputFailure();
+      throw std::runtime_error("cannot write the table to standard output: " + FStandardOutputFailure);
     }
     if (FRecord) FRecord->Finish();
     if (FSensitivity) FSensitivity->Finish();
@@ -233,9 +236,14 @@ class TOutputs {
   void Table(const std::string& bytes) {
     if (FTable) {
       FTable->Write(bytes);
-    } else {
-      std::cout << bytes;
+    } else if (!(std::cout << bytes)) {
+      NoteStandardOutputFailure();
     }
+  }
+
+  // Why the first write that failed did, while errno still says it.
+  void NoteStandardOutputFailure() {
+    if (FStandardOutputFailure.empty()) FStandardOutputFailure = errno != 0 ? std::strerror(errno) : "unknown fault";
   }
 
   // A file beside the table that cannot be written is dropped, and its
@@ -255,6 +263,7 @@ class TOutputs {
   std::optional<TOutputFile> FRecord;
   std::optional<TOutputFile> FSensitivity;
   std::string FBesideFailure;
+  std::string FStandardOutputFailure;
 };
 
 // The input and every output file distinct, however they are named, and each

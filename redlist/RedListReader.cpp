@@ -20,6 +20,10 @@ void RefuseOtherFormats(std::string_view bytes, const std::string& source) {
     throw TRedListError(source +
                         " seems to be an Excel 97-2003 workbook (.xls), not CSV text; "
                         "save it from the spreadsheet as CSV");
+  for (const auto& [magic, format] :
+       {std::pair{std::string_view("\x89PNG"), "a PNG image"}, std::pair{std::string_view("%PDF"), "a PDF document"},
+        std::pair{std::string_view("\x1F\x8B"), "gzip-compressed"}})
+    if (starts(magic)) throw TRedListError(source + " seems to be " + format + ", not CSV text");
   if (starts("\xFF\xFE") || starts("\xFE\xFF"))
     throw TRedListError(source + " is UTF-16 text (\"Unicode text\"); save it as CSV in UTF-8 or CP932");
 }

@@ -1,5 +1,6 @@
 #include "redlist/TaxonRow.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -107,6 +108,12 @@ TColumns TColumns::FromHeader(const std::vector<std::string>& header, std::strin
   for (std::size_t i = 0; i < 6; ++i) columns.Changes[i] = Require(keys, header, ChangeColumns[i]);
   columns.Runs = Find(keys, header, "runs");
   const std::string generationKey = ColumnKey(generationColumn);
+  std::vector<std::string_view> otherKeys{"taxon", "runs", "unknown"};
+  otherKeys.insert(otherKeys.end(), CountColumns.begin(), CountColumns.end());
+  otherKeys.insert(otherKeys.end(), ProtectedColumns.begin(), ProtectedColumns.end());
+  if (std::find(otherKeys.begin(), otherKeys.end(), generationKey) != otherKeys.end())
+    throw std::invalid_argument("column " + QuotedText(generationColumn) + " is read as " + generationKey +
+                                ", so it cannot hold the generation lengths too");
   columns.GenerationYears =
       generationKey == GenerationColumn ? Find(keys, header, generationKey) : Require(keys, header, generationKey);
   if (columns.GenerationYears >= 0) columns.GenerationName = std::string(Trimmed(header[columns.GenerationYears]));

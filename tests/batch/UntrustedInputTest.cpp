@@ -33,4 +33,20 @@ TEST_F(BatchProgram, ControlSequencesInNamesAndCellsReachTheTerminalEscaped) {
     EXPECT_NE(r.Err.find(shown), std::string::npos) << shown << "\n" << r.Err;
 }
 
+// What went wrong is said, not only that it did.
+TEST_F(BatchProgram, FaultsOfTheOutputsSayWhy) {
+  const fs::path list = Write("list.csv", List);
+  fs::create_symlink("nowhere", dir / "dl");
+  const TResult dangling = Run("--quiet --report " + Quoted(dir / "dl") + " " + Quoted(list));
+  EXPECT_EQ(dangling.Status, 2);
+  EXPECT_NE(
+      dangling.Err.find("cannot make " + (dir / "dl").string() + ": it is a link to nowhere, which does not exist"),
+      std::string::npos)
+      << dangling.Err;
+  const TResult full = Run("--quiet " + Quoted(list), "", "sh -c 'exec \"$0\" \"$@\" >/dev/full'");
+  EXPECT_EQ(full.Status, 2);
+  EXPECT_NE(full.Err.find("cannot write the table to standard output: No space left on device"), std::string::npos)
+      << full.Err;
+}
+
 }  // namespace
