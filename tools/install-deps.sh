@@ -37,14 +37,16 @@ adds[gcc]="libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev file desktop-file-utils man-db lintian
   chromium chromium-driver python3-selenium poppler-utils"
 includes[gcc]="window page"
-adds[clang]="clang libclang-rt-14-dev llvm libgtest-dev libgmock-dev"
-includes[clang]="window"
+# The sanitized trees run the GCC tree's tests (the page's left out), so
+# they need what those tests run: the browser, Xvfb, the package tools.
+adds[clang]="clang libclang-rt-14-dev llvm"
+includes[clang]="gcc"
 adds[tidy]="clang-tidy"
 includes[tidy]="clang"
 adds[portable]="libgtest-dev"
 includes[portable]="window"
-adds[tsan]="libgtest-dev"
-includes[tsan]="window"
+adds[tsan]=""
+includes[tsan]="gcc"
 # The model's tests for 64-bit ARM under qemu (GoogleTest from its sources)
 # and for WebAssembly under node.
 adds[cross]="googletest g++-aarch64-linux-gnu qemu-user"
