@@ -129,8 +129,9 @@ const char* const UsageOptions = R"usage(options:
 Standard error shows a progress bar with the time left (on a terminal), the
 rows that failed, warnings (unused columns, taxa named twice) and a summary.
 
-exit status: 0 when every row was assessed, 1 when any row failed (each is
-named on standard error with its file, line and what failed), 2 for a usage
+exit status: 0 when every row was assessed, 1 when any row failed or a page
+or the index of --report could not be written (each is named on standard
+error with its file, line and what failed), 2 for a usage
 error or a file that cannot be read or written, 130, 143, 129 or 141 after
 SIGINT, SIGTERM, SIGHUP or SIGPIPE (files half-written are removed).
 )usage";

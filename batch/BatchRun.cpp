@@ -45,6 +45,16 @@ struct TPicturePaths {
 
 // The report's list, beside its taxa's pages.
 constexpr const char* ReportIndex = "index";
+constexpr const char* ReportIndexFile = "index.html";
+
+// The input and the output files the options name, each by its option.
+std::vector<TNamedFile> NamedFiles(const TBatchOptions& options) {
+  std::vector<TNamedFile> files{{"FILE", options.Input}};
+  if (options.Output) files.push_back({"-o", *options.Output});
+  if (!options.RecordFile.empty()) files.push_back({"--record", options.RecordFile});
+  if (!options.SensitivityFile.empty()) files.push_back({"--sensitivity", options.SensitivityFile});
+  return files;
+}
 
 // Names every picture (and report page) in the rows' order as they are read,
 // each row's chart, curves and page in that order, so that the names do not
@@ -62,6 +72,9 @@ class TPictures {
       throw TUsageError(e.what());
     }
     if (!options.ReportDir.empty()) FNamer->Reserve("report", ReportIndex);
+    // A picture never takes the place of the list or of another output.
+    for (const TNamedFile& file : NamedFiles(options))
+      if (file.Path != "-") FNamer->ReserveFile(file.Path);
   }
 
   TPicturePaths Name(const std::string& taxon) {
@@ -111,6 +124,7 @@ struct TOutcome {
   std::optional<TSensitivity> Sensitivity;
   std::string Error;
   std::vector<std::string> PictureFailures;  // also among the assessment's warnings
+  std::string PageFailure;                   // the report page's, also among them
   std::optional<TReportIndexEntry> ReportEntry;
 };
 
@@ -184,7 +198,11 @@ TOutcome AssessOne(TTaxon taxon, const TPicturePaths& paths, const TBatchOptions
             written = true;
           },
           outcome);
-      // A page that could not be written is not linked to.
+      // A page that could not be written is not linked to, and fails the run.
+      if (!written) {
+        outcome.PageFailure = outcome.PictureFailures.back();
+        outcome.PictureFailures.pop_back();
+      }
       outcome.ReportEntry =
           ReportIndexEntry(t, *outcome.Assessment, written ? UrlEscaped(paths.Report->filename().string()) : "");
     }
@@ -266,16 +284,19 @@ class TOutputs {
   std::string FStandardOutputFailure;
 };
 
-// The input and every output file distinct, however they are named, and each
-// output one that can be written: found before a run of hours, not after it.
+// The input and every output file distinct, however they are named, the
+// report's index among them, and each output one that can be written (the
+// index where its folder is there already): found before a run of hours,
+// not after it. The report's pages keep clear of these files (TPictures).
 void CheckFiles(const TBatchOptions& options) {
-  std::vector<TNamedFile> files{{"FILE", options.Input}};
-  if (options.Output) files.push_back({"-o", *options.Output});
-  if (!options.RecordFile.empty()) files.push_back({"--record", options.RecordFile});
-  if (!options.SensitivityFile.empty()) files.push_back({"--sensitivity", options.SensitivityFile});
+  std::vector<TNamedFile> files = NamedFiles(options);
+  const std::size_t outputs = files.size();
+  if (!options.ReportDir.empty())
+    files.push_back({"--report's index", (fs::path(options.ReportDir) / ReportIndexFile).string()});
   if (const std::string clash = FileClash(files); !clash.empty()) throw TUsageError(clash);
   try {
-    for (std::size_t i = 1; i < files.size(); ++i) CheckWritable(files[i].Path);
+    for (std::size_t i = 1; i < outputs; ++i) CheckWritable(files[i].Path);
+    if (!options.ReportDir.empty() && fs::is_directory(options.ReportDir)) CheckWritable(files.back().Path);
   } catch (const std::runtime_error& e) {
     throw TUsageError(e.what());
   }
@@ -320,6 +341,7 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
       reportEntries.push_back(outcome.ReportEntry
                                   ? *outcome.ReportEntry
                                   : FailedIndexEntry(outcome.Taxon.Line, outcome.Taxon.Name, outcome.Error));
+    if (!outcome.PageFailure.empty()) summary.Unwritten({outcome.Taxon.Line, outcome.PageFailure});
     for (const std::string& picture : outcome.PictureFailures)
       summary.Warned({outcome.Taxon.Line, "warning: " + picture});
     if (outcome.Assessment) {
@@ -364,8 +386,12 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
   workers.reset();
   outputs->Finish();
   if (report) {
-    const fs::path index = fs::path(options.ReportDir) / (std::string(ReportIndex) + ".html");
-    WriteFileWhole(index, ReportIndexPage(std::move(reportEntries), run.Report), "the report " + index.string());
+    const fs::path index = fs::path(options.ReportDir) / ReportIndexFile;
+    try {
+      WriteFileWhole(index, ReportIndexPage(std::move(reportEntries), run.Report), "the report " + index.string());
+    } catch (const std::runtime_error& e) {
+      summary.Unwritten({0, e.what()});
+    }
   }
 
   for (const std::string& line : summary.FailureLines(source)) Say(line);

@@ -33,6 +33,13 @@ void TPictureNamer::Reserve(const std::string& kind, const std::string& name) {
   FKinds.at(kind).Given->insert(FoldedFileName(name));
 }
 
+void TPictureNamer::ReserveFile(const fs::path& file) {
+  std::error_code error;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(file).parent_path(), error);
+  if (const auto given = FGiven.find(folder); !error && given != FGiven.end())
+    given->second.insert(FoldedFileName(file.stem().string()));
+}
+
 fs::path TPictureNamer::Name(const std::string& kind, const std::string& taxon) {
   TKind& k = FKinds.at(kind);
   const std::string base = SafeFileName(taxon);

@@ -29,6 +29,9 @@ class TPictureNamer {
   // Keeps `name` (without extension) from every picture in `kind`'s folder,
   // for a file of the run's own there. REQUIRES: `kind` given to the constructor.
   void Reserve(const std::string& kind, const std::string& name);
+  // Keeps the name of `file`, one of the run's inputs or outputs, from every
+  // picture of the folder it lies in, where that is one of the kinds' folders.
+  void ReserveFile(const std::filesystem::path& file);
 
   // A new name for the picture of `kind` for a taxon, in that kind's folder.
   // REQUIRES: `kind` given to the constructor.
