@@ -107,7 +107,10 @@ const char* const UsageOptions = R"usage(options:
                    with an assessment: the survey, the model, the curves, the
                    criteria, the listing, a justification in Japanese and
                    English, the sensitivity and how to reproduce it; each page
-                   self-contained and printable on A4
+                   self-contained and printable on A4. DIR may be a link, which
+                   is followed, but not one that another user owns in a folder
+                   anyone may write in (such as /tmp), as the kernel refuses it;
+                   the same holds for --chart and --curves
   --record FILE    write one JSON object per taxon (JSON Lines): inputs,
                    program, random streams, horizons, probabilities with
                    bounds, category, range, what decided it, warnings

@@ -1,6 +1,7 @@
 #include "batch/PictureNames.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,8 +12,29 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Where a folder is a link that the kernel's protected links would not let
+// us follow (fs.protected_symlinks): a link in a world-writable sticky
+// folder (/tmp) owned neither by us nor by that folder's owner, so perhaps
+// planted by another user to lead our writes elsewhere.
+bool IsPlantedLink(const std::string& folder) {
+  struct stat link {};
+  struct stat parent {};
+  if (lstat(folder.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  const fs::path above = fs::path(folder).parent_path();
+  if (stat(above.empty() ? "." : above.c_str(), &parent) != 0) return false;
+  const bool shared = (parent.st_mode & S_ISVTX) != 0 && (parent.st_mode & S_IWOTH) != 0;
+  return shared && link.st_uid != geteuid() && link.st_uid != parent.st_uid;
+}
+
+}  // namespace
+
 TPictureNamer::TPictureNamer(const std::vector<TPictureKind>& kinds) {
   for (const auto& [kind, folder, extension] : kinds) {
+    if (IsPlantedLink(folder))
+      throw std::runtime_error("cannot write in " + folder +
+                               ": it is a link another user owns in a folder anyone may write in; not followed");
     std::error_code error;
     if (fs::is_symlink(fs::symlink_status(folder, error)) && !fs::exists(folder, error))
       throw std::runtime_error("cannot make " + folder + ": it is a link to " +

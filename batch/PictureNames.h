@@ -22,8 +22,10 @@ struct TPictureKind {
 class TPictureNamer {
  public:
   // Takes the kinds in the order they are named, each with its folder; the
-  // folders are made where missing. Throws std::runtime_error "cannot make
-  // <folder>: <why>" or "cannot write in <folder>: <why>".
+  // folders are made where missing. A folder that is a link is followed,
+  // but for one another user owns in a world-writable sticky folder (as the
+  // kernel's protected links refuse it). Throws std::runtime_error "cannot
+  // make <folder>: <why>" or "cannot write in <folder>: <why>".
   explicit TPictureNamer(const std::vector<TPictureKind>& kinds);
 
   // Keeps `name` (without extension) from every picture in `kind`'s folder,

@@ -97,4 +97,30 @@ TEST_F(BatchProgram, AReportThatCannotBeWrittenIsAFailure) {
   EXPECT_TRUE(fs::exists(dir / "d/index.html"));
 }
 
+// A report folder planted by another user as a link in a shared sticky
+// folder (/tmp) is not followed, as the kernel's protected links refuse it;
+// one of our own there is.
+TEST_F(BatchProgram, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  EXPECT_NE(
+      Run("--help").Out.find("but not one that another user owns in a folder\n                   anyone may write in"),
+      std::string::npos);
+  if (geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root";
+  const fs::path list = Write("list.csv", List);
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "rootonly");
+  fs::permissions(dir / "shared", static_cast<fs::perms>(01777));
+  fs::permissions(dir / "rootonly", fs::perms::owner_all);
+  fs::create_symlink("../rootonly", dir / "shared/report");
+  ASSERT_EQ(lchown((dir / "shared/report").c_str(), 65534, 65534), 0);
+  const TResult planted = Run("--quiet --report " + Quoted(dir / "shared/report") + " " + Quoted(list));
+  EXPECT_EQ(planted.Status, 2);
+  EXPECT_NE(planted.Err.find("it is a link another user owns in a folder anyone may write in; not followed"),
+            std::string::npos)
+      << planted.Err;
+  EXPECT_TRUE(fs::is_empty(dir / "rootonly"));
+  ASSERT_EQ(lchown((dir / "shared/report").c_str(), 0, 0), 0);
+  EXPECT_EQ(Run("--quiet --report " + Quoted(dir / "shared/report") + " " + Quoted(list)).Status, 0);
+  EXPECT_TRUE(fs::exists(dir / "rootonly/index.html"));
+}
+
 }  // namespace
