@@ -128,6 +128,17 @@
                                (ratePanel.parentNode.offsetWidth - ratePanel.offsetLeft - ratePanel.offsetWidth));
     $('window').style.width = widest + 'px';
   }
+  // Once before the next frame, however many messages change the labels
+  // before it: placing the controls lays the window out.
+  var placing = false;
+  function placeControlsLater() {
+    if (placing) return;
+    placing = true;
+    requestAnimationFrame(function () {
+      placing = false;
+      placeControls();
+    });
+  }
   fieldIds.forEach(function (id) { $(id).addEventListener('input', placeControls); });
   languageShown.push(function () { placeControls(); });
 
@@ -201,8 +212,7 @@
       $('CalcProgress').value = m.made;
       $('CalcProgressText').textContent = m.made + ' / ' + m.total;
       $('CumRunLbl').textContent = String(m.runCount);
-      placeControls();
-      if (m.chart) showChart(m.chart);
+      placeControlsLater();
     } else if (m.type === 'done') {
       setRunning(false);
       document.body.dataset.lastMilliseconds = (performance.now() - state.started).toFixed(1);
