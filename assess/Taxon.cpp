@@ -84,7 +84,8 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
   a.AtBest = DecideCriteria(BestEstimateInputs(f, taxon.GenerationYears, decisive));
   a.AtLow = DecideCriteria(EndInputs(f, taxon.GenerationYears, a.Bounds, false));
   a.AtHigh = DecideCriteria(EndInputs(f, taxon.GenerationYears, a.Bounds, true));
-  a.Listing = ListTaxon(a.AtBest, a.AtLow, a.AtHigh, attitude);
+  a.Listing =
+      AssessorListing(ListTaxon(a.AtBest, a.AtLow, a.AtHigh, attitude), taxon.OverrideCategory, taxon.OverrideReason);
   // The search starts from the exact best estimate, whatever decided the category.
   const int fromRank = BestEstimateRank(
       categoryFromMonteCarlo ? DecideCriteria(BestEstimateInputs(f, taxon.GenerationYears, a.Exact)) : a.AtBest);

@@ -221,12 +221,13 @@ TOutcome AssessOne(TTaxon taxon, const TPicturePaths& paths, const TBatchOptions
 // leaves it whole, and says so once the table is.
 class TOutputs {
  public:
-  TOutputs(const TBatchOptions& options, const std::string& source, const std::string& version)
+  TOutputs(const TBatchOptions& options, const std::string& source, const std::string& version,
+           const std::vector<std::string>& assessorColumns)
       : FExcel(options.Excel), FContext{source, version, options.FromMonteCarlo} {
     if (options.Output) FTable.emplace(*options.Output);
     if (!options.RecordFile.empty()) FRecord.emplace(options.RecordFile);
     if (!options.SensitivityFile.empty()) FSensitivity.emplace(options.SensitivityFile);
-    Table(TableStart(FExcel) + TableLine(AssessmentHeader(), FExcel));
+    Table(TableStart(FExcel) + TableLine(AssessmentHeader(assessorColumns), FExcel));
     if (FSensitivity) Beside(FSensitivity, SensitivityHeader() + "\n");
   }
 
@@ -323,15 +324,15 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
   TListSummary summary;
   std::vector<TReportIndexEntry> reportEntries;  // every row, as the report's list has it
   const bool report = !options.ReportDir.empty();
-  // Made once the header is read, as the first row comes: a file that is no
-  // red list makes no folder and touches no output.
+  // Made once the header is read: a file that is no red list makes no folder
+  // and touches no output.
   std::optional<TPictures> names;
   std::optional<TOutputs> outputs;
   std::optional<TOrderedWorkers<TOutcome>> workers;
-  const auto start = [&] {
+  const auto start = [&](const std::vector<std::string>& assessorColumns) {
     if (outputs) return;
     names.emplace(options);
-    outputs.emplace(options, source, version);
+    outputs.emplace(options, source, version, assessorColumns);
     workers.emplace(options.Jobs, RowsPerWorker,
                     [](const std::string& warning) { Say("vanterra-batch: warning: " + warning); });
   };
@@ -357,16 +358,17 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
   };
   ReadItems(input, source, readerOptions, encoding, plan.Repeated, [&](TRedListItem& item) {
     switch (item.Kind) {
+      case TRedListItem::TKind::Header:
+        start(item.AssessorColumns);
+        break;
       case TRedListItem::TKind::Warning:
         Say(item.Warning);
         break;
       case TRedListItem::TKind::Failure:
-        start();
-        if (report) reportEntries.push_back(FailedIndexEntry(item.Failure.Line, "", item.Failure.What));
+        if (report) reportEntries.push_back(FailedIndexEntry(item.Failure.Line, item.FailedTaxon, item.Failure.What));
         summary.Failed(std::move(item.Failure));
         break;
       case TRedListItem::TKind::Taxon: {
-        start();
         if (workers->Full()) write(true);
         TPicturePaths paths = names->Name(item.Taxon.Name);
         workers->Give([&options, pictures, &run, &progress, taxon = std::move(item.Taxon), paths = std::move(paths)] {
@@ -376,8 +378,6 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
         break;
       }
       case TRedListItem::TKind::End:
-        start();
-        break;
       case TRedListItem::TKind::More:
         break;
     }

@@ -149,19 +149,27 @@ bool TRedListReader::ReadHeader() {
   }
   FHeaderText.clear();
   FHeaderText.shrink_to_fit();
-  // Ten named, the rest counted: a header of a million columns is no list to read.
-  constexpr int NamedUnused = 10;
+  TRedListItem columns;
+  columns.Kind = TRedListItem::TKind::Header;
+  for (const auto& [position, name] : FColumns->Assessor) columns.AssessorColumns.push_back(name);
+  FReady.push_back(std::move(columns));
+  // The assessor's columns the program does not know are named, for a
+  // misspelt column of its own: ten named, the rest counted (a header of a
+  // million columns is no list to read).
+  constexpr int NamedUnknown = 10;
   int named = 0;
   int unnamed = 0;
   for (const auto& [position, name] : FColumns->Unused) {
     if (Trimmed(name).empty()) {
       ++unnamed;
-    } else if (++named <= NamedUnused) {
-      Warn(at + "warning: column " + QuotedText(name) + " is not used");
+    } else if (std::find(KnownAssessorColumns.begin(), KnownAssessorColumns.end(), ColumnKey(name)) ==
+                   KnownAssessorColumns.end() &&
+               ++named <= NamedUnknown) {
+      Warn(at + "warning: column " + QuotedText(name) + " is not read; kept as the assessor's");
     }
   }
   const auto columnsText = [](int n) { return std::to_string(n) + (n == 1 ? " column" : " columns"); };
-  if (named > NamedUnused) Warn(at + "warning: " + columnsText(named - NamedUnused) + " more not used");
+  if (named > NamedUnknown) Warn(at + "warning: " + columnsText(named - NamedUnknown) + " more not read; kept");
   if (unnamed > 0) Warn(at + "warning: " + columnsText(unnamed) + " without a name not used");
   return true;
 }
@@ -233,6 +241,10 @@ void TRedListReader::ReadRow(const TCsvRecord& record) {
       item.Failure.What = "column " + e.Column + ": " + e.what();
     }
   }
+  // The taxon's name, where the row is text and its cell could be read, names a row that failed.
+  if (item.Kind == TRedListItem::TKind::Failure && !HoldsBadLine(record) &&
+      FColumns->Taxon < static_cast<int>(record.Fields.size()))
+    item.FailedTaxon = std::string(Trimmed(record.Fields[static_cast<std::size_t>(FColumns->Taxon)]));
   // A row over several lines that fails gives up its first line only: its
   // opening quote was likely a slip, and the lines it took in are rows.
   if (item.Kind == TRedListItem::TKind::Failure && record.LastLine > record.Line) {
@@ -265,6 +277,9 @@ TRedList ReadRedList(std::string_view bytes, const std::string& source, const TR
         break;
       case TRedListItem::TKind::Warning:
         warn(item.Warning);
+        break;
+      case TRedListItem::TKind::Header:
+        list.AssessorColumns = std::move(item.AssessorColumns);
         break;
       case TRedListItem::TKind::More:
       case TRedListItem::TKind::End:

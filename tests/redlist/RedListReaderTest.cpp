@@ -25,12 +25,20 @@ std::vector<std::string> Transcript(const std::string& bytes, const TRedListOpti
     for (;;) {
       const TRedListItem item = reader.Next();
       switch (item.Kind) {
+        case TRedListItem::TKind::Header:
+          if (!item.AssessorColumns.empty()) {
+            std::string columns = "columns";
+            for (const std::string& name : item.AssessorColumns) columns += " " + name;
+            lines.push_back(columns);
+          }
+          break;
         case TRedListItem::TKind::Taxon:
           lines.push_back("taxon " + std::to_string(item.Taxon.Line) + " " + item.Taxon.Name + " " +
                           std::to_string(item.Taxon.Runs));
           break;
         case TRedListItem::TKind::Failure:
-          lines.push_back("failure " + std::to_string(item.Failure.Line) + " " + item.Failure.What);
+          lines.push_back("failure " + std::to_string(item.Failure.Line) + " " +
+                          (item.FailedTaxon.empty() ? "" : "[" + item.FailedTaxon + "] ") + item.Failure.What);
           break;
         case TRedListItem::TKind::Warning:
           lines.push_back("warning " + item.Warning);
@@ -126,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"BadQuotingAndCountsFailTheirRows",
                    Header + "\"A\"x" + Row + "B,x,0,0,0,1,0,0,0,0,1,\n" + "\"C\nD\"" + Row,
                    {"failure 2 malformed quoting: text after the closing quote of a field",
-                    "failure 3 column a1: not a whole number: \"x\"", "taxon 4 C\nD 50"}},
+                    "failure 3 [B] column a1: not a whole number: \"x\"", "taxon 4 C\nD 50"}},
         ReaderCase{"WarningsComeBeforeTheirRow",
                    "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,note,\nA" + Row + "A" + Row,
-                   {"warning list.csv:1: warning: column \"note\" is not used",
+                   {"columns note", "warning list.csv:1: warning: column \"note\" is not read; kept as the assessor's",
                     "warning list.csv:1: warning: 1 column without a name not used", "taxon 2 A 50",
                     "warning list.csv:3: warning: taxon \"A\" is also on line 2", "taxon 3 A 50"}},
         ReaderCase{"Cp932IsSaidFirst",
