@@ -1,8 +1,7 @@
 // The window (see VanterraMain.h): its controls laid out and kept in place
-// as texts grow, its events, and the Calculate, Reset, End and save-report
-// steps handed to the calculator and the report. Longer than 300 lines
-// because the layout rules (where labels and panels move as texts widen)
-// are the window's alone and belong beside the controls they move.
+// as texts grow (where labels and panels move as texts widen), its events,
+// and the Calculate, Reset, End and save-report steps handed to the
+// calculator and the report. Needs Qt Widgets, the calculator and the report.
 #include "app/VanterraMain.h"
 
 #include <QCloseEvent>
@@ -19,6 +18,7 @@
 #include <QStyleOptionFrame>
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
@@ -95,6 +95,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), FCalculator(FBitmap, QL
   FChartArea->lower();
 
   FormCreate();
+  // Return or Enter in a field calculates, as a click on 計算 does.
+  std::vector<QLineEdit*> fields(FAbundEdits.begin(), FAbundEdits.end());
+  fields.insert(fields.end(), FChangeEdits.begin(), FChangeEdits.end());
+  fields.push_back(RepEdit);
+  for (QLineEdit* field : fields) connect(field, &QLineEdit::returnPressed, CalcBtn, &QPushButton::click);
   PlaceResultLabels();
   DescribeChart();
   resize(WindowSizeFor(ClientArea->size()));

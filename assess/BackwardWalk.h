@@ -95,5 +95,9 @@ const TGeometryTable& Geometry();
 // has (Google Highway's dispatch). Only built with VANTERRA_VECTOR_STEP defined.
 std::array<TClassWalk, CurveLanes> WalksInWideVectors(const std::array<std::array<double, 6>, CurveLanes>& shares,
                                                       int plantPeriods);
+// What WidestCurveLanes and WidestClassWalks give where the vectors are
+// chosen at run time.
+std::size_t WidestLanesInVectors();
+TLaneWalks WidestWalksInVectors(const TLaneShares& shares, int plantPeriods);
 
 }  // namespace backward_walk

@@ -5,8 +5,8 @@
 // (<algorithm>, <array>, <cstring>, <memory>) and BackwardWalk.h, with
 // VANTERRA_LANES_ATTR the attributes its lambdas need to be compiled for the
 // instruction set of the functions around them (empty where there is none).
-// Longer than 300 lines because it is one walk: its period, its buffers and
-// its calls must be compiled together once for each instruction set.
+// The walk's period, its buffers and its calls are compiled together, once
+// for each instruction set.
 // Several walks side by side: their values lie next to each other,
 // [count][lane], so that one load of a count's geometry serves every lane
 // (each count's values followed by their partners, the sums the walk reads
@@ -106,7 +106,9 @@ class TBackwardPeriod {
   // the old expected plants and their sums from below (see
   // PlantSumsFromBelow), into nextPlants at p. The two share the count's
   // geometry and weights: the operator is one and the same, and a mesh
-  // emptied counts 1 in the one and 0 in the other.
+  // emptied counts 1 in the one and 0 in the other. Every old value is read
+  // before the new ones are stored, so next may be old, and oldPlants
+  // nextPlants: the walk runs in place.
   // REQUIRES: FirstLiving == FirstLivingClass(p).
   template <std::size_t FirstLiving, bool WithEmpty, bool WithPlants>
   void Next(std::int32_t p, const TCountGeometry& g, const TBlock* old, TBlock* next, const TBlock* oldPlants,
@@ -220,9 +222,15 @@ void WalkBackwards(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
   const TCountGeometry* counts = geometry.Counts();
   const TBackwardPeriod<TBlock, Blocks> step(shares);
 
-  // Two generations of the empty probabilities with their sums from the top,
-  // and, while the plants are walked, of the expected plants with their sums
-  // from below. The first period reads no empty probability, so only the
+  // The empty probabilities with their sums from the top, and, while the
+  // plants are walked, the expected plants with their sums from below, each
+  // one generation walked in place: a count's new values read the old ones
+  // of counts at or below it alone (every ratio is at most 1), and the walk
+  // runs from the top down, so the old values of a count are read for the
+  // last time by the count itself, just before its new ones take their
+  // place. One generation where two were held halves what the walk reads
+  // from period to period, which then stays in the second-level cache at
+  // eight lanes. The first period reads no empty probability, so only the
   // empty count's certainty is set before it; every other value is written
   // before it is read. The plants start as the counts themselves.
   constexpr std::size_t Size = TLayout::At(MaxPlants + 1);
@@ -230,13 +238,12 @@ void WalkBackwards(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
   // aligned for every walk is one the C library's heap may not take back
   // (each walk's new one left beside the last), so that a list of many taxa
   // would hold a buffer for each.
-  thread_local const std::unique_ptr<TBlock[]> buffers(new TBlock[4 * Size]);
-  TBlock* old = buffers.get();
-  TBlock* next = old + Size;
-  TBlock* oldPlants = plantPeriods > 0 ? next + Size : nullptr;
-  TBlock* nextPlants = plantPeriods > 0 ? oldPlants + Size : nullptr;
+  thread_local const std::unique_ptr<TBlock[]> buffers(new TBlock[2 * Size]);
+  TBlock* const old = buffers.get();
+  TBlock* const next = old;
+  TBlock* const oldPlants = plantPeriods > 0 ? old + Size : nullptr;
+  TBlock* const nextPlants = oldPlants;
   std::fill(old, old + Blocks, TBlock{} + 1.0);
-  std::fill(next, next + Blocks, TBlock{} + 1.0);
   if (plantPeriods > 0) {
     for (std::int32_t p = 0; p <= MaxPlants; ++p)
       std::fill_n(oldPlants + TLayout::At(p), Blocks, TBlock{} + static_cast<double>(p));
@@ -274,12 +281,13 @@ void WalkBackwards(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
 #pragma GCC unroll 4
     for (std::size_t b = 0; b < Blocks; ++b) next[TLayout::Partner + b] = sumAbove[b] + next[b];
   };
-  // The values at the starting counts alone, where no later period reads the others.
+  // The values at the starting counts alone, where no later period reads the
+  // others; from the highest down, as the walk in place needs.
   const auto atStartingCounts = [&]<bool WithEmpty, bool WithPlants>() VANTERRA_LANES_ATTR {
-    for (std::int32_t p : ClassPlants) {
+    for (auto p = ClassPlants.rbegin(); p != ClassPlants.rend(); ++p) {
       geometry.ForEachRun([&]<std::size_t FirstLiving>(std::int32_t first, std::int32_t last) VANTERRA_LANES_ATTR {
-        if (first <= p && p <= last)
-          step.template Next<FirstLiving, WithEmpty, WithPlants>(p, counts[p], old, next, oldPlants, nextPlants);
+        if (first <= *p && *p <= last)
+          step.template Next<FirstLiving, WithEmpty, WithPlants>(*p, counts[*p], old, next, oldPlants, nextPlants);
       });
     }
   };
@@ -329,8 +337,6 @@ void WalkBackwards(const std::array<std::array<double, 6>, TLaneLayout<TBlock, B
       for (std::size_t lane = 0; lane < Lanes; ++lane) plants[lane][c] = std::max(plantLanes[lane], 0.0);
     }
     if (!onPeriod(period, empty, plants)) return;
-    std::swap(old, next);
-    std::swap(oldPlants, nextPlants);
   }
 }
 

@@ -1,12 +1,13 @@
 // The exact curves (see ExactExtinction.h): where one period sends a mesh of
 // each plant count (the geometry table the backward walk reads), the forward
-// walk that checks it, the backward walks, and the curves and bounds made
-// rising. Longer than 300 lines because the forward walk's reading of the
-// change classes' rules (ClassOutcome) stands beside the geometry table's,
-// which it checks, so that a reader holds the two side by side.
+// walk that checks it (its reading of the change classes' rules,
+// ClassOutcome, beside the geometry table's, which it checks), the backward
+// walks, and the curves and bounds made rising. Needs the survey's model
+// (model/) and BackwardWalk.h.
 #include "assess/ExactExtinction.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -146,6 +147,8 @@ TGeometryTable::TGeometryTable() : FCounts(MaxPlants + 1) {
     const auto point = [p, &g](std::size_t i, double ratio) {
       const double x = p * ratio;
       const std::int32_t k = RoundedCount(x);
+      // The walk runs in place: it reads no count above the one it forms.
+      assert(k <= p);
       g.Ks[i] = k;
       g.Offsets[i] = x - k + 0.5;
     };
@@ -258,6 +261,25 @@ std::array<TClassWalk, CurveLanes> ClassWalks(const std::array<std::array<double
   return backward_walk::WalksInWideVectors(shares, plantPeriods);
 #else
   return backward_walk::WalksInBlocks<backward_walk::TLanePair>(shares, plantPeriods);
+#endif
+}
+
+std::size_t WidestCurveLanes() {
+#ifdef VANTERRA_VECTOR_STEP
+  return backward_walk::WidestLanesInVectors();
+#else
+  return backward_walk::LanesPerBlock<backward_walk::TLanePair>;
+#endif
+}
+
+TLaneWalks WidestClassWalks(const TLaneShares& shares, int plantPeriods) {
+#ifdef VANTERRA_VECTOR_STEP
+  return backward_walk::WidestWalksInVectors(shares, plantPeriods);
+#else
+  using backward_walk::TLanePair;
+  const std::array<TClassWalk, 2> walks =
+      backward_walk::BackwardWalks<TLanePair, 1>({shares[0], shares[1]}, plantPeriods);
+  return {walks[0], walks[1]};
 #endif
 }
 

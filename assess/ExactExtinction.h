@@ -74,6 +74,23 @@ inline constexpr std::size_t CurveLanes = 4;
 std::array<TClassWalk, CurveLanes> ClassWalks(const std::array<std::array<double, 6>, CurveLanes>& shares,
                                               int plantPeriods);
 
+// The most share vectors one walk takes side by side: eight doubles fill a
+// 512-bit vector.
+inline constexpr std::size_t MostCurveLanes = 8;
+using TLaneShares = std::array<std::array<double, 6>, MostCurveLanes>;
+using TLaneWalks = std::array<TClassWalk, MostCurveLanes>;
+
+// How many share vectors the widest walk of the processor takes side by side
+// (chosen at run time): eight with 512-bit vectors, four with 256-bit ones,
+// two with 128-bit ones and in WebAssembly. Width costs a walk little: it is
+// bound by the issue of its instructions, one a vector however wide.
+std::size_t WidestCurveLanes();
+
+// The walks of the first WidestCurveLanes() share vectors in one walk side by
+// side, each bit for bit what ClassWalk gives for its shares alone; the other
+// walks are left empty.
+TLaneWalks WidestClassWalks(const TLaneShares& shares, int plantPeriods);
+
 // The walk continued past ten periods: goOn(period, empty), with the
 // probability that a mesh of each class is empty then, is called after each
 // period up to `periods`, and the walk ends where it returns false. The first

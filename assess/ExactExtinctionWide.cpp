@@ -25,54 +25,103 @@ namespace hn = hwy::HWY_NAMESPACE;
 namespace {
 
 #if HWY_HAVE_FLOAT64
-// As many lanes as the walks, or as the vectors hold if fewer.
-using DLanes = hn::CappedTag<double, CurveLanes>;
-
 // One vector of lanes with the operations the walk asks of a block: each the
 // one instruction of its kind, so that every lane computes what one double
-// would.
+// would. As many lanes as MostLanes, or as the vectors hold if fewer.
+template <std::size_t MostLanes>
 struct TWideBlock {
-  HWY_ATTR TWideBlock() : V(hn::Zero(DLanes())) {}
-  HWY_ATTR TWideBlock(hn::Vec<DLanes> v) : V(v) {}  // implicit: what the operations give
-  hn::Vec<DLanes> V;
+  using D = hn::CappedTag<double, MostLanes>;
+  static constexpr std::size_t Lanes = hn::MaxLanes(D());
+  HWY_ATTR TWideBlock() : V(hn::Zero(D())) {}
+  HWY_ATTR TWideBlock(hn::Vec<D> v) : V(v) {}  // implicit: what the operations give
+  hn::Vec<D> V;
 };
-constexpr std::size_t WideBlockLanes = hn::MaxLanes(DLanes());
 
-HWY_ATTR inline TWideBlock operator+(TWideBlock a, TWideBlock b) { return {hn::Add(a.V, b.V)}; }
-HWY_ATTR inline TWideBlock operator-(TWideBlock a, TWideBlock b) { return {hn::Sub(a.V, b.V)}; }
-HWY_ATTR inline TWideBlock operator*(TWideBlock a, TWideBlock b) { return {hn::Mul(a.V, b.V)}; }
-HWY_ATTR inline TWideBlock operator+(TWideBlock a, double b) { return {hn::Add(a.V, hn::Set(DLanes(), b))}; }
-HWY_ATTR inline TWideBlock operator*(TWideBlock a, double b) { return {hn::Mul(a.V, hn::Set(DLanes(), b))}; }
+template <std::size_t N>
+HWY_ATTR inline TWideBlock<N> operator+(TWideBlock<N> a, TWideBlock<N> b) {
+  return {hn::Add(a.V, b.V)};
+}
+template <std::size_t N>
+HWY_ATTR inline TWideBlock<N> operator-(TWideBlock<N> a, TWideBlock<N> b) {
+  return {hn::Sub(a.V, b.V)};
+}
+template <std::size_t N>
+HWY_ATTR inline TWideBlock<N> operator*(TWideBlock<N> a, TWideBlock<N> b) {
+  return {hn::Mul(a.V, b.V)};
+}
+template <std::size_t N>
+HWY_ATTR inline TWideBlock<N> operator+(TWideBlock<N> a, double b) {
+  return {hn::Add(a.V, hn::Set(typename TWideBlock<N>::D(), b))};
+}
+template <std::size_t N>
+HWY_ATTR inline TWideBlock<N> operator*(TWideBlock<N> a, double b) {
+  return {hn::Mul(a.V, hn::Set(typename TWideBlock<N>::D(), b))};
+}
 #elif HWY_TARGET == HWY_WASM
 // Highway's WebAssembly target has no double lanes, WebAssembly SIMD has
-// two doubles a vector: the same block in its own f64x2 operations.
+// two doubles a vector: the same block in its own f64x2 operations, however
+// many lanes are asked for.
+template <std::size_t MostLanes>
 struct TWideBlock {
+  static constexpr std::size_t Lanes = 2;
   TWideBlock() : V(wasm_f64x2_splat(0.0)) {}
   TWideBlock(v128_t v) : V(v) {}  // implicit: what the operations give
   v128_t V;
 };
-constexpr std::size_t WideBlockLanes = 2;
 
-inline TWideBlock operator+(TWideBlock a, TWideBlock b) { return {wasm_f64x2_add(a.V, b.V)}; }
-inline TWideBlock operator-(TWideBlock a, TWideBlock b) { return {wasm_f64x2_sub(a.V, b.V)}; }
-inline TWideBlock operator*(TWideBlock a, TWideBlock b) { return {wasm_f64x2_mul(a.V, b.V)}; }
-inline TWideBlock operator+(TWideBlock a, double b) { return {wasm_f64x2_add(a.V, wasm_f64x2_splat(b))}; }
-inline TWideBlock operator*(TWideBlock a, double b) { return {wasm_f64x2_mul(a.V, wasm_f64x2_splat(b))}; }
+template <std::size_t N>
+inline TWideBlock<N> operator+(TWideBlock<N> a, TWideBlock<N> b) {
+  return {wasm_f64x2_add(a.V, b.V)};
+}
+template <std::size_t N>
+inline TWideBlock<N> operator-(TWideBlock<N> a, TWideBlock<N> b) {
+  return {wasm_f64x2_sub(a.V, b.V)};
+}
+template <std::size_t N>
+inline TWideBlock<N> operator*(TWideBlock<N> a, TWideBlock<N> b) {
+  return {wasm_f64x2_mul(a.V, b.V)};
+}
+template <std::size_t N>
+inline TWideBlock<N> operator+(TWideBlock<N> a, double b) {
+  return {wasm_f64x2_add(a.V, wasm_f64x2_splat(b))};
+}
+template <std::size_t N>
+inline TWideBlock<N> operator*(TWideBlock<N> a, double b) {
+  return {wasm_f64x2_mul(a.V, wasm_f64x2_splat(b))};
+}
 #else
 #error "the walks run in double lanes, which this instruction set lacks"
 #endif
-HWY_ATTR inline TWideBlock& operator+=(TWideBlock& a, TWideBlock b) { return a = a + b; }
-
+template <std::size_t N>
+HWY_ATTR inline TWideBlock<N>& operator+=(TWideBlock<N>& a, TWideBlock<N> b) {
+  return a = a + b;
+}
 #define VANTERRA_LANES_ATTR HWY_ATTR
 #include "assess/BackwardWalkLanes-inl.h"
 #undef VANTERRA_LANES_ATTR
 
-template <>
-constexpr std::size_t LanesPerBlock<TWideBlock> = WideBlockLanes;
+template <std::size_t N>
+constexpr std::size_t LanesPerBlock<TWideBlock<N>> = TWideBlock<N>::Lanes;
 
+// The vectors of this instruction set, at most CurveLanes doubles wide.
 std::array<TClassWalk, CurveLanes> Walks(const std::array<std::array<double, 6>, CurveLanes>& shares,
                                          int plantPeriods) {
-  return WalksInBlocks<TWideBlock>(shares, plantPeriods);
+  return WalksInBlocks<TWideBlock<CurveLanes>>(shares, plantPeriods);
+}
+
+// The widest vectors of this instruction set, up to MostCurveLanes doubles.
+using TWidestBlock = TWideBlock<MostCurveLanes>;
+
+std::size_t WidestLanes() { return LanesPerBlock<TWidestBlock>; }
+
+TLaneWalks WidestWalks(const TLaneShares& shares, int plantPeriods) {
+  constexpr std::size_t Lanes = LanesPerBlock<TWidestBlock>;
+  std::array<std::array<double, 6>, Lanes> walked;
+  std::copy_n(shares.begin(), Lanes, walked.begin());
+  const std::array<TClassWalk, Lanes> walks = BackwardWalks<TWidestBlock, 1>(walked, plantPeriods);
+  TLaneWalks all{};
+  std::copy(walks.begin(), walks.end(), all.begin());
+  return all;
 }
 
 }  // namespace
@@ -83,10 +132,18 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace backward_walk {
 HWY_EXPORT(Walks);
+HWY_EXPORT(WidestLanes);
+HWY_EXPORT(WidestWalks);
 
 std::array<TClassWalk, CurveLanes> WalksInWideVectors(const std::array<std::array<double, 6>, CurveLanes>& shares,
                                                       int plantPeriods) {
   return HWY_DYNAMIC_DISPATCH(Walks)(shares, plantPeriods);
+}
+
+std::size_t WidestLanesInVectors() { return HWY_DYNAMIC_DISPATCH(WidestLanes)(); }
+
+TLaneWalks WidestWalksInVectors(const TLaneShares& shares, int plantPeriods) {
+  return HWY_DYNAMIC_DISPATCH(WidestWalks)(shares, plantPeriods);
 }
 }  // namespace backward_walk
 #endif  // HWY_ONCE

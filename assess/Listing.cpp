@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "assess/SurveyQuantities.h"
 #include "model/uTransition.h"
@@ -181,6 +182,36 @@ TListing ListTaxon(const TCriteriaDecisions& best, const TCriteriaDecisions& low
 std::string TListing::RangeText() const {
   if (Range.Lowest == Range.Highest) return ListedName(Range.Listed);
   return ListedName(Range.Listed) + " (" + ListedName(Range.Lowest) + "–" + ListedName(Range.Highest) + ")";
+}
+
+TListing AssessorListing(TListing program, const std::string& category, const std::string& reason) {
+  program.ProgramCategory = program.Category;
+  if (category.empty()) return program;
+  program.Category = category;
+  program.OverrideReason = reason;
+  return program;
+}
+
+namespace {
+
+// A category's place on the scale of threat; -1 for DD, NE and NA.
+int ChangeRank(const std::string& category) {
+  constexpr std::array<std::pair<const char*, int>, 9> Ranks{
+      {{"-", 0}, {"LC", 0}, {"NT", 1}, {"VU", 2}, {"EN", 3}, {"CR", 4}, {"RE", 5}, {"EW", 5}, {"EX", 6}}};
+  for (const auto& [name, rank] : Ranks)
+    if (category == name) return rank;
+  return -1;
+}
+
+}  // namespace
+
+std::string CategoryChange(const std::string& previous, const std::string& listed) {
+  if (previous.empty()) return "";
+  if (previous == listed) return "same";
+  const int before = ChangeRank(previous);
+  const int now = ChangeRank(listed);
+  if (before < 0 || now < 0) return "changed";
+  return now > before ? "up" : now < before ? "down" : "same";
 }
 
 int BestEstimateRank(const TCriteriaDecisions& best) {

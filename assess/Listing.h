@@ -78,7 +78,12 @@ struct TListing {
   TCategoryRange Range;                     // of the highest over the criteria
   std::string CriteriaText;                 // "EN A3b; C1; E", or empty
   std::string DecidedBy;                    // the deciding criterion's reading
+  // Where the assessor's own category stands (AssessorListing), the
+  // program's listing beside it and the assessor's reason; else Category and "".
+  std::string ProgramCategory;
+  std::string OverrideReason;
 
+  bool ByAssessor() const { return !OverrideReason.empty(); }
   // The range as a listing writes it: "EN (VU–CR)", "NT (-–EN)"; "-", never LC.
   std::string RangeText() const;
 };
@@ -97,6 +102,19 @@ struct TBestListing {
 TBestListing ListBestEstimate(const TCriteriaDecisions& best);
 // Its category's rank alone (ThreatRank).
 int BestEstimateRank(const TCriteriaDecisions& best);
+
+// The listing with the assessor's category standing where the row gives one
+// (TTaxon::OverrideCategory, with its reason), the program's kept as
+// ProgramCategory. The criteria, the range and what decided stay the program's.
+TListing AssessorListing(TListing program, const std::string& category, const std::string& reason);
+
+// How the listed category moved since the list before (previous, a category
+// code): "up" to a category of more threat, "down", "same"; "changed" where
+// either is DD, NE or NA (no rank to compare: Guidelines §2.2.1 calls each such
+// move a transfer all the same); "" where there is no previous category. LC
+// and "-" rank alike (criterion B is not assessed: "-" stands for LC);
+// EX, EW and RE rank above CR.
+std::string CategoryChange(const std::string& previous, const std::string& listed);
 
 // The usage text's and the manual's account of the categories, the criteria
 // with their tables, the listing, the attitudes and the assumptions.

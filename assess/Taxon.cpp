@@ -80,7 +80,8 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
   a.AtBest = DecideCriteria(BestEstimateInputs(f, taxon.GenerationYears, decisive));
   a.AtLow = DecideCriteria(EndInputs(f, taxon.GenerationYears, a.Bounds, false));
   a.AtHigh = DecideCriteria(EndInputs(f, taxon.GenerationYears, a.Bounds, true));
-  a.Listing = ListTaxon(a.AtBest, a.AtLow, a.AtHigh, attitude);
+  a.Listing =
+      AssessorListing(ListTaxon(a.AtBest, a.AtLow, a.AtHigh, attitude), taxon.OverrideCategory, taxon.OverrideReason);
   // The search starts from the exact best estimate, whatever decided the category.
   const int fromRank = BestEstimateRank(
       categoryFromMonteCarlo ? DecideCriteria(BestEstimateInputs(f, taxon.GenerationYears, a.Exact)) : a.AtBest);
@@ -118,21 +119,4 @@ std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n) {
   const double centre = (p + z2n / 2) / (1 + z2n);
   const double half = z * std::sqrt(p * (1 - p) / n + z2n / (4.0 * n)) / (1 + z2n);
   return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
-}
-
-std::string SafeFileName(const std::string& taxon) {
-  std::string name;
-  for (unsigned char c : taxon) {
-    const bool refused =
-        c < 0x20 || c == 0x7F || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
-    name += refused ? '_' : static_cast<char>(c);
-  }
-  // No hidden files, no "." or "..", and room for the extension.
-  if (name.empty() || name[0] == '.') name = std::string(1, '_').append(name);
-  if (name.size() > 200) {
-    std::size_t cut = 200;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
-    name.resize(cut);
-  }
-  return name;
 }

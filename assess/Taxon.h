@@ -70,7 +70,3 @@ std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally
 
 // The 95 % Wilson score interval for k successes in n trials, as fractions.
 std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n);
-
-// A file name for a taxon's chart: its name with every character that a file
-// system might refuse or read as a path replaced by "_".
-std::string SafeFileName(const std::string& taxon);

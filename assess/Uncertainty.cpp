@@ -1,6 +1,7 @@
 #include "assess/Uncertainty.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -105,6 +106,8 @@ const TReductionBounds& TExtinctionBounds::ReductionAt(double years) const {
 
 namespace {
 
+std::atomic<std::size_t> HeldDrawLanes{0};
+
 // Both rising, so the bounds stay rising.
 TExtinctionBounds HoldingBest(TExtinctionBounds bounds, const TExtinctionCurve& best,
                               const TExtinctionCurve& bestPlants) {
@@ -193,6 +196,8 @@ TExtinctionBounds PointBounds(const TWalkEnds& ends, std::span<const double> red
 
 }  // namespace
 
+void HoldDrawLanes(std::size_t lanes) { HeldDrawLanes.store(lanes, std::memory_order_relaxed); }
+
 TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& meshes,
                                       std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws,
                                       std::span<const double> reductionYears, TPairedReading* paired) {
@@ -208,15 +213,26 @@ TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& me
   TDrawnEnds drawn(draws, reductionYears.size());
   std::optional<TDrawnEnds> pairedDrawn;
   if (paired != nullptr) pairedDrawn.emplace(draws, reductionYears.size());
-  // The draws' curves are walked CurveLanes at a time; a last lane without a
-  // draw of its own walks a copy.
+  // The draws' curves are walked as many at a time as the widest walk takes
+  // (or CurveLanes where held to that); a lane without a draw of its own
+  // walks a copy. Each lane is what its walk alone would be, so the bounds
+  // are the same whatever the width.
+  const bool inFours = HeldDrawLanes.load(std::memory_order_relaxed) == CurveLanes;
+  const std::size_t lanes = inFours ? CurveLanes : WidestCurveLanes();
   TDrawStream stream(DrawSeed);
-  for (std::int32_t d = 0; d < draws; d += static_cast<std::int32_t>(CurveLanes)) {
-    const std::size_t inThisWalk = std::min(CurveLanes, static_cast<std::size_t>(draws - d));
-    std::array<std::array<double, 6>, CurveLanes> shares{};
-    for (std::size_t lane = 0; lane < CurveLanes; ++lane)
+  for (std::int32_t d = 0; d < draws; d += static_cast<std::int32_t>(lanes)) {
+    const std::size_t inThisWalk = std::min(lanes, static_cast<std::size_t>(draws - d));
+    TLaneShares shares{};
+    for (std::size_t lane = 0; lane < lanes; ++lane)
       shares[lane] = lane < inThisWalk ? DirichletShares(stream, weighedCounts) : shares[0];
-    const std::array<TClassWalk, CurveLanes> walks = ClassWalks(shares, plantPeriods);
+    TLaneWalks walks{};
+    if (inFours) {
+      const std::array<TClassWalk, CurveLanes> four =
+          ClassWalks({shares[0], shares[1], shares[2], shares[3]}, plantPeriods);
+      std::copy(four.begin(), four.end(), walks.begin());
+    } else {
+      walks = WidestClassWalks(shares, plantPeriods);
+    }
     for (std::size_t lane = 0; lane < inThisWalk; ++lane) {
       drawn.Add(AtBothEnds(walks[lane], meshes, reductionYears));
       if (paired != nullptr) pairedDrawn->Add(paired->Ends(walks[lane]));

@@ -14,6 +14,7 @@
 // only on the counts and the number of draws.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -129,6 +130,11 @@ TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& me
 // The best estimate's mix of the unknown meshes: as the known ones are (none
 // where there are no unknown meshes).
 std::array<double, 4> BestUnknownMix(const TMeshes& meshes);
+
+// For the benchmarks, which compare the widths: UncertainExtinction walks its
+// draws CurveLanes at a time where lanes is CurveLanes, else (0) as many as
+// the widest walk takes (WidestCurveLanes). Every width gives the same bounds.
+void HoldDrawLanes(std::size_t lanes);
 
 // The point estimate: the unknown meshes spread over the classes as the known ones are.
 TExtinctionCurve BestExtinction(const TClassCurves& empty, const TMeshes& meshes);

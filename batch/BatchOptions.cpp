@@ -18,12 +18,13 @@ model computed without sampling (exact), and the criterion E category.
 
 FILE is a CSV file, or - for standard input: a header row, then one taxon a
 row, comma-separated (or see --delimiter), quoted fields allowed, lines ending
-in LF, CR LF or CR. It may be UTF-8 (with or without a byte-order mark) or
+in LF, CR LF or CR; a row with a field of more than 1048576 bytes (1 MB)
+fails. It may be UTF-8 (with or without a byte-order mark) or
 CP932 (Shift_JIS, as spreadsheets on Japanese Windows save "CSV"); which one
 is found from the bytes unless --encoding says, and a CP932 file is named on
 standard error. The columns are found by name, without regard to case, the
 spaces around a name, or a space for an underscore ("Generation years" is
-generation_years); each column that is not used is named on standard error:
+generation_years); every other column is the assessor's (below):
   taxon              the taxon's name (spaces around it are dropped)
   a1 a2 a3 a4        meshes with up to 10, 100, 1000 and more than 1000 plants
   c1 ... c6          meshes that died out; fell to 1/100 or less; to 1/100-1/10;
@@ -39,6 +40,20 @@ generation_years); each column that is not used is named on standard error:
                      meshes are, the bounds take them all as a4 and all as a1)
 Counts are decimal whole numbers (spaces around them allowed); unlike the
 window's fields, hexadecimal (0x10, $10) is not taken.
+
+Every other column with a name is the assessor's: kept as written, in its
+order, after the table's own columns, in the record and on the report's first
+lines ("input_" before a name the table uses itself); one the program does not
+know is named on standard error, for a misspelt column of its own. Known, and
+shown in their place in the report: scientific_name (in italics), authority,
+family, scope (national, regional or global), assessor, reviewer,
+assessment_date, survey_years ("1994-2003"), generation_source, threats,
+references; previous_category with previous_year (the category of the list
+before: a code or its Japanese name) and change_reason (genuine or not, as the
+guidelines ask for a change); override_category with override_reason (the
+assessor's category, which then stands; a row with one and not the other
+fails). The report ends with a checklist of the supporting information held
+and missing.
 
 Each taxon is simulated from the random source's start state, so a row's
 figures depend only on that row.
@@ -73,7 +88,11 @@ category_d (each criterion's best estimate), median_extinction_years (the
 first tenth year at which the exact probability of extinction, walked on
 past 100 years, reaches 50 %; ">1000" where it does not within 1000 years),
 red_list_category (the listed category, CR, EN, VU, NT, DD or -),
-red_list_range, criteria ("EN A3b; C1; E") and attitude.
+red_list_range, criteria ("EN A3b; C1; E") and attitude; program_category
+(the program's listing, which an override_category replaces in
+red_list_category), listed_by (program or assessor), change (up, down, same,
+or changed where DD is on either side; empty without a previous_category) and
+missing_information (the checklist's missing columns, "authority; threats").
 
 )usage";
 
@@ -106,7 +125,10 @@ const char* const UsageOptions = R"usage(options:
                    with an assessment: the survey, the model, the curves, the
                    criteria, the listing, a justification in Japanese and
                    English, the sensitivity and how to reproduce it; each page
-                   self-contained and printable on A4
+                   self-contained and printable on A4. DIR may be a link, which
+                   is followed, but not one that another user owns in a folder
+                   anyone may write in (such as /tmp), as the kernel refuses it;
+                   the same holds for --chart and --curves
   --record FILE    write one JSON object per taxon (JSON Lines): inputs,
                    program, random streams, horizons, probabilities with
                    bounds, category, range, what decided it, warnings
@@ -128,8 +150,9 @@ const char* const UsageOptions = R"usage(options:
 Standard error shows a progress bar with the time left (on a terminal), the
 rows that failed, warnings (unused columns, taxa named twice) and a summary.
 
-exit status: 0 when every row was assessed, 1 when any row failed (each is
-named on standard error with its file, line and what failed), 2 for a usage
+exit status: 0 when every row was assessed, 1 when any row failed or a page
+or the index of --report could not be written (each is named on standard
+error with its file, line and what failed), 2 for a usage
 error or a file that cannot be read or written, 130, 143, 129 or 141 after
 SIGINT, SIGTERM, SIGHUP or SIGPIPE (files half-written are removed).
 )usage";

@@ -1,10 +1,14 @@
 // One run of vanterra-batch (see BatchRun.h): the pictures named in the
 // rows' order, a row's work (its assessment, pictures and report page), the
 // outputs written row by row, and the run that drives the list through them.
+// Needs the red-list layers (redlist/, assess/, report/), the list driver
+// and the program's pictures and output files.
 #include "batch/BatchRun.h"
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -39,6 +43,16 @@ struct TPicturePaths {
 
 // The report's list, beside its taxa's pages.
 constexpr const char* ReportIndex = "index";
+constexpr const char* ReportIndexFile = "index.html";
+
+// The input and the output files the options name, each by its option.
+std::vector<TNamedFile> NamedFiles(const TBatchOptions& options) {
+  std::vector<TNamedFile> files{{"FILE", options.Input}};
+  if (options.Output) files.push_back({"-o", *options.Output});
+  if (!options.RecordFile.empty()) files.push_back({"--record", options.RecordFile});
+  if (!options.SensitivityFile.empty()) files.push_back({"--sensitivity", options.SensitivityFile});
+  return files;
+}
 
 // Names every picture (and report page) in the rows' order as they are read,
 // each row's chart, curves and page in that order, so that the names do not
@@ -56,6 +70,9 @@ class TPictures {
       throw TUsageError(e.what());
     }
     if (!options.ReportDir.empty()) FNamer->Reserve("report", ReportIndex);
+    // A picture never takes the place of the list or of another output.
+    for (const TNamedFile& file : NamedFiles(options))
+      if (file.Path != "-") FNamer->ReserveFile(file.Path);
   }
 
   TPicturePaths Name(const std::string& taxon) {
@@ -102,6 +119,7 @@ struct TOutcome {
   std::optional<TAssessment> Assessment;
   std::optional<TSensitivity> Sensitivity;
   std::vector<std::string> PictureFailures;  // also among the assessment's warnings
+  std::string PageFailure;                   // the report page's, also among them
   std::optional<TReportIndexEntry> ReportEntry;
 };
 using TOutcomeRow = TListRow<TOutcome>;
@@ -127,7 +145,8 @@ void WritePicture(const std::function<void()>& write, TOutcome& outcome) {
 }
 
 // One taxon: its assessment, its pictures and its report page. A picture
-// that cannot be written is the row's warning; any other failure, the row's.
+// that cannot be written is the row's warning, a page the run's failure;
+// any other failure, the row's.
 TOutcome AssessOne(const TTaxon& t, const TPicturePaths& paths, const TBatchOptions& options,
                    const TPictureWriter* pictures, const TRunContext& run, const std::function<void()>& afterEachRun) {
   TOutcome outcome;
@@ -167,7 +186,11 @@ TOutcome AssessOne(const TTaxon& t, const TPicturePaths& paths, const TBatchOpti
             written = true;
           },
           outcome);
-      // A page that could not be written is not linked to.
+      // A page that could not be written is not linked to, and fails the run.
+      if (!written) {
+        outcome.PageFailure = outcome.PictureFailures.back();
+        outcome.PictureFailures.pop_back();
+      }
       outcome.ReportEntry =
           ReportIndexEntry(t, *outcome.Assessment, written ? UrlEscaped(paths.Report->filename().string()) : "");
     }
@@ -181,12 +204,13 @@ TOutcome AssessOne(const TTaxon& t, const TPicturePaths& paths, const TBatchOpti
 // leaves it whole, and says so once the table is.
 class TOutputs {
  public:
-  TOutputs(const TBatchOptions& options, const std::string& source, const std::string& version)
+  TOutputs(const TBatchOptions& options, const std::string& source, const std::string& version,
+           const std::vector<std::string>& assessorColumns)
       : FExcel(options.Excel), FContext{source, version, options.FromMonteCarlo} {
     if (options.Output) FTable.emplace(*options.Output);
     if (!options.RecordFile.empty()) FRecord.emplace(options.RecordFile);
     if (!options.SensitivityFile.empty()) FSensitivity.emplace(options.SensitivityFile);
-    Table(TableStart(FExcel) + TableLine(AssessmentHeader(), FExcel));
+    Table(TableStart(FExcel) + TableLine(AssessmentHeader(assessorColumns), FExcel));
     if (FSensitivity) Beside(FSensitivity, SensitivityHeader() + "\n");
   }
 
@@ -202,7 +226,8 @@ class TOutputs {
     if (FTable) {
       FTable->Finish();
     } else if (!(std::cout << std::flush)) {
-      throw std::runtime_error("cannot write the table to standard output");
+      NoteStandardOutputFailure();
+      throw std::runtime_error("cannot write the table to standard output: " + FStandardOutputFailure);
     }
     if (FRecord) FRecord->Finish();
     if (FSensitivity) FSensitivity->Finish();
@@ -213,9 +238,14 @@ class TOutputs {
   void Table(const std::string& bytes) {
     if (FTable) {
       FTable->Write(bytes);
-    } else {
-      std::cout << bytes;
+    } else if (!(std::cout << bytes)) {
+      NoteStandardOutputFailure();
     }
+  }
+
+  // Why the first write that failed did, while errno still says it.
+  void NoteStandardOutputFailure() {
+    if (FStandardOutputFailure.empty()) FStandardOutputFailure = errno != 0 ? std::strerror(errno) : "unknown fault";
   }
 
   // A file beside the table that cannot be written is dropped, and its
@@ -235,18 +265,22 @@ class TOutputs {
   std::optional<TOutputFile> FRecord;
   std::optional<TOutputFile> FSensitivity;
   std::string FBesideFailure;
+  std::string FStandardOutputFailure;
 };
 
-// The input and every output file distinct, however they are named, and each
-// output one that can be written: found before a run of hours, not after it.
+// The input and every output file distinct, however they are named, the
+// report's index among them, and each output one that can be written (the
+// index where its folder is there already): found before a run of hours,
+// not after it. The report's pages keep clear of these files (TPictures).
 void CheckFiles(const TBatchOptions& options) {
-  std::vector<TNamedFile> files{{"FILE", options.Input}};
-  if (options.Output) files.push_back({"-o", *options.Output});
-  if (!options.RecordFile.empty()) files.push_back({"--record", options.RecordFile});
-  if (!options.SensitivityFile.empty()) files.push_back({"--sensitivity", options.SensitivityFile});
+  std::vector<TNamedFile> files = NamedFiles(options);
+  const std::size_t outputs = files.size();
+  if (!options.ReportDir.empty())
+    files.push_back({"--report's index", (fs::path(options.ReportDir) / ReportIndexFile).string()});
   if (const std::string clash = FileClash(files); !clash.empty()) throw TUsageError(clash);
   try {
-    for (std::size_t i = 1; i < files.size(); ++i) CheckWritable(files[i].Path);
+    for (std::size_t i = 1; i < outputs; ++i) CheckWritable(files[i].Path);
+    if (!options.ReportDir.empty() && fs::is_directory(options.ReportDir)) CheckWritable(files.back().Path);
   } catch (const std::runtime_error& e) {
     throw TUsageError(e.what());
   }
@@ -273,56 +307,60 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
   TListSummary summary;
   std::vector<TReportIndexEntry> reportEntries;  // every row, as the report's list has it
   const bool report = !options.ReportDir.empty();
-  // Made once the header is read, as the first row comes: a file that is no
-  // red list makes no folder and touches no output.
+  // Made once the header is read: a file that is no red list makes no folder
+  // and touches no output.
   std::optional<TPictures> names;
   std::optional<TOutputs> outputs;
+  std::optional<TListDriver<TOutcome>> list;
   const auto finished = [&](TOutcomeRow& row) {
     if (!row.Result) {
-      if (report) reportEntries.push_back(FailedIndexEntry(row.Line, row.Taxon ? row.Taxon->Name : "", row.Failure));
+      if (report) reportEntries.push_back(FailedIndexEntry(row.Line, row.Name, row.Failure));
       summary.Failed({row.Line, std::move(row.Failure)});
       return;
     }
     const TOutcome& outcome = *row.Result;
     outputs->Row(*row.Taxon, outcome);
     if (report) reportEntries.push_back(*outcome.ReportEntry);
+    if (!outcome.PageFailure.empty()) summary.Unwritten({row.Line, outcome.PageFailure});
     for (const std::string& picture : outcome.PictureFailures) summary.Warned({row.Line, "warning: " + picture});
     summary.Assessed(outcome.Assessment->Category);
   };
-  std::optional<TListDriver<TOutcome>> list;
   ReadItems(input, source, readerOptions, encoding, plan.Repeated, [&](TRedListItem& item) {
     switch (item.Kind) {
+      case TRedListItem::TKind::Header:
+        if (list) return;
+        names.emplace(options);
+        outputs.emplace(options, source, version, item.AssessorColumns);
+        list.emplace(
+            options.Jobs, TListDriver<TOutcome>::TAssess{}, finished,
+            [&](std::int64_t work) { progress.Advance(work); },
+            [](const std::string& warning) { Say("vanterra-batch: warning: " + warning); });
+        return;
       case TRedListItem::TKind::Warning:
         Say(item.Warning);
         return;
-      case TRedListItem::TKind::More:
+      case TRedListItem::TKind::Taxon:
+        // Named here, in the rows' order, so that the names do not hang on which worker comes first.
+        list->Take(item, [&, paths = names->Name(item.Taxon.Name)](const TTaxon& taxon,
+                                                                   const std::function<void()>& afterEachRun) {
+          return AssessOne(taxon, paths, options, pictures, run, afterEachRun);
+        });
         return;
       default:
-        break;
+        if (list) list->Take(item);
+        return;
     }
-    if (!list) {
-      names.emplace(options);
-      outputs.emplace(options, source, version);
-      list.emplace(
-          options.Jobs, TListDriver<TOutcome>::TAssess{}, finished, [&](std::int64_t work) { progress.Advance(work); },
-          [](const std::string& warning) { Say("vanterra-batch: warning: " + warning); });
-    }
-    if (item.Kind != TRedListItem::TKind::Taxon) {
-      list->Take(item);
-      return;
-    }
-    // Named here, in the rows' order, so that the names do not hang on which worker comes first.
-    list->Take(item, [&, paths = names->Name(item.Taxon.Name)](const TTaxon& taxon,
-                                                               const std::function<void()>& afterEachRun) {
-      return AssessOne(taxon, paths, options, pictures, run, afterEachRun);
-    });
   });
   list->Finish();
   list.reset();
   outputs->Finish();
   if (report) {
-    const fs::path index = fs::path(options.ReportDir) / (std::string(ReportIndex) + ".html");
-    WriteFileWhole(index, ReportIndexPage(std::move(reportEntries), run.Report), "the report " + index.string());
+    const fs::path index = fs::path(options.ReportDir) / ReportIndexFile;
+    try {
+      WriteFileWhole(index, ReportIndexPage(std::move(reportEntries), run.Report), "the report " + index.string());
+    } catch (const std::runtime_error& e) {
+      summary.Unwritten({0, e.what()});
+    }
   }
 
   for (const std::string& line : summary.FailureLines(source)) Say(line);

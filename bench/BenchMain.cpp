@@ -65,10 +65,19 @@ int main(int argc, char** argv) {
   // and 1,000 Dirichlet draws over one curve alone.
   std::printf("forward/backward curve ratio: %.2f\n", reporter.Ratio("BM_ForwardCurve", "BM_ExactCurve"));
   std::printf("curve alone/in lanes ratio: %.2f\n", reporter.Ratio("BM_ExactCurve", "BM_ExactCurvesInLanes/0"));
+  // The taxon's draws in the widest walk over the same in walks of four.
+  std::printf("uncertain taxon widest/four lanes ratio: %.2f\n",
+              reporter.Ratio("BM_UncertainTaxon", "BM_UncertainTaxonFourLanes"));
+  std::printf("widest curves/four in lanes ratio: %.2f\n",
+              reporter.Ratio("BM_WidestCurvesInLanes/0", "BM_ExactCurvesInLanes/0"));
   std::printf("uncertain taxon/curve ratio: %.2f\n", reporter.Ratio("BM_UncertainTaxon", "BM_ExactCurve"));
   // The taxon with the reductions and the time to extinction over the
   // probabilities' bounds alone.
   std::printf("uncertain taxon/extinction only ratio: %.2f\n",
               reporter.Ratio("BM_UncertainTaxon", "BM_UncertainTaxonExtinctionOnly"));
+  // The reader's time on one field of 20 MB over its time on one of 5 MB
+  // (4 where it is linear in the field, 16 where it is quadratic).
+  std::printf("20 MB/5 MB field read time ratio: %.2f\n",
+              4 * reporter.Ratio("BM_ReadLongField/20", "BM_ReadLongField/5"));
   return 0;
 }

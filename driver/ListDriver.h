@@ -52,15 +52,16 @@ class TListDriver {
   // One item of the reader: a taxon to assess (by `assessThis` where given,
   // made on this thread as the taxon comes, else by the list's `assess`) or
   // a row it could not read (a failed row in its place); the reader's
-  // warnings, its End and More are no rows and are the caller's. Gives back
+  // header, warnings, End and More are no rows and are the caller's. Gives back
   // the rows done so far; where the rows in hand fill the workers' window,
   // first waits for the oldest.
   void Take(TRedListItem& item, TAssess assessThis = {}) {
     switch (item.Kind) {
       case TRedListItem::TKind::Failure:
-        Give([failure = std::move(item.Failure)] {
+        Give([failure = std::move(item.Failure), name = std::move(item.FailedTaxon)] {
           TListRow<TResult> row;
           row.Line = failure.Line;
+          row.Name = name;
           row.Failure = failure.What;
           return row;
         });
@@ -70,6 +71,7 @@ class TListDriver {
           return AssessListRow<TResult>(taxon, assess, FAdvance, &FCancelled);
         });
         return;
+      case TRedListItem::TKind::Header:
       case TRedListItem::TKind::Warning:
       case TRedListItem::TKind::End:
       case TRedListItem::TKind::More:

@@ -26,6 +26,7 @@ template <typename TResult>
 struct TListRow {
   int Line = 0;
   std::optional<TTaxon> Taxon;    // none where the reader could not read the row
+  std::string Name;               // the taxon's, or where the row could not be read, its cell's where that could
   std::optional<TResult> Result;  // none where the row failed
   std::string Failure;            // why it failed, as a failed row is named after its line; "" where assessed
 };
@@ -45,6 +46,7 @@ TListRow<TResult> AssessListRow(const TTaxon& taxon, const TAssessTaxon& assess,
   TListRow<TResult> row;
   row.Line = taxon.Line;
   row.Taxon = taxon;
+  row.Name = taxon.Name;
   if (cancelled != nullptr && *cancelled) return row;
   const std::int64_t perRun = RunWork(taxon);
   std::int64_t advanced = 0;

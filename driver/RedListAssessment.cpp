@@ -76,6 +76,13 @@ std::string TaxonBytes(const TTaxon& taxon) {
   out.Put(taxon.GenerationYears.value_or(0.0));
   out.Put(taxon.Line);
   for (std::int32_t count : taxon.Protected) out.Put(count);
+  out.Put(static_cast<std::uint64_t>(taxon.AssessorFields.size()));
+  for (const TAssessorField& field : taxon.AssessorFields) {
+    out.PutText(field.Name);
+    out.PutText(field.Value);
+  }
+  for (const std::string* text : {&taxon.PreviousCategory, &taxon.OverrideCategory, &taxon.OverrideReason})
+    out.PutText(*text);
   return std::move(out).Bytes();
 }
 
@@ -92,6 +99,13 @@ TTaxon TaxonFromBytes(std::string_view bytes) {
   if (hasGeneration) taxon.GenerationYears = generation;
   taxon.Line = in.Get<int>();
   for (std::int32_t& count : taxon.Protected) count = in.Get<std::int32_t>();
+  const auto fields = in.Get<std::uint64_t>();
+  for (std::uint64_t i = 0; i < fields; ++i) {
+    std::string name = in.GetText();
+    taxon.AssessorFields.push_back({std::move(name), in.GetText()});
+  }
+  for (std::string* text : {&taxon.PreviousCategory, &taxon.OverrideCategory, &taxon.OverrideReason})
+    *text = in.GetText();
   return taxon;
 }
 
@@ -137,9 +151,13 @@ void TRedListAssessment::Read() {
         case TRedListItem::TKind::Taxon:
           FWaiting.push_back({FRows.size(), std::move(item.Taxon)});
           FRows.emplace_back();
+          FDone.push_back(false);
           break;
         case TRedListItem::TKind::Failure:
           Failed(std::move(item.Failure));
+          break;
+        case TRedListItem::TKind::Header:
+          FAssessorColumns = std::move(item.AssessorColumns);
           break;
         case TRedListItem::TKind::Warning:
           if (FWarnings.size() < MessageLimit) FWarnings.push_back(std::move(item.Warning));
@@ -157,6 +175,7 @@ void TRedListAssessment::Read() {
     FReadAll = true;
     FWaiting.clear();
     FRows.clear();
+    FDone.clear();
   }
 }
 
@@ -181,11 +200,28 @@ std::optional<TListedTaxon> TRedListAssessment::NextTaxon() {
 
 void TRedListAssessment::Assessed(std::size_t index, TAssessedRow row) {
   ++FTaxaAssessed;
+  FDone.at(index) = true;
   if (!row.Failure.empty()) {
     Failed({row.Line, std::move(row.Failure)});
     return;
   }
   FRows.at(index) = std::move(row.Cells);
+  FNewlyAssessed.push_back(index);
+}
+
+std::vector<std::pair<std::size_t, std::vector<std::string>>> TRedListAssessment::TakeAssessed() {
+  std::vector<std::pair<std::size_t, std::vector<std::string>>> rows;
+  for (const std::size_t index : FNewlyAssessed)
+    if (!FRows[index].empty()) rows.emplace_back(index, FRows[index]);
+  FNewlyAssessed.clear();
+  return rows;
+}
+
+std::size_t TRedListAssessment::KeepUnbrokenStart() {
+  const auto gap = std::find(FDone.begin(), FDone.end(), false);
+  const auto held = static_cast<std::size_t>(gap - FDone.begin());
+  for (std::size_t i = held; i < FRows.size(); ++i) FRows[i].clear();
+  return held;
 }
 
 bool TRedListAssessment::AssessNext() {
@@ -195,15 +231,17 @@ bool TRedListAssessment::AssessNext() {
   return true;
 }
 
+std::vector<std::string> TRedListAssessment::HeaderCells() const { return AssessmentHeaderCells(FAssessorColumns); }
+
 std::vector<std::vector<std::string>> TRedListAssessment::Cells() const {
-  std::vector<std::vector<std::string>> cells{AssessmentHeaderCells()};
+  std::vector<std::vector<std::string>> cells{HeaderCells()};
   for (const std::vector<std::string>& row : FRows)
     if (!row.empty()) cells.push_back(row);
   return cells;
 }
 
 std::string TRedListAssessment::WholeTable(bool excel) const {
-  std::string table = TableStart(excel) + TableLine(AssessmentHeader(), excel);
+  std::string table = TableStart(excel) + TableLine(AssessmentHeader(FAssessorColumns), excel);
   for (const std::vector<std::string>& row : FRows)
     if (!row.empty()) table += TableLine(CsvLine(row), excel);
   return table;

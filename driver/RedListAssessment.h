@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assess/Listing.h"
@@ -88,9 +89,18 @@ class TRedListAssessment {
   // The rows that could not be read or assessed so far.
   std::size_t FailedRows() const { return FFailedRows; }
 
+  // The rows assessed since the last call, each with its place in the table,
+  // for a front end that shows rows as they come.
+  std::vector<std::pair<std::size_t, std::vector<std::string>>> TakeAssessed();
+  // Keeps of the taxa assessed only those before the first one that is not,
+  // for a list stopped part way: its table is then the start of the whole
+  // list's, with no gaps. Returns how many taxa it holds.
+  std::size_t KeepUnbrokenStart();
+
   // The table of the taxa assessed so far, in the file's order, header first:
   // as cells, as the program's CSV, and as its --excel table.
   std::vector<std::vector<std::string>> Cells() const;
+  std::vector<std::string> HeaderCells() const;
   std::string Table() const;
   std::string ExcelTable() const;
   // The program's lines on standard error so far, without the summary: the
@@ -108,10 +118,13 @@ class TRedListAssessment {
   std::string FSource;
   TRedListReader FReader;
   std::string FFailure;
+  std::vector<std::string> FAssessorColumns;  // as the header names them
   bool FReadAll = false;
   std::deque<TListedTaxon> FWaiting;
   // A row for every taxon read, empty until it is assessed (or where it failed).
   std::vector<std::vector<std::string>> FRows;
+  std::vector<bool> FDone;                  // for each taxon read, whether it is assessed (or failed so)
+  std::vector<std::size_t> FNewlyAssessed;  // since TakeAssessed
   std::size_t FTaxaAssessed = 0;
   std::vector<std::string> FWarnings;  // the first MessageLimit
   std::size_t FWarningCount = 0;

@@ -1,7 +1,7 @@
 // The change distribution's rules (see uTransition.h): the class tables, a
 // mesh's new count, the plain step and the block step with its
-// double-precision shortcut. Just over 300 lines because the shortcut and the
-// rules it must give the same counts as belong side by side.
+// double-precision shortcut, beside the rules it must give the same counts
+// as. Needs extended precision (extended/) and, where built, the wide step.
 #include "model/uTransition.h"
 
 #ifdef VANTERRA_VECTOR_STEP

@@ -1,8 +1,8 @@
-// The period step in wide vectors (see uTransitionVector.h). This file is
-// compiled once for every instruction set the dispatch can choose. Longer
-// than 300 lines because Highway's dispatch takes one file for all of a
-// kernel's functions: the draw positions, the flags, the packing, the counts
-// and the spreading back are one step compiled for each target together.
+// The period step in wide vectors (see uTransitionVector.h): the draw
+// positions, the flags, the packing, the counts and the spreading back, one
+// step compiled together once for every instruction set Highway's dispatch
+// can choose (it takes one file for all of a kernel's functions). Needs
+// Highway and the plain step's rules (uTransition.h).
 #ifdef VANTERRA_VECTOR_STEP
 
 #undef HWY_TARGET_INCLUDE

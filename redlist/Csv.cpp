@@ -5,7 +5,7 @@
 #include "redlist/TextEncoding.h"
 
 bool TCsvRecord::IsBlank() const {
-  return Error.empty() && std::all_of(Fields.begin(), Fields.end(), [](const std::string& field) {
+  return Error.empty() && !FieldTooLong && std::all_of(Fields.begin(), Fields.end(), [](const std::string& field) {
            return field.find_first_not_of(" \t") == std::string::npos;
          });
 }
@@ -32,6 +32,7 @@ TCsvStep TCsvReader::Step(std::string_view text, bool whole, TCsvRecord& record)
 TCsvStep TCsvReader::ReadRecord(TCsvRecord& record) {
   record.Fields.clear();
   record.Error.clear();
+  record.FieldTooLong = false;
   if (!Holds(FPos)) return TCsvStep::End;
   record.Line = FRecordLine = FLine;
   const std::size_t start = FRecordStart = FPos;
@@ -39,10 +40,11 @@ TCsvStep TCsvReader::ReadRecord(TCsvRecord& record) {
     std::string field;
     switch (ReadField(field, record)) {
       case TFieldEnd::Delimiter:
-        record.Fields.push_back(std::move(field));
+        if (!record.FieldTooLong) record.Fields.push_back(std::move(field));
         continue;
       case TFieldEnd::Record:
         record.Fields.push_back(std::move(field));
+        if (record.FieldTooLong) record.Fields.clear();
         return TCsvStep::Record;
       case TFieldEnd::Malformed:
       case TFieldEnd::Unclosed:
@@ -77,7 +79,7 @@ TCsvReader::TFieldEnd TCsvReader::ReadPlain(std::string& field, TCsvRecord& reco
     }
     ++FPos;
   }
-  field.assign(FText.substr(start, FPos - start));
+  Keep(field, FText.substr(start, FPos - start), record);
   return EndField(record);
 }
 
@@ -91,10 +93,10 @@ TCsvReader::TFieldEnd TCsvReader::ReadQuoted(std::string& field, TCsvRecord& rec
     }
     for (std::size_t i = FPos; i < quote; ++i)
       if (EndsLine(FText, i)) ++FLine;
-    field.append(FText.substr(FPos, quote - FPos));
+    Keep(field, FText.substr(FPos, quote - FPos), record);
     FPos = quote + 1;
     if (Holds(FPos) && FText[FPos] == '"') {
-      field += '"';
+      Keep(field, "\"", record);
       ++FPos;
       continue;
     }
@@ -105,6 +107,16 @@ TCsvReader::TFieldEnd TCsvReader::ReadQuoted(std::string& field, TCsvRecord& rec
     }
     return EndField(record);
   }
+}
+
+// Adds `text` to the field, unless that makes it too long.
+void TCsvReader::Keep(std::string& field, std::string_view text, TCsvRecord& record) {
+  if (record.FieldTooLong || field.size() + text.size() > MaxFieldBytes) {
+    record.FieldTooLong = true;
+    field.clear();
+    return;
+  }
+  field.append(text);
 }
 
 // Takes what ends a field: a delimiter, a line end or the end of the text.
@@ -146,7 +158,11 @@ TCsvStep TCsvStream::Next(TCsvRecord& record) {
     FText.erase(0, done);
     FReader.Dropped(done);
   }
-  return FReader.Step(FText, FWhole, record);
+  const std::size_t waiting = FText.size() - FReader.NextRecordStart();
+  if (!FWhole && waiting < 2 * FTried) return TCsvStep::More;
+  const TCsvStep step = FReader.Step(FText, FWhole, record);
+  FTried = step == TCsvStep::More ? waiting : 0;
+  return step;
 }
 
 std::string CsvField(std::string_view text) {

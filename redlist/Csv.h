@@ -12,19 +12,26 @@
 //
 // Text that arrives in pieces (TCsvStream) gives the same records as the
 // whole text: a record is given out once the text that follows can no longer
-// change it.
+// change it. A field may hold at most MaxFieldBytes.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The most bytes a field may hold: a record with a longer one is read to
+// its end, but its fields are not kept (TCsvRecord::FieldTooLong), so that
+// what a record holds stays bounded. Far more than any cell of a red list.
+inline constexpr std::size_t MaxFieldBytes = std::size_t{1} << 20;
+
 struct TCsvRecord {
   std::vector<std::string> Fields;
-  int Line = 0;       // where the record starts, from 1
-  int LastLine = 0;   // where it ends
-  std::string Error;  // why its quoting is malformed, with Fields empty and LastLine its Line; else empty
+  int Line = 0;               // where the record starts, from 1
+  int LastLine = 0;           // where it ends
+  std::string Error;          // why its quoting is malformed, with Fields empty and LastLine its Line; else empty
+  bool FieldTooLong = false;  // a field of more than MaxFieldBytes; then Fields is empty
 
-  // A blank line, or one of empty fields only.
+  // A blank line, or one of empty fields only (none too long).
   bool IsBlank() const;
 };
 
@@ -47,6 +54,8 @@ class TCsvReader {
   // Where the last record began in the text: what comes before it is no
   // longer needed.
   std::size_t RecordStart() const { return FRecordStart; }
+  // Where the next record begins.
+  std::size_t NextRecordStart() const { return FPos; }
   // Moves the text's start on by `bytes`, which the caller drops.
   // REQUIRES: bytes <= RecordStart().
   void Dropped(std::size_t bytes) {
@@ -67,6 +76,7 @@ class TCsvReader {
   TFieldEnd ReadPlain(std::string& field, TCsvRecord& record);
   TFieldEnd ReadQuoted(std::string& field, TCsvRecord& record);
   TFieldEnd EndField(TCsvRecord& record);
+  void Keep(std::string& field, std::string_view text, TCsvRecord& record);
   void SkipLine();
   bool IsBlank(char c) const { return (c == ' ' || c == '\t') && c != FDelimiter; }
   // Whether the text holds position `at`; where it does not and more may
@@ -106,6 +116,10 @@ class TCsvStream {
   std::string FText;  // from the start of the last record given out, or earlier
   TCsvReader FReader;
   bool FWhole = false;
+  // The text of the record waited for when it was last tried: it is tried
+  // again once there is twice as much, so that a record of n bytes arriving
+  // in slices is read in time proportional to n, not n squared.
+  std::size_t FTried = 0;
 };
 
 // A field as written to CSV: quoted where it holds a comma, quote or line break.

@@ -20,6 +20,10 @@ void RefuseOtherFormats(std::string_view bytes, const std::string& source) {
     throw TRedListError(source +
                         " seems to be an Excel 97-2003 workbook (.xls), not CSV text; "
                         "save it from the spreadsheet as CSV");
+  for (const auto& [magic, format] :
+       {std::pair{std::string_view("\x89PNG"), "a PNG image"}, std::pair{std::string_view("%PDF"), "a PDF document"},
+        std::pair{std::string_view("\x1F\x8B"), "gzip-compressed"}})
+    if (starts(magic)) throw TRedListError(source + " seems to be " + format + ", not CSV text");
   if (starts("\xFF\xFE") || starts("\xFE\xFF"))
     throw TRedListError(source + " is UTF-16 text (\"Unicode text\"); save it as CSV in UTF-8 or CP932");
 }
@@ -34,6 +38,10 @@ std::uint64_t Mixed(std::uint64_t x) {
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
   return x ^ (x >> 31);
+}
+
+std::string FieldTooLongText() {
+  return "a field of more than " + std::to_string(MaxFieldBytes) + " bytes, the most a field may hold";
 }
 
 }  // namespace
@@ -133,6 +141,7 @@ bool TRedListReader::ReadHeader() {
   const std::string at = FSource + ":" + std::to_string(header.Line) + ": ";
   if (HoldsBadLine(header)) throw TRedListError(at + "the header holds " + UndecodableText());
   if (!header.Error.empty()) throw TRedListError(at + "the header: " + header.Error);
+  if (header.FieldTooLong) throw TRedListError(at + "the header holds " + FieldTooLongText());
   try {
     FColumns = TColumns::FromHeader(header.Fields, FOptions.GenerationColumn);
   } catch (const std::invalid_argument& e) {
@@ -140,19 +149,27 @@ bool TRedListReader::ReadHeader() {
   }
   FHeaderText.clear();
   FHeaderText.shrink_to_fit();
-  // Ten named, the rest counted: a header of a million columns is no list to read.
-  constexpr int NamedUnused = 10;
+  TRedListItem columns;
+  columns.Kind = TRedListItem::TKind::Header;
+  for (const auto& [position, name] : FColumns->Assessor) columns.AssessorColumns.push_back(name);
+  FReady.push_back(std::move(columns));
+  // The assessor's columns the program does not know are named, for a
+  // misspelt column of its own: ten named, the rest counted (a header of a
+  // million columns is no list to read).
+  constexpr int NamedUnknown = 10;
   int named = 0;
   int unnamed = 0;
   for (const auto& [position, name] : FColumns->Unused) {
     if (Trimmed(name).empty()) {
       ++unnamed;
-    } else if (++named <= NamedUnused) {
-      Warn(at + "warning: column " + QuotedText(name) + " is not used");
+    } else if (std::find(KnownAssessorColumns.begin(), KnownAssessorColumns.end(), ColumnKey(name)) ==
+                   KnownAssessorColumns.end() &&
+               ++named <= NamedUnknown) {
+      Warn(at + "warning: column " + QuotedText(name) + " is not read; kept as the assessor's");
     }
   }
   const auto columnsText = [](int n) { return std::to_string(n) + (n == 1 ? " column" : " columns"); };
-  if (named > NamedUnused) Warn(at + "warning: " + columnsText(named - NamedUnused) + " more not used");
+  if (named > NamedUnknown) Warn(at + "warning: " + columnsText(named - NamedUnknown) + " more not read; kept");
   if (unnamed > 0) Warn(at + "warning: " + columnsText(unnamed) + " without a name not used");
   return true;
 }
@@ -214,6 +231,8 @@ void TRedListReader::ReadRow(const TCsvRecord& record) {
     item.Failure.What = BadRowText(record);
   } else if (!record.Error.empty()) {
     item.Failure.What = "malformed quoting: " + record.Error;
+  } else if (record.FieldTooLong) {
+    item.Failure.What = "the row holds " + FieldTooLongText();
   } else {
     try {
       item.Taxon = ReadTaxon(record, *FColumns, FOptions.DefaultRuns);
@@ -222,6 +241,10 @@ void TRedListReader::ReadRow(const TCsvRecord& record) {
       item.Failure.What = "column " + e.Column + ": " + e.what();
     }
   }
+  // The taxon's name, where the row is text and its cell could be read, names a row that failed.
+  if (item.Kind == TRedListItem::TKind::Failure && !HoldsBadLine(record) &&
+      FColumns->Taxon < static_cast<int>(record.Fields.size()))
+    item.FailedTaxon = std::string(Trimmed(record.Fields[static_cast<std::size_t>(FColumns->Taxon)]));
   // A row over several lines that fails gives up its first line only: its
   // opening quote was likely a slip, and the lines it took in are rows.
   if (item.Kind == TRedListItem::TKind::Failure && record.LastLine > record.Line) {
@@ -254,6 +277,9 @@ TRedList ReadRedList(std::string_view bytes, const std::string& source, const TR
         break;
       case TRedListItem::TKind::Warning:
         warn(item.Warning);
+        break;
+      case TRedListItem::TKind::Header:
+        list.AssessorColumns = std::move(item.AssessorColumns);
         break;
       case TRedListItem::TKind::More:
       case TRedListItem::TKind::End:

@@ -44,12 +44,15 @@ struct TRowFailure {
   std::string What;  // without the file and line
 };
 
-// One thing read: a taxon, a row that failed, a warning, or neither yet.
+// One thing read: the header (once, first), a taxon, a row that failed, a
+// warning, or neither yet.
 struct TRedListItem {
-  enum class TKind { Taxon, Failure, Warning, More, End };
+  enum class TKind { Header, Taxon, Failure, Warning, More, End };
   TKind Kind = TKind::More;
-  TTaxon Taxon;         // Taxon
-  TRowFailure Failure;  // Failure
+  std::vector<std::string> AssessorColumns;  // Header: the names of TColumns::Assessor, in order
+  TTaxon Taxon;                              // Taxon
+  TRowFailure Failure;                       // Failure
+  std::string FailedTaxon;                   // Failure: the row's taxon where its cell could be read, else ""
   std::string Warning;  // Warning: the whole message, "file:line: warning: ..." or "vanterra-batch: file: ..."
 };
 
@@ -122,6 +125,7 @@ TFoundEncoding RedListEncoding(std::string_view bytes, const TRedListOptions& op
 
 // A whole red list read at once.
 struct TRedList {
+  std::vector<std::string> AssessorColumns;  // as the header item gives them
   std::vector<TTaxon> Taxa;
   std::vector<TRowFailure> Failures;  // in line order
 };

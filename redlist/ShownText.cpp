@@ -1,31 +1,28 @@
 #include "redlist/ShownText.h"
 
-namespace {
-
-// The length of the UTF-8 character starting with `lead`; 1 for a byte that starts none.
-std::size_t CharacterLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead < 0xF8) return 4;
-  if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-  if (lead >= 0xC2) return 2;
-  return 1;
-}
-
-// The code point of the well-formed character of `length` bytes at `at`; -1 where it is not one.
-long CodePoint(std::string_view text, std::size_t at, std::size_t length) {
-  if (length == 1 || at + length > text.size()) return -1;
-  auto point = static_cast<long>(static_cast<unsigned char>(text[at]) & (0x7F >> length));
+TUtf8Character Utf8CharacterAt(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return {lead, 1};
+  const std::size_t length = lead >= 0xF0 && lead < 0xF5   ? 4
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                           : 0;
+  if (length == 0 || at + length > text.size()) return {-1, 1};
+  auto point = static_cast<long>(lead & (0x7F >> length));
   for (std::size_t i = 1; i < length; ++i) {
     const auto byte = static_cast<unsigned char>(text[at + i]);
-    if ((byte & 0xC0) != 0x80) return -1;
+    if ((byte & 0xC0) != 0x80) return {-1, 1};
     point = point << 6 | (byte & 0x3F);
   }
-  return point;
+  return {point, length};
 }
 
-bool IsHiddenControl(long point) {
-  return (point >= 0x80 && point <= 0x9F) || point == 0x061C || point == 0x200E || point == 0x200F ||
-         (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+bool IsControlCharacter(long point) {
+  return point < 0x20 || point == 0x7F || (point >= 0x80 && point <= 0x9F) || point == 0x061C || point == 0x200E ||
+         point == 0x200F || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
 }
+
+namespace {
 
 std::string Hex(unsigned long value, int digits) {
   constexpr std::string_view hex = "0123456789abcdef";
@@ -40,20 +37,14 @@ std::string ControlsEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x" + Hex(byte, 2);
-      ++at;
-      continue;
-    }
-    const std::size_t length = CharacterLength(byte);
-    const long point = CodePoint(text, at, length);
-    if (point >= 0 && IsHiddenControl(point)) {
-      out += "\\u" + Hex(static_cast<unsigned long>(point), 4);
+    const TUtf8Character c = Utf8CharacterAt(text, at);
+    if (c.Point >= 0 && IsControlCharacter(c.Point)) {
+      out += c.Point < 0x80 ? "\\x" + Hex(static_cast<unsigned long>(c.Point), 2)
+                            : "\\u" + Hex(static_cast<unsigned long>(c.Point), 4);
     } else {
-      out.append(text.substr(at, point >= 0 ? length : 1));
+      out.append(text.substr(at, c.Length));
     }
-    at += point >= 0 ? length : 1;
+    at += c.Length;
   }
   return out;
 }

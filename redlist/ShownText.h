@@ -4,8 +4,23 @@
 // retitle the window, fill the clipboard, clear the screen or hide text.
 // Standard library only.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// One character of UTF-8 text: its code point, or -1 for a byte that
+// starts no well-formed character (Length 1 then).
+struct TUtf8Character {
+  long Point = -1;
+  std::size_t Length = 1;
+};
+// REQUIRES: at < text.size().
+TUtf8Character Utf8CharacterAt(std::string_view text, std::size_t at);
+
+// A control character: C0, DEL, C1, or one of the bidirectional controls
+// that reorder the text after them (U+061C, U+200E, U+200F, U+202A-U+202E,
+// U+2066-U+2069).
+bool IsControlCharacter(long point);
 
 // `text` with each control character written as an escape: the C0 ones, DEL
 // and NUL as \x1b, \x7f, \x00; the C1 ones and the bidirectional controls

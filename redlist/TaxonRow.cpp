@@ -1,9 +1,11 @@
 #include "redlist/TaxonRow.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "model/Classes.h"
 #include "redlist/Decimal.h"
@@ -69,7 +71,72 @@ void CheckTotals(const TTaxon& taxon) {
     throw TRowError("a1-a4", "too many plants: " + std::to_string(plants) + " in all, at most 2147483647");
 }
 
+// The assessor's columns the reading checks (TaxonRow.h).
+void ReadAssessorFields(TTaxon& taxon) {
+  if (const std::string_view previous = taxon.Field("previous_category"); !previous.empty()) {
+    const auto code = ListedCategoryCode(previous);
+    if (!code) throw TRowError("previous_category", "not a red-list category: " + QuotedText(previous));
+    taxon.PreviousCategory = *code;
+  }
+  if (const std::string_view year = taxon.Field("previous_year"); !year.empty()) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(year.data(), year.data() + year.size(), value);
+    if (error != std::errc{} || end != year.data() + year.size() || year.size() != 4)
+      throw TRowError("previous_year", "not a year of four digits: " + QuotedText(year));
+  }
+  if (const std::string_view scope = taxon.Field("scope"); !scope.empty() && ColumnKey(scope) != "national" &&
+                                                           ColumnKey(scope) != "regional" &&
+                                                           ColumnKey(scope) != "global")
+    throw TRowError("scope", "not national, regional or global: " + QuotedText(scope));
+  const std::string_view override = taxon.Field("override_category");
+  const std::string_view reason = taxon.Field("override_reason");
+  if (!override.empty()) {
+    const auto code = ListedCategoryCode(override);
+    if (!code) throw TRowError("override_category", "not a red-list category: " + QuotedText(override));
+    if (reason.empty())
+      throw TRowError("override_reason", "the assessor's category " + *code + " needs the reason it stands for");
+    taxon.OverrideCategory = *code;
+    taxon.OverrideReason = std::string(reason);
+  } else if (!reason.empty()) {
+    throw TRowError("override_category", "a reason for an override, but no override category");
+  }
+}
+
 }  // namespace
+
+std::optional<std::string> ListedCategoryCode(std::string_view text) {
+  const std::string key = ColumnKey(text);
+  for (const char* code : {"ex", "ew", "re", "cr", "en", "vu", "nt", "lc", "dd", "ne", "na"})
+    if (key == code) {
+      std::string upper(code);
+      for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+      return upper;
+    }
+  if (key == "-") return "-";
+  // The Japanese names, with the numerals as Roman numerals (U+2160, U+2161) or Latin letters.
+  std::string name(Trimmed(text));
+  for (const auto& [roman, latin] : {std::pair{"\u2160", "I"}, std::pair{"\u2161", "II"}})
+    for (std::size_t at = name.find(roman); at != std::string::npos; at = name.find(roman))
+      name.replace(at, std::string_view(roman).size(), latin);
+  constexpr std::array<std::pair<const char*, const char*>, 9> Names{{{"絶滅", "EX"},
+                                                                      {"野生絶滅", "EW"},
+                                                                      {"絶滅危惧IA類", "CR"},
+                                                                      {"絶滅危惧IB類", "EN"},
+                                                                      {"絶滅危惧II類", "VU"},
+                                                                      {"準絶滅危惧", "NT"},
+                                                                      {"情報不足", "DD"},
+                                                                      {"低懸念", "LC"},
+                                                                      {"該当なし", "-"}}};
+  for (const auto& [japanese, code] : Names)
+    if (name == japanese) return code;
+  return std::nullopt;
+}
+
+std::string_view TTaxon::Field(std::string_view key) const {
+  for (const TAssessorField& field : AssessorFields)
+    if (ColumnKey(field.Name) == key) return field.Value;
+  return {};
+}
 
 std::string QuotedText(std::string_view text) {
   std::string quoted = "\"";
@@ -107,6 +174,12 @@ TColumns TColumns::FromHeader(const std::vector<std::string>& header, std::strin
   for (std::size_t i = 0; i < 6; ++i) columns.Changes[i] = Require(keys, header, ChangeColumns[i]);
   columns.Runs = Find(keys, header, "runs");
   const std::string generationKey = ColumnKey(generationColumn);
+  std::vector<std::string_view> otherKeys{"taxon", "runs", "unknown"};
+  otherKeys.insert(otherKeys.end(), CountColumns.begin(), CountColumns.end());
+  otherKeys.insert(otherKeys.end(), ProtectedColumns.begin(), ProtectedColumns.end());
+  if (std::find(otherKeys.begin(), otherKeys.end(), generationKey) != otherKeys.end())
+    throw std::invalid_argument("column " + QuotedText(generationColumn) + " is read as " + generationKey +
+                                ", so it cannot hold the generation lengths too");
   columns.GenerationYears =
       generationKey == GenerationColumn ? Find(keys, header, generationKey) : Require(keys, header, generationKey);
   if (columns.GenerationYears >= 0) columns.GenerationName = std::string(Trimmed(header[columns.GenerationYears]));
@@ -120,8 +193,14 @@ TColumns TColumns::FromHeader(const std::vector<std::string>& header, std::strin
   for (int at : columns.Changes) used[at] = true;
   for (int at : columns.Protected)
     if (at >= 0) used[at] = true;
-  for (std::size_t i = 0; i < header.size(); ++i)
-    if (!used[i]) columns.Unused.emplace_back(static_cast<int>(i), header[i]);
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (used[i]) continue;
+    columns.Unused.emplace_back(static_cast<int>(i), header[i]);
+    if (!Trimmed(header[i]).empty()) columns.Assessor.emplace_back(static_cast<int>(i), Trimmed(header[i]));
+  }
+  // The columns the reading checks are found once each, as the survey's are.
+  for (const char* key : {"previous_category", "previous_year", "scope", "override_category", "override_reason"})
+    Find(keys, header, key);
   return columns;
 }
 
@@ -152,5 +231,9 @@ TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t
     if (taxon.Runs == 0) throw TRowError("runs", "at least one run is needed");
   }
   taxon.GenerationYears = GenerationYears(record, columns.GenerationYears, columns.GenerationName);
+  taxon.AssessorFields.reserve(columns.Assessor.size());
+  for (const auto& [position, name] : columns.Assessor)
+    taxon.AssessorFields.push_back({name, std::string(Field(record, position))});
+  ReadAssessorFields(taxon);
   return taxon;
 }

@@ -50,6 +50,9 @@ struct TColumns {
   std::array<int, 4> Protected{-1, -1, -1, -1};  // ProtectedColumns, -1 where absent
   // Header cells that name none of these: position (from 0) and name as written.
   std::vector<std::pair<int, std::string>> Unused;
+  // Of those, the ones with a name, kept for the assessor: position and name
+  // without the spaces around it.
+  std::vector<std::pair<int, std::string>> Assessor;
 
   // Throws std::invalid_argument naming a required column that is missing or
   // a column that two header cells name. The generation length is read from
@@ -57,6 +60,25 @@ struct TColumns {
   // other than generation_years is the user's, and so required.
   static TColumns FromHeader(const std::vector<std::string>& header,
                              std::string_view generationColumn = GenerationColumn);
+};
+
+// The assessor's columns that the program knows and shows in their place
+// (ColumnKey's form); the reading checks those marked * in ReadTaxon. Every
+// other column with a name is the assessor's too, kept as it is.
+inline constexpr std::array<const char*, 16> KnownAssessorColumns{
+    "scientific_name",   "authority",         "family",          "scope",
+    "assessor",          "reviewer",          "assessment_date", "survey_years",
+    "generation_source", "previous_category",  // *
+    "previous_year",     "change_reason",     "threats",         "references",
+    "override_category",  // *
+    "override_reason"};
+
+// A taxon's cell of an assessor's column: the column's name as the header
+// writes it (without the spaces around it) and the text (likewise).
+struct TAssessorField {
+  std::string Name;
+  std::string Value;
+  bool operator==(const TAssessorField&) const = default;
 };
 
 struct TTaxon {
@@ -68,14 +90,31 @@ struct TTaxon {
   std::int32_t Runs = 0;
   std::optional<double> GenerationYears;
   int Line = 0;
+  // Every assessor's column, in the header's order, empty cells too.
+  std::vector<TAssessorField> AssessorFields;
+  // Read from them, as category codes (ListedCategoryCode), "" where not given:
+  // the category of the list before, and the assessor's own listing with its reason.
+  std::string PreviousCategory;
+  std::string OverrideCategory;
+  std::string OverrideReason;
 
   std::int64_t MeshCount() const;  // of known class
+  // The text of the assessor's column whose key (ColumnKey) is `key`; "" where there is none.
+  std::string_view Field(std::string_view key) const;
 };
+
+// The category code a red list writes for `text`: EX, EW, RE, CR, EN, VU, NT,
+// LC, DD, NE, NA or "-" (any case), or the Japanese red lists' names of them
+// (絶滅危惧IA類 for CR and so on, with Roman or Latin numerals); none for
+// anything else, "絶滅危惧I類" among them (CR or EN: it does not say which).
+std::optional<std::string> ListedCategoryCode(std::string_view text);
 
 // Throws TRowError for a missing count or one that is not a decimal whole
 // number, a negative one, more protected meshes of a class than it has, no meshes, only meshes of unknown class, more
 // meshes or plants in all than a plant count holds, no change observed, or a run count or generation length out of
-// range.
+// range; and, of the assessor's columns, for a previous or override category that is no category, a previous year
+// that is no year, a scope other than national, regional or global, and an override without its reason or a reason
+// without its override.
 TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t defaultRuns);
 
 // `text` in double quotes for a message, a NUL in it shown as \0 (a terminal

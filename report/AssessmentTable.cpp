@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 #include "assess/Category.h"
 #include "model/Periods.h"
 #include "redlist/Csv.h"
 #include "redlist/Decimal.h"
+#include "report/ReportText.h"
 
 namespace {
 
@@ -119,6 +122,17 @@ std::vector<TTableColumn> MakeColumns() {
       {"criteria", TCellKind::Text, [](const TTaxon&, const TAssessment& a) { return a.Listing.CriteriaText; }});
   c.push_back({"attitude", TCellKind::Text,
                [](const TTaxon&, const TAssessment& a) { return std::string(AttitudeName(a.Listing.Attitude)); }});
+  // Who listed it: the program's category beside the assessor's where that stands.
+  c.push_back({"program_category", TCellKind::Text,
+               [](const TTaxon&, const TAssessment& a) { return a.Listing.ProgramCategory; }});
+  c.push_back({"listed_by", TCellKind::Text, [](const TTaxon&, const TAssessment& a) {
+                 return std::string(a.Listing.ByAssessor() ? "assessor" : "program");
+               }});
+  c.push_back({"change", TCellKind::Text, [](const TTaxon& t, const TAssessment& a) {
+                 return CategoryChange(t.PreviousCategory, a.Listing.Category);
+               }});
+  c.push_back({"missing_information", TCellKind::Text,
+               [](const TTaxon& t, const TAssessment& a) { return MissingInformation(t, a); }});
   return c;
 }
 
@@ -129,20 +143,37 @@ const std::vector<TTableColumn>& AssessmentColumns() {
   return columns;
 }
 
-std::vector<std::string> AssessmentHeaderCells() {
+std::vector<std::string> AssessorColumnNames(const std::vector<std::string>& assessorColumns) {
+  std::set<std::string> taken;
+  for (const TTableColumn& column : AssessmentColumns()) taken.insert(column.Name);
+  std::vector<std::string> names;
+  for (const std::string& column : assessorColumns) {
+    std::string name = column;
+    while (taken.contains(ColumnKey(name))) name = "input_" + name;
+    taken.insert(ColumnKey(name));
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::vector<std::string> AssessmentHeaderCells(const std::vector<std::string>& assessorColumns) {
   std::vector<std::string> cells;
   for (const TTableColumn& column : AssessmentColumns()) cells.push_back(column.Name);
+  for (std::string& name : AssessorColumnNames(assessorColumns)) cells.push_back(std::move(name));
   return cells;
 }
 
 std::vector<std::string> AssessmentCells(const TTaxon& taxon, const TAssessment& assessment) {
   std::vector<std::string> cells;
-  cells.reserve(AssessmentColumns().size());
+  cells.reserve(AssessmentColumns().size() + taxon.AssessorFields.size());
   for (const TTableColumn& column : AssessmentColumns()) cells.push_back(column.Cell(taxon, assessment));
+  for (const TAssessorField& field : taxon.AssessorFields) cells.push_back(field.Value);
   return cells;
 }
 
-std::string AssessmentHeader() { return CsvLine(AssessmentHeaderCells()); }
+std::string AssessmentHeader(const std::vector<std::string>& assessorColumns) {
+  return CsvLine(AssessmentHeaderCells(assessorColumns));
+}
 
 std::string AssessmentRow(const TTaxon& taxon, const TAssessment& assessment) {
   return CsvLine(AssessmentCells(taxon, assessment));

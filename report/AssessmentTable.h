@@ -5,7 +5,9 @@
 // (its line, counts and generation length) and the CR and EN limits in years
 // that the category used; then the unknown meshes, the bounds, the
 // categories of the bounds, the range, what decided the category and the
-// warnings. A column is added to the table by adding it to the list.
+// warnings; then the listing's columns. A column is added to the table by
+// adding it to the list. After the list's columns come the assessor's own
+// (TColumns::Assessor), as the file has them, in its order.
 
 #include <functional>
 #include <string>
@@ -27,12 +29,19 @@ struct TTableColumn {
 
 const std::vector<TTableColumn>& AssessmentColumns();
 
-// The cells of the header and of a taxon's row, unquoted.
-std::vector<std::string> AssessmentHeaderCells();
+// The table's names of the assessor's columns (their names as read): each as
+// written, but "input_" before one whose key (ColumnKey) is a column of the
+// list's or of an assessor's column before it, as often as it takes.
+std::vector<std::string> AssessorColumnNames(const std::vector<std::string>& assessorColumns);
+
+// The cells of the header and of a taxon's row, unquoted: the list's columns,
+// then the assessor's (`assessorColumns` as the header item names them;
+// the taxon's AssessorFields, one for each).
+std::vector<std::string> AssessmentHeaderCells(const std::vector<std::string>& assessorColumns = {});
 std::vector<std::string> AssessmentCells(const TTaxon& taxon, const TAssessment& assessment);
 
 // The same as CSV lines, without the line end.
-std::string AssessmentHeader();
+std::string AssessmentHeader(const std::vector<std::string>& assessorColumns = {});
 std::string AssessmentRow(const TTaxon& taxon, const TAssessment& assessment);
 
 // Cells as one CSV line, each quoted where it needs to be.

@@ -30,14 +30,18 @@ void TListSummary::Failed(TRowFailure failure) { FFailures.push_back(std::move(f
 
 void TListSummary::Warned(TRowFailure warning) { FWarnings.push_back(std::move(warning)); }
 
+void TListSummary::Unwritten(TRowFailure failure) { FUnwritten.push_back(std::move(failure)); }
+
 std::vector<std::string> TListSummary::FailureLines(const std::string& source) const {
   std::vector<TRowFailure> failures = FFailures;
   failures.insert(failures.end(), FWarnings.begin(), FWarnings.end());
+  failures.insert(failures.end(), FUnwritten.begin(), FUnwritten.end());
   std::stable_sort(failures.begin(), failures.end(),
                    [](const TRowFailure& a, const TRowFailure& b) { return a.Line < b.Line; });
   std::vector<std::string> lines;
   lines.reserve(failures.size());
-  for (const TRowFailure& failure : failures) lines.push_back(RowFailureText(source, failure));
+  for (const TRowFailure& failure : failures)
+    lines.push_back(failure.Line == 0 ? "vanterra-batch: " + failure.What : RowFailureText(source, failure));
   return lines;
 }
 
@@ -45,6 +49,10 @@ std::string TListSummary::CountsText() const {
   const std::size_t failed = FFailures.size();
   const auto count = [this](const char* category) { return std::to_string(FCategories.at(category)); };
   return "vanterra-batch: " + std::to_string(FAssessed) + (FAssessed == 1 ? " taxon" : " taxa") + " assessed, " +
-         std::to_string(failed) + (failed == 1 ? " row" : " rows") + " failed; CR " + count("CR") + ", EN " +
-         count("EN") + ", VU " + count("VU") + ", NT " + count("NT") + ", - " + count("-");
+         std::to_string(failed) + (failed == 1 ? " row" : " rows") + " failed" +
+         (FUnwritten.empty() ? ""
+                             : ", " + std::to_string(FUnwritten.size()) +
+                                   (FUnwritten.size() == 1 ? " file" : " files") + " not written") +
+         "; CR " + count("CR") + ", EN " + count("EN") + ", VU " + count("VU") + ", NT " + count("NT") + ", - " +
+         count("-");
 }

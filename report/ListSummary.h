@@ -23,18 +23,24 @@ class TListSummary {
   void Failed(TRowFailure failure);
   // A warning said among the failures in line order, not counted as one.
   void Warned(TRowFailure warning);
+  // A file of the run that could not be written (a report page, on its
+  // row's line; the run's own, on line 0): said among the failures, counted
+  // apart from the rows, and a failure of the run.
+  void Unwritten(TRowFailure failure);
 
-  bool AnyFailed() const { return !FFailures.empty(); }
+  bool AnyFailed() const { return !FFailures.empty() || !FUnwritten.empty(); }
   std::size_t FailedRows() const { return FFailures.size(); }
   // The failed rows, "source:line: what", in line order (rows of one line
   // in the order they failed).
   std::vector<std::string> FailureLines(const std::string& source) const;
-  // "vanterra-batch: 2 taxa assessed, 3 rows failed; CR 2, EN 0, VU 0, NT 0, - 0", without the line end.
+  // "vanterra-batch: 2 taxa assessed, 3 rows failed; CR 2, EN 0, VU 0, NT 0, - 0", without the line end;
+  // "..., 3 rows failed, 1 file not written; CR ..." where files were not written.
   std::string CountsText() const;
 
  private:
   std::size_t FAssessed = 0;
   std::vector<TRowFailure> FFailures;
   std::vector<TRowFailure> FWarnings;
+  std::vector<TRowFailure> FUnwritten;
   std::map<std::string, int> FCategories;
 };

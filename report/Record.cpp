@@ -7,6 +7,7 @@
 #include "assess/Category.h"
 #include "assess/SurveyQuantities.h"
 #include "assess/Uncertainty.h"
+#include "report/AssessmentTable.h"
 
 namespace {
 
@@ -94,6 +95,12 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
                           {"best", ProjectedReduction(a.Figures.ExpectedPlants, r.Years)},
                           {"low", r.Low},
                           {"high", r.High}});
+  // The assessor's columns by the table's names of them, in the file's order.
+  TJson assessorColumns = TJson::object();
+  std::vector<std::string> names;
+  for (const TAssessorField& field : taxon.AssessorFields) names.push_back(field.Name);
+  const std::vector<std::string> tableNames = AssessorColumnNames(names);
+  for (std::size_t i = 0; i < tableNames.size(); ++i) assessorColumns[tableNames[i]] = taxon.AssessorFields[i].Value;
   TJson record = {
       {"taxon", taxon.Name},
       {"source", {{"file", context.Source}, {"line", taxon.Line}}},
@@ -151,7 +158,16 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
         {"red_list_range", a.Listing.RangeText()},
         {"criteria", a.Listing.CriteriaText},
         {"decided_by", a.Listing.DecidedBy},
-        {"per_criterion", listingRange}}},
+        {"per_criterion", listingRange},
+        {"program_category", a.Listing.ProgramCategory},
+        {"listed_by", a.Listing.ByAssessor() ? "assessor" : "program"},
+        {"override_reason", a.Listing.ByAssessor() ? TJson(a.Listing.OverrideReason) : TJson(nullptr)}}},
+      {"previous",
+       {{"category", taxon.PreviousCategory.empty() ? TJson(nullptr) : TJson(taxon.PreviousCategory)},
+        {"change", taxon.PreviousCategory.empty()
+                       ? TJson(nullptr)
+                       : TJson(CategoryChange(taxon.PreviousCategory, a.Listing.Category))}}},
+      {"assessor_columns", assessorColumns},
   };
   return record.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }

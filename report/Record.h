@@ -3,7 +3,9 @@
 // one line (JSON Lines), with everything an assessor needs to show how the
 // category came about: the row as read and where it was read, the program and
 // its random streams, the horizons, every probability with its bounds, the
-// category with its range and what decided it, and the warnings.
+// category with its range and what decided it, the warnings, who listed it
+// (the program, or the assessor with the reason), the change since the list
+// before, and the assessor's own columns.
 
 #include <string>
 

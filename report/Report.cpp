@@ -1,10 +1,11 @@
 // The report's pages (see Report.h): its style sheet, then each section of a
 // taxon's page in the order it prints (survey, model, curve, expected plants,
 // criteria, listing, justification, sensitivity, warnings, what reproduces
-// it). Just over 300 lines because the sections share the page's few
-// helpers (badges, rows, cells) and read best in the order they print.
+// it), with the few helpers they share (badges, rows, cells). Needs the
+// report's texts and pictures and the uncertainty's results.
 #include "report/Report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -14,6 +15,10 @@
 #include "report/ReportHtml.h"
 #include "report/ReportText.h"
 #include "report/TornadoChart.h"
+
+#ifndef VANTERRA_COMMIT
+#define VANTERRA_COMMIT ""
+#endif
 
 namespace {
 
@@ -51,6 +56,8 @@ svg { width: 100%; height: auto; display: block; }
 dl { display: grid; grid-template-columns: 34mm auto; margin: 0; font-size: 7.5pt; }
 dt { color: #444; } dd { margin: 0; overflow-wrap: anywhere; }
 td { overflow-wrap: anywhere; }
+.nowrap, .index td.range { white-space: nowrap; }
+.index td.range, .index td.criteria { overflow-wrap: normal; }
 .wide td:first-child { white-space: nowrap; }
 .failed td { color: #a00; }
 .sheet + .sheet { break-before: page; }
@@ -74,6 +81,22 @@ std::string BadgeClass(const std::string& category) {
 
 }  // namespace
 
+std::string ScientificNameHtml(std::string_view name) {
+  std::string html;
+  std::size_t at = 0;
+  while (at < name.size()) {
+    const std::size_t end = std::min(name.find(' ', at), name.size());
+    const std::string_view word = name.substr(at, end - at);
+    const bool upright = word == "×" || word == "x" || word == "var." || word == "subsp." || word == "ssp." ||
+                         word == "f." || word == "fo." || word == "forma" || word == "cv." || word == "agg." ||
+                         word == "aff." || word == "cf." || word == "sp." || word == "spp.";
+    html += upright || word.empty() ? H(word) : "<i>" + H(word) + "</i>";
+    if (end < name.size()) html += ' ';
+    at = end + 1;
+  }
+  return html;
+}
+
 std::string Badge(const std::string& category, const std::string& shown) {
   return "<span class=\"badge " + BadgeClass(category) + "\">" + (shown.empty() ? H(category) : shown) + "</span>";
 }
@@ -95,6 +118,79 @@ std::string Fixed(double value, const char* format) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
+}
+
+// The taxon as the assessor files it: its names, then every column of the
+// assessor's, the known ones named in both languages, the rest as written.
+std::string AssessorHead(const TTaxon& t, const TAssessment& a) {
+  std::string html;
+  if (const std::string_view latin = t.Field("scientific_name"); !latin.empty())
+    html += "<p class=\"name\">" + ScientificNameHtml(latin) +
+            (t.Field("authority").empty() ? "" : " " + H(t.Field("authority"))) +
+            (t.Field("family").empty() ? "" : " · " + H(t.Field("family"))) + "</p>\n";
+  if (a.Listing.ByAssessor())
+    html += "<p class=\"override\">評価者の判断 / the assessor's decision: " + Badge(a.Listing.Category) +
+            " がプログラムの " + Badge(a.Listing.ProgramCategory) + " に代わる / stands in place of the program's " +
+            a.Listing.ProgramCategory + ". 理由 / reason: " + H(a.Listing.OverrideReason) + "</p>\n";
+  const std::string change = CategoryChange(t.PreviousCategory, a.Listing.Category);
+  if (!change.empty()) {
+    const std::string year(t.Field("previous_year"));
+    const char* changeJa = change == "up"     ? "上がった"
+                           : change == "down" ? "下がった"
+                           : change == "same" ? "変わらない"
+                                              : "変わった";
+    html += "<p class=\"change\">前回" + (year.empty() ? "" : "（" + H(year) + "年）") + " " +
+            Badge(t.PreviousCategory) + " → 今回 " + Badge(a.Listing.Category) + ": " + changeJa + " / previous" +
+            (year.empty() ? "" : " (" + H(year) + ")") + " " + t.PreviousCategory + ", now " + a.Listing.Category +
+            ": <span data-csv=\"change\">" + change + "</span>";
+    if (change != "same")
+      html += t.Field("change_reason").empty()
+                  ? std::string(
+                        "。変化の理由（真の変化か、知見や基準の変化によるものか：ガイドライン §2.2.1）を "
+                        "change_reason 列に記入してください / give the reason for the change (genuine, or "
+                        "from new knowledge or a change of criteria: Guidelines §2.2.1) in the change_reason "
+                        "column")
+                  : "。理由 / reason: " + H(t.Field("change_reason"));
+    html += "</p>\n";
+  }
+  std::string items;
+  for (const TAssessorField& field : t.AssessorFields) {
+    const std::string key = ColumnKey(field.Name);
+    if (field.Value.empty() || key == "scientific_name" || key == "authority" || key == "family" ||
+        key == "previous_category" || key == "previous_year" || key == "change_reason" || key == "override_category" ||
+        key == "override_reason")
+      continue;
+    const std::string ja = AssessorColumnJa(key);
+    const std::string term = ja.empty() ? H(field.Name) : ja + " / " + AssessorColumnEn(key);
+    items += "<dt>" + term + "</dt><dd>" + H(field.Value) + "</dd>\n";
+  }
+  if (!items.empty()) html += "<dl class=\"assessor\">\n" + items + "</dl>\n";
+  return html;
+}
+
+// What the filed assessment holds of the supporting information, and what is
+// missing, item by item (SupportingInformation).
+std::string Checklist(const TTaxon& t, const TAssessment& a) {
+  std::string html =
+      "<section class=\"checklist\"><h2>提出に必要な情報 / Supporting information</h2>\n<table class=\"wide\">\n" +
+      Row({"項目 / item", "状態 / state"}, "th");
+  std::vector<std::string> missing;
+  for (const TSupportingItem& item : SupportingInformation(t, a)) {
+    std::string state = "あり / held";
+    if (!item.Missing.empty()) {
+      state = "<strong>なし / missing</strong>:";
+      for (const std::string& column : item.Missing) {
+        state += " " + column;
+        missing.push_back(column);
+      }
+    }
+    html += Row({item.Ja + " / " + item.En, state});
+  }
+  std::string summary;
+  for (const std::string& column : missing) summary += (summary.empty() ? "" : ", ") + column;
+  return html + "</table>\n<p>" +
+         (missing.empty() ? std::string("不足なし / nothing missing") : "不足 / missing: " + H(summary)) +
+         " (IUCN Documentation Standards, Table 1)</p>\n</section>\n";
 }
 
 std::string Survey(const TTaxon& t, const TTableCells& c, const TReportContext& context) {
@@ -127,9 +223,9 @@ std::string Survey(const TTaxon& t, const TTableCells& c, const TReportContext& 
          ")、シミュレーションの初期株数 / plants simulated " + Csv(c, "initial_plants") + "</p>\n</section>\n";
 }
 
-std::string Model() {
+std::string Model(const TTaxon& t) {
   std::string html = "<section class=\"model\"><h2>モデルと仮定 / The model and its assumptions</h2>\n<p lang=\"ja\">" +
-                     H(ModelJa()) + "</p>\n<p lang=\"en\">" + H(ModelEn()) + "</p>\n</section>\n";
+                     H(ModelJa(t)) + "</p>\n<p lang=\"en\">" + H(ModelEn(t)) + "</p>\n</section>\n";
   return html;
 }
 
@@ -204,6 +300,11 @@ std::string Criteria(const TAssessment& a, const TTableCells& c) {
 std::string Listing(const TAssessment& a, const TTableCells& c) {
   return "<section><h2>評価 / The listing</h2>\n<table>\n" +
          Row({"評価区分 / listed category", Badge(c["red_list_category"], Csv(c, "red_list_category"))}) +
+         Row({"決めたのは / listed by",
+              a.Listing.ByAssessor()
+                  ? "評価者 / the assessor (" + Csv(c, "listed_by") + "): " + H(a.Listing.OverrideReason)
+                  : "プログラム / the program (" + Csv(c, "listed_by") + ")"}) +
+         Row({"プログラムの区分 / the program's category", Badge(c["program_category"], Csv(c, "program_category"))}) +
          Row({"範囲 / range", Csv(c, "red_list_range")}) + Row({"基準 / criteria", Csv(c, "criteria")}) +
          Row({"立場 / attitude", H(AttitudeJa(a.Listing.Attitude)) + " / " + Csv(c, "attitude")}) +
          Row({"決め手 / decided by", H(a.Listing.DecidedBy)}) +
@@ -242,25 +343,38 @@ std::string SeedText() {
   return text;
 }
 
+// The file by the name it was given, without the folders before it: the
+// digest says which bytes it was, the command line where it was read from.
+std::string FileName(const std::string& source) {
+  const std::size_t slash = source.find_last_of('/');
+  return slash == std::string::npos ? source : source.substr(slash + 1);
+}
+
 std::string Reproduce(const TTableCells& c, const TReportContext& context) {
   const auto item = [](const std::string& term, const std::string& value) {
     return "<dt>" + term + "</dt><dd>" + value + "</dd>\n";
   };
+  const std::string commit = VANTERRA_COMMIT;
   return "<section><h2>再現のために / To reproduce</h2>\n<dl>\n" +
-         item("プログラム / program", H(context.Program + " " + context.Version)) +
+         item("プログラム / program",
+              H(context.Program + " " + context.Version) + (commit.empty() ? "" : " (commit " + H(commit) + ")")) +
          (context.CommandLine.empty()
               ? ""
-              : item("コマンド / command line", "<code>" + H(context.CommandLine) + "</code>")) +
-         (context.Source.empty() ? "" : item("入力 / input file", H(context.Source))) +
+              : item("コマンドと設定 / command and options", "<code>" + H(context.CommandLine) + "</code>")) +
+         (context.Source.empty() ? "" : item("入力 / input file", H(FileName(context.Source)))) +
          (context.SourceSha256.empty() ? "" : item("SHA-256", "<code>" + H(context.SourceSha256) + "</code>")) +
          item("試行 / runs", Csv(c, "runs")) + item("抽出 / draws", Csv(c, "draws")) +
          item("乱数 / random streams",
-              "モンテカルロ: モデルの乱数を初期状態（種 0）から / Monte Carlo: the model's random source from its "
-              "start state (seed 0), for this taxon alone; Dirichlet: SplitMix64 from " +
-                  SeedText() + ", for this taxon alone") +
-         item("区分の元 / category from", context.CategoryFromMonteCarlo ? "Monte Carlo" : "exact") +
+              "モンテカルロ: モデルの乱数を初期状態（乱数の種（シード）0）から、この分類群だけのために / Monte "
+              "Carlo: the model's random source from its start state (seed 0), for this taxon alone; ディリクレ / "
+              "Dirichlet: SplitMix64, " +
+                  SeedText() + " から、この分類群だけのために / from " + SeedText() + ", for this taxon alone") +
+         item("区分の元 / category from",
+              context.CategoryFromMonteCarlo ? "モンテカルロ / Monte Carlo" : "厳密解 / exact") +
          item("日時 / date", H(context.Date)) +
-         item("書体 / fonts", "ＭＳ Ｐゴシック, IPA Pゴシック where it is missing, then sans-serif") +
+         item("書体 / fonts",
+              "ＭＳ Ｐゴシック、なければ IPA Pゴシック、それもなければ標準のゴシック体 / MS P Gothic, IPA P Gothic "
+              "where it is missing, then sans-serif") +
          "</dl>\n</section>\n";
 }
 
@@ -269,24 +383,31 @@ std::string Reproduce(const TTableCells& c, const TReportContext& context) {
 std::string TaxonSheet(const TTaxon& t, const TAssessment& a, const TSensitivity* s, const TReportContext& context,
                        const std::string& id) {
   const TTableCells c(t, a);
-  return "<article class=\"sheet\" id=\"" + H(id) + "\">\n<h1>" + Csv(c, "taxon") + "</h1>\n<p class=\"listing\">" +
-         Badge(a.Listing.Category) + " <strong>" + H(a.Listing.CriteriaText) + "</strong> · 範囲 / range " +
-         H(a.Listing.RangeText()) + " · " + H(AttitudeJa(a.Listing.Attitude)) + " / " +
-         H(AttitudeEn(a.Listing.Attitude)) + " · P(100 y) = " + Csv(c, "exact_100") + " % (" + Csv(c, "exact_lo_100") +
-         "–" + Csv(c, "exact_hi_100") + " %)</p>\n" + Survey(t, c, context) + Model() + Curve(t, a, c, context) +
-         ExpectedPlants(a, c) + Criteria(a, c) + Listing(a, c) + Justification(t, a, c) + Sensitivity(s) + Warnings(a) +
-         Reproduce(c, context) + "</article>\n";
+  return "<article class=\"sheet\" id=\"" + H(id) + "\">\n<h1>" + Csv(c, "taxon") + "</h1>\n" + AssessorHead(t, a) +
+         "<p class=\"listing\">" + Badge(a.Listing.Category) +
+         (a.Listing.ByAssessor()
+              ? " 評価者 / the assessor's · プログラム / the program's: " + Badge(a.Listing.ProgramCategory)
+              : std::string()) +
+         " <strong>" + H(a.Listing.CriteriaText) + "</strong> · 範囲 / range " + H(a.Listing.RangeText()) + " · " +
+         H(AttitudeJa(a.Listing.Attitude)) + " / " + H(AttitudeEn(a.Listing.Attitude)) +
+         " · P(100 y) = " + Csv(c, "exact_100") + " % (" + Csv(c, "exact_lo_100") + "–" + Csv(c, "exact_hi_100") +
+         " %)</p>\n" + Survey(t, c, context) + Model(t) + Curve(t, a, c, context) + ExpectedPlants(a, c) +
+         Criteria(a, c) + Listing(a, c) + Justification(t, a, c) + Sensitivity(s) + Warnings(a) +
+         Reproduce(c, context) + Checklist(t, a) + "</article>\n";
 }
 
 std::string PageId(int line) { return "taxon-" + std::to_string(line); }
 
 std::string ReportDate() {
   const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
-  return text;
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M %z", &local);
+  // "+0900" as "+09:00", as ISO 8601 writes an offset.
+  std::string date = text;
+  if (date.size() >= 5) date.insert(date.size() - 2, ":");
+  return date;
 }
 
 TReportedTaxon AssessForReport(const TTaxon& taxon, std::int32_t draws, TAttitude attitude) {

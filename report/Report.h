@@ -53,9 +53,18 @@ struct TReportContext {
   std::string SourceSha256;  // of the file's bytes (Sha256Hex); "" where there is no file
   std::string Date;          // when the figures were made, as ReportDate gives it
   bool CategoryFromMonteCarlo = false;
+  // For a list stopped part way, the taxa it holds of those read (the index
+  // says "incomplete: 37 of 200 taxa" first); 0 of 0 for a whole list.
+  std::size_t TaxaHeld = 0;
+  std::size_t TaxaRead = 0;
 };
 
-// The date and time now in UTC, "2026-12-17 15:30 UTC".
+// "incomplete: 37 of 200 taxa" / "未完了: 200 分類群のうち 37" for a list stopped
+// part way; "" for a whole one.
+std::string IncompleteEn(const TReportContext& context);
+std::string IncompleteJa(const TReportContext& context);
+
+// The date and time now in local time with its offset from UTC, "2026-12-18 00:30 +09:00".
 std::string ReportDate();
 
 // A taxon's assessment and sensitivity, as the report shows them.
@@ -82,8 +91,9 @@ std::string TaxonReportPage(const TTaxon& taxon, const TAssessment& assessment, 
 // link to its page, or a row that failed and why.
 struct TReportIndexEntry {
   int Line = 0;
-  std::string Taxon;  // as read; "" where the row could not be read that far
-  std::string Href;   // the taxon's page, from the index
+  std::string Taxon;           // as read; "" where the row could not be read that far
+  std::string ScientificName;  // its scientific_name column; "" where none
+  std::string Href;            // the taxon's page, from the index
   std::string Failure;
   // The table's cells of an assessed row, by column name.
   std::vector<std::pair<std::string, std::string>> Cells;
@@ -96,9 +106,11 @@ TReportIndexEntry FailedIndexEntry(int line, std::string taxon, std::string fail
 // "-._~" percent-encoded, so that "#", "%" or "?" in a taxon's name stay in it.
 std::string UrlEscaped(std::string_view fileName);
 
-// The list in line order: taxon, listed category, its range, the criteria,
-// P(100 y) with its interval and the median time to extinction, a failed
-// row's failure instead; sortable by a column where scripts run.
+// The list in line order: taxon (with its scientific name in italics), listed
+// category, its range, the criteria, P(100 y) with its interval and the
+// median time to extinction, a failed row's failure instead; sortable by a
+// column where scripts run. Above it: the attitude, runs and draws, and how
+// many taxa each listed category holds.
 std::string ReportIndexPage(std::vector<TReportIndexEntry> entries, const TReportContext& context);
 
 // The index and every assessed taxon's page in one document, each page on a

@@ -3,6 +3,7 @@
 // report's CSS, a category's badge, a taxon's sheet and its anchor.
 
 #include <string>
+#include <string_view>
 
 #include "report/Report.h"
 
@@ -17,6 +18,10 @@ std::string Badge(const std::string& category, const std::string& shown = "");
 // A taxon's page as one sheet of a document, with `id` as its anchor.
 std::string TaxonSheet(const TTaxon& taxon, const TAssessment& assessment, const TSensitivity* sensitivity,
                        const TReportContext& context, const std::string& id);
+
+// A scientific name in italics but for a rank's abbreviation and the hybrid
+// sign, which botanical names write upright; escaped.
+std::string ScientificNameHtml(std::string_view name);
 
 // The anchor of the sheet of a taxon read at `line`.
 std::string PageId(int line);

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "platform/SvgCanvas.h"
 #include "report/Report.h"
@@ -35,56 +37,123 @@ document.querySelectorAll('th[data-sort]').forEach(function (th, column) {
 )";
 
 // The index's columns of the table.
-constexpr std::array<const char*, 8> IndexColumns{
-    "taxon",     "red_list_category", "red_list_range", "criteria",
-    "exact_100", "exact_lo_100",      "exact_hi_100",   "median_extinction_years"};
+constexpr std::array<const char*, 11> IndexColumns{
+    "taxon",        "red_list_category",       "red_list_range", "criteria", "exact_100", "exact_lo_100",
+    "exact_hi_100", "median_extinction_years", "attitude",       "runs",     "draws"};
+
+const std::string& CellOf(const TReportIndexEntry& e, const std::string& column) {
+  return std::find_if(e.Cells.begin(), e.Cells.end(), [&](const auto& c) { return c.first == column; })->second;
+}
+
+// What the list was assessed with and what it came to: the attitude, the
+// runs and draws (a range where rows differ), the taxa per listed category
+// and the rows not assessed.
+std::string ListFigures(const std::vector<TReportIndexEntry>& entries) {
+  std::set<std::string> attitudes;
+  std::set<std::string> draws;
+  long long fewestRuns = -1;
+  long long mostRuns = -1;
+  std::map<std::string, int> listed;
+  int failed = 0;
+  for (const TReportIndexEntry& e : entries) {
+    if (e.Cells.empty()) {
+      ++failed;
+      continue;
+    }
+    attitudes.insert(CellOf(e, "attitude"));
+    draws.insert(CellOf(e, "draws"));
+    const long long runs = std::stoll(CellOf(e, "runs"));
+    fewestRuns = fewestRuns < 0 ? runs : std::min(fewestRuns, runs);
+    mostRuns = std::max(mostRuns, runs);
+    ++listed[CellOf(e, "red_list_category")];
+  }
+  const auto joined = [](const std::set<std::string>& values) {
+    std::string text;
+    for (const std::string& value : values) text += (text.empty() ? "" : ", ") + value;
+    return text;
+  };
+  std::string html = "<p class=\"figures\">";
+  if (!attitudes.empty()) {
+    html += "立場 / attitude: " + H(joined(attitudes)) + " · 試行 / runs: " + std::to_string(fewestRuns) +
+            (mostRuns == fewestRuns ? "" : "–" + std::to_string(mostRuns)) + " · 抽出 / draws: " + H(joined(draws)) +
+            "<br>";
+  }
+  html += "評価区分ごとの分類群数 / taxa per listed category:";
+  constexpr std::array<const char*, 12> Order{"EX", "EW", "RE", "CR", "EN", "VU", "NT", "LC", "DD", "NE", "NA", "-"};
+  for (const char* category : Order) {
+    const auto found = listed.find(category);
+    const int count = found == listed.end() ? 0 : found->second;
+    // The program's own categories always, an assessor's others where they are listed.
+    if (count > 0 || std::string_view("CR EN VU NT DD -").find(category) != std::string_view::npos)
+      html += " <span class=\"nowrap\">" + Badge(category) + " " + std::to_string(count) + "</span>";
+  }
+  for (const auto& [category, count] : listed)
+    if (std::find(Order.begin(), Order.end(), category) == Order.end())
+      html += " <span class=\"nowrap\">" + Badge(category) + " " + std::to_string(count) + "</span>";
+  if (failed > 0) html += " · 評価できなかった行 / rows not assessed: " + std::to_string(failed);
+  return html + "</p>\n";
+}
 
 std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportContext& context) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const TReportIndexEntry& a, const TReportIndexEntry& b) { return a.Line < b.Line; });
-  std::string html = "<article class=\"sheet\" id=\"index\">\n<h1>評価一覧 / Assessments</h1>\n<p>" +
-                     H(context.Source.empty() ? std::string() : context.Source + " · ") +
-                     H(context.Program + " " + context.Version + " · " + context.Date) +
-                     "</p>\n<table class=\"index wide\">\n<thead><tr>"
-                     "<th data-sort>行 / line</th><th data-sort>分類群 / taxon</th><th data-sort>区分 / category</th>"
-                     "<th data-sort>範囲 / range</th><th data-sort>基準 / criteria</th>"
-                     "<th data-sort>P(100 y) %</th><th data-sort>中央値 / median y</th></tr></thead>\n<tbody>\n";
+  std::string html =
+      "<article class=\"sheet\" id=\"index\">\n<h1>評価一覧 / Assessments" +
+      (IncompleteEn(context).empty() ? "" : " — " + H(IncompleteJa(context)) + " / " + H(IncompleteEn(context))) +
+      "</h1>\n<p>" + H(context.Source.empty() ? std::string() : context.Source + " · ") +
+      H(context.Program + " " + context.Version + " · " + context.Date) + "</p>\n" + ListFigures(entries) +
+      "<table class=\"index wide\">\n<thead><tr>"
+      "<th data-sort>行 / line</th><th data-sort>分類群 / taxon</th><th data-sort>区分 / category</th>"
+      "<th data-sort>範囲 / range</th><th data-sort>基準 / criteria</th>"
+      "<th data-sort>P(100 y) %</th><th data-sort>中央値 / median y</th></tr></thead>\n<tbody>\n";
   for (const TReportIndexEntry& e : entries) {
     if (e.Cells.empty()) {
-      html += "<tr class=\"failed\"><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" + H(e.Taxon) +
-              "</td><td colspan=\"5\">" + H(e.Failure) + "</td></tr>\n";
+      html += "<tr class=\"failed\"><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" +
+              (e.Taxon.empty() ? "（名前が読めない行 / name not readable）" : H(e.Taxon)) + "</td><td colspan=\"5\">" +
+              H(e.Failure) + "</td></tr>\n";
       continue;
     }
-    const auto cell = [&](const std::string& column) -> const std::string& {
-      return std::find_if(e.Cells.begin(), e.Cells.end(), [&](const auto& c) { return c.first == column; })->second;
-    };
+    const auto cell = [&](const std::string& column) -> const std::string& { return CellOf(e, column); };
     const auto marked = [&](const std::string& column) {
       return "<span data-csv=\"" + column + "\">" + H(cell(column)) + "</span>";
     };
     const std::string& median = cell("median_extinction_years");
     const std::string taxon =
-        e.Href.empty() ? marked("taxon") : "<a href=\"" + H(e.Href) + "\">" + marked("taxon") + "</a>";
+        (e.Href.empty() ? marked("taxon") : "<a href=\"" + H(e.Href) + "\">" + marked("taxon") + "</a>") +
+        (e.ScientificName.empty() ? "" : "<br>" + ScientificNameHtml(e.ScientificName));
     html += "<tr><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" + taxon + "</td><td data-key=\"" +
             std::to_string(ThreatRank(cell("red_list_category"))) + "\">" + Badge(cell("red_list_category")) +
-            "</td><td>" + marked("red_list_range") + "</td><td>" + marked("criteria") +
-            "</td><td class=\"n\" data-key=\"" + H(cell("exact_100")) + "\">" + marked("exact_100") + " (" +
-            marked("exact_lo_100") + "–" + marked("exact_hi_100") + ")</td><td class=\"n\" data-key=\"" +
-            (median.starts_with(">") ? "1e9" : H(median)) + "\">" + marked("median_extinction_years") + "</td></tr>\n";
+            "</td><td class=\"range\">" + marked("red_list_range") + "</td><td class=\"criteria\">" +
+            marked("criteria") + "</td><td class=\"n\" data-key=\"" + H(cell("exact_100")) + "\">" +
+            marked("exact_100") + " (" + marked("exact_lo_100") + "–" + marked("exact_hi_100") +
+            ")</td><td class=\"n\" data-key=\"" + (median.starts_with(">") ? "1e9" : H(median)) + "\">" +
+            marked("median_extinction_years") + "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n</article>\n";
 }
 
 }  // namespace
 
+std::string IncompleteEn(const TReportContext& context) {
+  if (context.TaxaRead == 0) return "";
+  return "incomplete: " + std::to_string(context.TaxaHeld) + " of " + std::to_string(context.TaxaRead) +
+         (context.TaxaRead == 1 ? " taxon" : " taxa");
+}
+
+std::string IncompleteJa(const TReportContext& context) {
+  if (context.TaxaRead == 0) return "";
+  return "未完了: " + std::to_string(context.TaxaRead) + " 分類群のうち " + std::to_string(context.TaxaHeld);
+}
+
 TReportIndexEntry ReportIndexEntry(const TTaxon& taxon, const TAssessment& assessment, std::string href) {
   const TTableCells cells(taxon, assessment);
-  TReportIndexEntry entry{taxon.Line, taxon.Name, std::move(href), "", {}};
+  TReportIndexEntry entry{taxon.Line, taxon.Name, std::string(taxon.Field("scientific_name")), std::move(href), "", {}};
   for (const char* column : IndexColumns) entry.Cells.emplace_back(column, cells[column]);
   return entry;
 }
 
 TReportIndexEntry FailedIndexEntry(int line, std::string taxon, std::string failure) {
-  return {line, std::move(taxon), "", std::move(failure), {}};
+  return {line, std::move(taxon), "", "", std::move(failure), {}};
 }
 
 std::string UrlEscaped(std::string_view fileName) {

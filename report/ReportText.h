@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "assess/Taxon.h"
 
@@ -23,9 +24,38 @@ class TTableCells {
 std::string AttitudeJa(TAttitude attitude);
 std::string AttitudeEn(TAttitude attitude);
 
-// How the model reads the survey, with what an assessor confirms, a few sentences.
-std::string ModelJa();
-std::string ModelEn();
+// How the model reads the survey, point by point in words an assessor can
+// check, with what its survival rule means for the taxon's meshes.
+std::string ModelJa(const TTaxon& taxon);
+std::string ModelEn(const TTaxon& taxon);
+
+// A category as a Japanese red list names it, "EN（絶滅危惧IB類）".
+std::string CategoryJa(const std::string& category);
+
+// How an assessor's column the program knows (KnownAssessorColumns) is
+// named on a report: "学名" / "scientific name"; "" for one it does not know.
+std::string AssessorColumnJa(const std::string& key);
+std::string AssessorColumnEn(const std::string& key);
+
+// One line of the checklist of the supporting information an assessment is
+// filed with: the IUCN's documentation standards (Documentation Standards and
+// Consistency Checks for IUCN Red List Assessments and Species Accounts,
+// Table 1 "Required supporting information under all conditions": the
+// scientific name, the higher taxonomy, the taxonomic authority, the category
+// and criteria, the rationale, the data behind the criteria, the population
+// trend, the bibliography, the assessors and reviewers), with what a
+// regional list adds (its scope, the survey years, the generation length's
+// source) and, where the category changed since the list before, the reason
+// (Guidelines §2.2.1). Missing names the assessor's columns that would hold
+// it, "" where the row or the program holds it.
+struct TSupportingItem {
+  std::string Ja;
+  std::string En;
+  std::vector<std::string> Missing;
+};
+std::vector<TSupportingItem> SupportingInformation(const TTaxon& taxon, const TAssessment& assessment);
+// The columns missing, over every item, "authority; threats"; "" where none is.
+std::string MissingInformation(const TTaxon& taxon, const TAssessment& assessment);
 
 // The paragraph an assessor pastes into an assessment.
 std::string JustificationJa(const TTaxon& taxon, const TAssessment& assessment, const TTableCells& cells);

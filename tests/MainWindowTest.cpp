@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/VanterraMain.h"
@@ -471,6 +472,26 @@ TEST_F(MainWindow, ReturnAndEnterPressTheFocusedButton) {
   TBoxAnswerer answerer(QMessageBox::No);
   QTest::keyClick(form->EndBtn, Qt::Key_Return);
   EXPECT_EQ(answerer.Seen.size(), 1u);
+}
+
+// Return or Enter in any of the eleven fields calculates what the fields hold.
+TEST_F(MainWindow, ReturnOrEnterInAFieldCalculates) {
+  std::vector<QLineEdit*> fields(form->AbundanceEdits().begin(), form->AbundanceEdits().end());
+  fields.insert(fields.end(), form->ChangeEdits().begin(), form->ChangeEdits().end());
+  fields.push_back(form->RepEdit);
+  Dying(10);
+  int calculates = 0;
+  const std::array<std::pair<Qt::Key, Qt::KeyboardModifier>, 2> keys{
+      {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}};
+  for (QLineEdit* field : fields) {
+    for (const auto& [key, modifiers] : keys) {
+      SCOPED_TRACE(field->objectName().toStdString());
+      field->setFocus();
+      QTest::keyClick(field, key, modifiers);
+      calculates += 1;
+      EXPECT_EQ(form->CumRunLbl->text(), QString::number(10 * calculates));
+    }
+  }
 }
 
 // No two labels of a panel overlap and each lies inside its panel's frame;

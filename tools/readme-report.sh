@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Remakes docs/report.png: the two printed sheets of カタクリ's report page
-# from the README's example.csv, as headless Chromium prints it on A4, side
+# from examples/example.csv (the README's), as headless Chromium prints it on A4, side
 # by side and kept small.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,12 +9,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTERRA_BUILD_
 cmake --build build
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cat >"$work/example.csv" <<'LIST'
-taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_years,unknown
-Reference survey,100,50,30,20,6,10,20,30,50,100,10000,,
-"Lilium sp. ""A""",0,0,0,1,0,0,0,0,0,1,10000,5,
-カタクリ,12,5,2,0,3,1,2,4,6,9,10000,8,2
-LIST
+cp examples/example.csv "$work/example.csv"
 (cd "$work" && PATH="$OLDPWD/build/batch:$PATH" vanterra-batch --quiet --report report -o table.csv example.csv)
 chromium --headless=new --no-sandbox --disable-gpu --no-first-run --no-pdf-header-footer \
   --user-data-dir="$work/profile" --print-to-pdf="$work/page.pdf" "file://$work/report/カタクリ.html" >/dev/null 2>&1

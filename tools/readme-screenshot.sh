@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes docs/screenshot.png: the window under Xvfb after a Calculate of the
-# reference survey, cropped to the window and kept small.
+# window's example survey (examples/window-survey.txt), cropped to the window
+# and kept small.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh

@@ -21,6 +21,7 @@ commit=${1:?usage: tools/same-outputs.sh COMMIT [BUILD]}
 build=${2:-build-test}
 now=$build/batch/vanterra-batch
 [ -x "$now" ] || { echo "same-outputs: no $now: build this tree first" >&2; exit 2; }
+now=$(realpath "$now")
 work=build-same-outputs
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -63,7 +64,7 @@ for list in "${lists[@]}"; do
     mkdir -p "$work/before" "$work/now"
     run "$before" "$work/out" "$list" "$jobs"
     rm -rf "$work/before/$name" && mv "$work/out" "$work/before/$name"
-    run "$PWD/$now" "$work/out" "$list" "$jobs"
+    run "$now" "$work/out" "$list" "$jobs"
     rm -rf "$work/now/$name" && mv "$work/out" "$work/now/$name"
     diff -r -q "$work/before/$name" "$work/now/$name" | while IFS= read -r line; do
       # "Files A and B differ": charts whose pixels below the title are the same pass.
@@ -72,7 +73,7 @@ for list in "${lists[@]}"; do
         [ "$pixels" = 0 ] && continue
       fi
       echo "$line"
-    done >"$work/diff.txt"
+    done >"$work/diff.txt" || true
     if [ -s "$work/diff.txt" ]; then
       differ=1
       echo "same-outputs: $(basename "$list") with -j $jobs differs:" >&2

@@ -2,16 +2,19 @@
 # Starts Vanterra in a real X window under Xvfb and saves a screenshot of the screen.
 # usage: tools/screenshot.sh PROGRAM OUT.png [--calculate [ABUNDANCE CHANGE RUNS]]
 # With --calculate it first types a survey and clicks 計算, as a user would:
-# by default abundance 30,10,3,1, change 4,3,5,6,8,10 and 1000 runs (each list
-# comma-separated). The screenshot is taken SHOT_AFTER seconds later (default 2).
-# VANTERRA_SCREEN sets the screen's size (default 1280x800).
+# by default the window's example survey, examples/window-survey.txt (each
+# list comma-separated). The screenshot is taken SHOT_AFTER seconds later
+# (default 2). VANTERRA_SCREEN sets the screen's size (default 1280x800).
 set -euo pipefail
 program=${1:?path of the Vanterra program}
 out=${2:?output PNG}
 calculate=${3:-}
-IFS=, read -r -a abundance <<<"${4:-30,10,3,1}"
-IFS=, read -r -a change <<<"${5:-4,3,5,6,8,10}"
-runs=${6:-1000}
+example() {  # field name: its values in examples/window-survey.txt, comma-separated
+  sed -n "s/^$1: *//p" "$(dirname "$0")/../examples/window-survey.txt" | tr -s ' ' ,
+}
+IFS=, read -r -a abundance <<<"${4:-$(example abundance)}"
+IFS=, read -r -a change <<<"${5:-$(example change)}"
+runs=${6:-$(example runs)}
 
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}

@@ -1,11 +1,15 @@
-# Puts the page together: the HTML template with its script, the engine that
-# runs in the page's Web Worker, and the module (WebAssembly inside) that the
-# engine starts; the page's script comes after the script that starts the
-# engines (ENGINES). cmake -DTEMPLATE= -DSCRIPT= -DENGINES= -DENGINE= -DMODULE= -DOUTPUT= -P MakePage.cmake
+# Puts the page together: the HTML template with its scripts (SCRIPTS, the
+# names of files in SOURCE_DIR separated by commas, one after another in that
+# order in the page's one script element), the engine that runs in the page's
+# Web Worker, and the module (WebAssembly inside) that the engine starts.
+# cmake -DTEMPLATE= -DSOURCE_DIR= -DSCRIPTS= -DENGINE= -DMODULE= -DOUTPUT= -P MakePage.cmake
 file(READ ${TEMPLATE} page)
-file(READ ${ENGINES} engines)
-file(READ ${SCRIPT} script)
-string(PREPEND script "${engines}\n")
+string(REPLACE "," ";" scripts "${SCRIPTS}")
+set(script "")
+foreach(name IN LISTS scripts)
+  file(READ ${SOURCE_DIR}/${name} text)
+  string(APPEND script "${text}\n")
+endforeach()
 file(READ ${ENGINE} engine)
 file(READ ${MODULE} module)
 foreach(part script engine module)

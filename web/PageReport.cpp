@@ -14,6 +14,7 @@
 #include "driver/RedListAssessment.h"
 #include "redlist/TextEncoding.h"
 #include "report/CommandLine.h"
+#include "report/FileNames.h"
 #include "report/ListSummary.h"
 #include "report/Report.h"
 #include "report/Sha256.h"
@@ -22,11 +23,14 @@ namespace {
 
 using emscripten::val;
 
-// {html, error}: the report, or why there is none (as the page's error box says it).
-val Made(std::string html, std::string error) {
+// {html, error, fileName}: the report, or why there is none (as the page's
+// error box says it), and the name a taxon's page is saved under, as
+// vanterra-batch names it.
+val Made(std::string html, std::string error, std::string fileName = "") {
   val made = val::object();
   made.set("html", std::move(html));
   made.set("error", std::move(error));
+  made.set("fileName", std::move(fileName));
   return made;
 }
 
@@ -64,7 +68,9 @@ val PageReport(const std::string& bytes, const std::string& source, val options,
       else
         whole.Add(taxon, reported.Assessment, &reported.Sensitivity);
     });
-    if (line != 0) return Made(page, failure.empty() ? "" : source + ":" + std::to_string(line) + ": " + failure);
+    if (line != 0)
+      return Made(page, failure.empty() ? "" : source + ":" + std::to_string(line) + ": " + failure,
+                  SafeFileName(taxon.Name) + ".html");
     if (!failure.empty()) whole.AddFailure(taxon.Line, taxon.Name, failure);
   }
   if (line != 0) return Made("", source + ":" + std::to_string(line) + ": no taxon on this line");

@@ -20,10 +20,16 @@ if(VANTERRA_EMCC AND VANTERRA_BUILD_PAGE)
       -DCMAKE_TOOLCHAIN_FILE=${emscripten_root}/cmake/Modules/Platform/Emscripten.cmake
       -DCMAKE_BUILD_TYPE=Release -DVANTERRA_BUILD_TESTS=OFF -DVANTERRA_VECTOR_STEP=ON
       -DVANTERRA_WERROR=${VANTERRA_WERROR}
-    BUILD_COMMAND ${emscripten_env} ${CMAKE_COMMAND} --build ${VANTERRA_PAGE_DIR}
+    BUILD_COMMAND ${PROJECT_SOURCE_DIR}/cmake/without-reconfigure-lines.sh
+      ${emscripten_env} ${CMAKE_COMMAND} --build ${VANTERRA_PAGE_DIR}
     BUILD_BYPRODUCTS ${VANTERRA_PAGE}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
+    # Its configuring (CMake's own lines) goes to a log shown only when it
+    # fails, and its build leaves out the lines of configuring again, as the
+    # outer configure is quiet in ./run; the rest of its build is shown.
+    LOG_CONFIGURE ON
+    LOG_OUTPUT_ON_FAILURE ON
     USES_TERMINAL_BUILD ON)
   message(STATUS "Browser page: ${VANTERRA_PAGE}")
 else()

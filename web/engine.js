@@ -7,9 +7,9 @@
 // file slice by slice and hands its taxa out over the ports, and assess
 // {port, options}, which assesses the taxa that come over the port; options
 // {runs, draws, attitude, generationColumn} as vanterra-batch's --runs, --draws, --attitude and
-// --generation-column. Messages out: ready, begun, progress, done, warmedUp
+// --generation-column. Messages out: ready, begun, progress {made, total, runCount}, done, warmedUp
 // {runs}, redListProgress, redListDone. And report {file, name,
-// options, line, failures}, the assessor's report, answered by report {html, error}.
+// options, line, failures}, the assessor's report, answered by report {html, error, fileName}.
 'use strict';
 (function (self, VanterraModule) {
   var module = null;
@@ -19,8 +19,6 @@
   var queue = [];
   // A slice of runs takes about this long, so that a cancel is seen soon.
   var SliceMilliseconds = 40;
-  // Progress (with the chart) is shown at most this often.
-  var ChartMilliseconds = 250;
 
   // Runs fn after the messages waiting now: a message to our own channel
   // comes back at once, unlike a timer, which browsers hold back.
@@ -49,7 +47,6 @@
     var remaining = form.continueCalculate(0).remaining;
     var total = remaining;
     var perSlice = 16;
-    var lastChart = Date.now();
     function slice() {
       if (cancelled || remaining <= 0) return finish();
       var start = Date.now();
@@ -70,15 +67,11 @@
       if (remaining <= 0) return finish();
       var took = Date.now() - start;
       perSlice = Math.max(1, Math.min(perSlice * 4, Math.round(perSlice * SliceMilliseconds / Math.max(took, 1))));
-      var now = Date.now();
-      var message = { type: 'progress', made: total - remaining, total: total, runCount: form.labels().runsMade };
-      var transfer = [];
-      if (now - lastChart >= ChartMilliseconds) {
-        message.chart = chart();
-        transfer = [message.chart.rgba.buffer];
-        lastChart = now;
-      }
-      post(message, transfer);
+      // The bar and the run count alone: as on the desktop, nothing else is
+      // drawn during a Calculate, and the chart and the labels, formed and
+      // copied for each message, cost the runs time.
+      var made = total - remaining;
+      post({ type: 'progress', made: made, total: total, runCount: first + made });
       later(slice);
     }
     function finish() {
@@ -272,7 +265,10 @@
 
   // ---- the assessor's report (PageReport.cpp): a taxon's page, or the whole list's ----
   function report(m) {
-    function made(html, error) { post({ type: 'report', html: html, error: error }); next(); }
+    function made(html, error, fileName) {
+      post({ type: 'report', html: html, error: error, fileName: fileName || '' });
+      next();
+    }
     m.file.arrayBuffer().then(function (buffer) {
       var result;
       try {
@@ -280,7 +276,7 @@
       } catch (e) {
         result = { html: '', error: module.unknownErrorText() };
       }
-      made(result.html, result.error);
+      made(result.html, result.error, result.fileName);
     }, function (e) { made('', m.name + ': ' + (e && e.message || e)); });
   }
 

@@ -21,7 +21,6 @@ assess <- function(survey, runs = 10000, draws = 1000, attitude = "best", from =
   on.exit(close_progress(show))
   result <- .Call(vanterra_assess, names(input), lapply(input, cells), lines, earlier, runs, draws,
                   from == "mc", attitude, threads, show)
-  for (name in result$unused) warning(sprintf("column \"%s\" is not used", name), call. = FALSE)
   assessment_table(result, n)
 }
 

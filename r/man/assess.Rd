@@ -25,7 +25,8 @@ assess(survey, runs = 10000, draws = 1000, attitude = "best", from = "exact",
     the spaces around them, or a space for an underscore. A column
     \code{line} (as \code{\link{read_red_list}} gives) numbers the rows in the
     table; an \code{error} column's reasons keep those rows unassessed. Other
-    columns are not used, with a warning.}
+    columns are the assessor's: each comes back as text after the table's
+    columns, as \code{vanterra-batch} writes them.}
   \item{runs}{Monte Carlo runs for the rows without a \code{runs} value.}
   \item{draws}{Dirichlet draws of the class shares for the 95 \% bounds (0:
     the bounds from the unknown meshes alone).}

@@ -17,8 +17,10 @@ read_red_list(file, encoding = NULL, delimiter = ",")
 \details{
   Lines may end in LF, CR LF or CR, and fields may be quoted. Columns are
   found by name without regard to case, the spaces around a name, or a space
-  for an underscore (\code{Generation years}); columns not used and taxa
-  named twice are warned about. Counts are decimal whole numbers. A
+  for an underscore (\code{Generation years}); the other columns are the
+  assessor's, kept as text after \code{line} (those the program does not
+  know are warned about, for a misspelt name), and taxa named twice are
+  warned about. Counts are decimal whole numbers. A
   workbook, a folder or a file whose header is not a red list's is an error
   that says what it seems to be.
 }

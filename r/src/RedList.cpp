@@ -1,9 +1,9 @@
 // Red lists for R: read_red_list() reads a file as vanterra-batch reads it,
 // and assess() assesses the rows of a data frame as vanterra-batch assesses
 // those of a file, on as many workers as asked, giving the columns of its
-// table, each typed as the table's list of columns says. Longer than 300
-// lines because both calls turn the same cells to and from R's columns (the
-// cell kinds, the data frame as CSV records) and that glue is R's alone.
+// table, each typed as the table's list of columns says. Both turn the
+// same cells to and from R's columns (the cell kinds, the data frame as CSV
+// records). Needs Rcpp and the red-list libraries.
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -173,9 +173,8 @@ extern "C" SEXP vanterra_assess(SEXP namesIn, SEXP cellsIn, SEXP linesIn, SEXP e
   const R_xlen_t n = lines.size();
 
   const TColumns columns = TColumns::FromHeader(header);
-  Rcpp::CharacterVector unused;
-  for (const auto& [position, name] : columns.Unused)
-    if (!Trimmed(name).empty()) unused.push_back(Utf8(name));
+  std::vector<std::string> assessorColumns;
+  for (const auto& [position, name] : columns.Assessor) assessorColumns.push_back(name);
 
   std::vector<TRowOutcome> rows(static_cast<std::size_t>(n));
   Rcpp::CharacterVector taxonNames(n, NA_STRING);
@@ -196,19 +195,24 @@ extern "C" SEXP vanterra_assess(SEXP namesIn, SEXP cellsIn, SEXP linesIn, SEXP e
   AssessOnWorkers(rows, fromMonteCarlo, draws, *attitude, threads, progress);
   progress.Check(1.0);
 
+  // The table's columns, then the assessor's as text, as vanterra-batch writes them.
   const std::vector<TTableColumn>& table = AssessmentColumns();
-  Rcpp::List values(table.size());
-  Rcpp::CharacterVector names(table.size());
-  Rcpp::CharacterVector kinds(table.size());
-  for (std::size_t c = 0; c < table.size(); ++c) {
-    Rcpp::RObject column(EmptyColumn(table[c].Kind, n));
-    for (R_xlen_t r = 0; r < n; ++r) {
-      const TRowOutcome& row = rows[static_cast<std::size_t>(r)];
-      if (row.Assessment) SetCell(column, r, table[c].Kind, table[c].Cell(*row.Taxon, *row.Assessment));
-    }
+  const std::vector<std::string> tableHeader = AssessmentHeaderCells(assessorColumns);
+  const auto width = static_cast<R_xlen_t>(tableHeader.size());
+  Rcpp::List values(width);
+  Rcpp::CharacterVector names(width);
+  Rcpp::CharacterVector kinds(width);
+  std::vector<std::vector<std::string>> cells(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].Assessment) cells[r] = AssessmentCells(*rows[r].Taxon, *rows[r].Assessment);
+  for (std::size_t c = 0; c < tableHeader.size(); ++c) {
+    const TCellKind kind = c < table.size() ? table[c].Kind : TCellKind::Text;
+    Rcpp::RObject column(EmptyColumn(kind, n));
+    for (R_xlen_t r = 0; r < n; ++r)
+      if (!cells[static_cast<std::size_t>(r)].empty()) SetCell(column, r, kind, cells[static_cast<std::size_t>(r)][c]);
     values[static_cast<R_xlen_t>(c)] = column;
-    names[static_cast<R_xlen_t>(c)] = table[c].Name;
-    kinds[static_cast<R_xlen_t>(c)] = KindName(table[c].Kind);
+    names[static_cast<R_xlen_t>(c)] = Utf8(tableHeader[c]);
+    kinds[static_cast<R_xlen_t>(c)] = KindName(kind);
   }
   values.names() = names;
   Rcpp::CharacterVector errors(n, NA_STRING);
@@ -216,7 +220,7 @@ extern "C" SEXP vanterra_assess(SEXP namesIn, SEXP cellsIn, SEXP linesIn, SEXP e
     if (!rows[static_cast<std::size_t>(r)].Error.empty()) errors[r] = Utf8(rows[static_cast<std::size_t>(r)].Error);
   return Rcpp::List::create(Rcpp::Named("columns") = values, Rcpp::Named("kinds") = kinds,
                             Rcpp::Named("error") = errors, Rcpp::Named("taxon") = taxonNames,
-                            Rcpp::Named("line") = lines, Rcpp::Named("unused") = unused);
+                            Rcpp::Named("line") = lines);
   END_RCPP
 }
 
@@ -226,8 +230,10 @@ namespace {
 // the taxa as read, and the rows that cannot be assessed with their reason.
 class TInputColumns {
  public:
-  explicit TInputColumns(std::size_t rows) {
+  TInputColumns(std::size_t rows, std::vector<std::string> assessorColumns)
+      : FAssessorNames(std::move(assessorColumns)) {
     const auto n = static_cast<R_xlen_t>(rows);
+    for (std::size_t i = 0; i < FAssessorNames.size(); ++i) FAssessor.emplace_back(n, NA_STRING);
     FTaxon = Rcpp::CharacterVector(n, NA_STRING);
     for (Rcpp::IntegerVector& column : FAbundance) column = Rcpp::IntegerVector(n, NA_INTEGER);
     for (Rcpp::IntegerVector& column : FChanges) column = Rcpp::IntegerVector(n, NA_INTEGER);
@@ -248,6 +254,8 @@ class TInputColumns {
     FGenerationYears[r] = taxon.GenerationYears.value_or(NA_REAL);
     FUnknown[r] = taxon.Unknown;
     FLine[r] = taxon.Line;
+    for (std::size_t i = 0; i < FAssessor.size() && i < taxon.AssessorFields.size(); ++i)
+      FAssessor[i][r] = Utf8(taxon.AssessorFields[i].Value);
   }
 
   void AddFailure(const TRowFailure& failure) {
@@ -265,6 +273,8 @@ class TInputColumns {
     list.push_back(FGenerationYears, "generation_years");
     list.push_back(FUnknown, "unknown");
     list.push_back(FLine, "line");
+    // The assessor's columns as the file names them, for assess() to carry through.
+    for (std::size_t i = 0; i < FAssessor.size(); ++i) list.push_back(FAssessor[i], FAssessorNames[i]);
     return list;
   }
   const Rcpp::CharacterVector& Errors() const { return FError; }
@@ -279,6 +289,8 @@ class TInputColumns {
   Rcpp::IntegerVector FUnknown;
   Rcpp::IntegerVector FLine;
   Rcpp::CharacterVector FError;
+  std::vector<std::string> FAssessorNames;
+  std::vector<Rcpp::CharacterVector> FAssessor;
 };
 
 }  // namespace
@@ -298,7 +310,7 @@ extern "C" SEXP vanterra_read_red_list(SEXP bytesIn, SEXP sourceIn, SEXP encodin
   const TRedList list =
       ReadRedList(std::string_view(reinterpret_cast<const char*>(RAW(bytes)), static_cast<std::size_t>(bytes.size())),
                   source, options, [&](const std::string& warning) { warnings.push_back(warning); });
-  TInputColumns columns(list.Taxa.size() + list.Failures.size());
+  TInputColumns columns(list.Taxa.size() + list.Failures.size(), list.AssessorColumns);
   std::size_t failure = 0;
   for (const TTaxon& taxon : list.Taxa) {
     for (; failure < list.Failures.size() && list.Failures[failure].Line < taxon.Line; ++failure)

@@ -101,20 +101,6 @@ TEST(Wilson, KnownIntervals) {
   EXPECT_NEAR(half[1], 0.59617, 1e-5);
 }
 
-TEST(SafeFileName, KeepsNamesAndRefusesPaths) {
-  const std::string longName = std::string(199, 'x') + "カ";
-  const std::pair<std::string, std::string> names[] = {
-      {"Erythronium japonicum", "Erythronium japonicum"},
-      {"カタクリ", "カタクリ"},
-      {"../../etc/passwd", "_.._.._etc_passwd"},
-      {"a/b\\c:d*e?f\"g<h>i|j\nk", "a_b_c_d_e_f_g_h_i_j_k"},
-      {".hidden", "_.hidden"},
-      {"", "_"},
-      {longName, std::string(199, 'x')},  // cut between characters
-  };
-  for (const auto& [name, safe] : names) EXPECT_EQ(SafeFileName(name), safe) << name;
-}
-
 TEST(ClassShares, AreWhatTheDrawsRealise) {
   const Shares even = ClassShares(std::array<std::int64_t, 6>{1, 1, 1, 1, 1, 1});
   double total = 0;
@@ -245,6 +231,13 @@ TEST(ClassWalk, SideBySideEachLaneEqualsItsWalkAloneExactly) {
         EXPECT_EQ(together[lane], ClassWalk(lanes[lane], plantPeriods))
             << "shares " << (first + lane) % shares.size() << " in lane " << lane << ", target " << target
             << ", plants for " << plantPeriods << " periods";
+      TLaneShares widest{};
+      for (std::size_t lane = 0; lane < MostCurveLanes; ++lane) widest[lane] = shares[(first + lane) % shares.size()];
+      const TLaneWalks wide = WidestClassWalks(widest, plantPeriods);
+      for (std::size_t lane = 0; lane < WidestCurveLanes(); ++lane)
+        EXPECT_EQ(wide[lane], ClassWalk(widest[lane], plantPeriods))
+            << "shares " << (first + lane) % shares.size() << " in lane " << lane << " of the widest walk, target "
+            << target << ", plants for " << plantPeriods << " periods";
     }
   }
 #ifdef VANTERRA_VECTOR_STEP

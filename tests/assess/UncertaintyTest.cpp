@@ -118,6 +118,30 @@ TEST(UncertainExtinction, BoundsFollowTheBetaDistributionOfTheDiedOutShare) {
   }
 }
 
+// The draws walked four at a time and in the widest walk give the same
+// bounds bit for bit, a last walk part full (13 draws, 3 of 4 or 5 of 8), the
+// unknown meshes at both ends and the plants walked for the reductions.
+TEST(UncertainExtinction, TheSameBoundsWhateverTheWalksWidth) {
+  const TMeshes survey{{3, 1, 2, 0}, 2};
+  const std::array<std::int64_t, 6> weighed{3, 2, 4, 1, 2, 9};
+  const std::vector<double> horizons{10, 30};
+  const TClassWalk point = ClassWalk(ClassShares(weighed));
+  for (const std::int32_t draws : {1, 13, 16}) {
+    HoldDrawLanes(CurveLanes);
+    const TExtinctionBounds inFours = UncertainExtinction(point, survey, weighed, draws, horizons);
+    HoldDrawLanes(0);
+    const TExtinctionBounds widest = UncertainExtinction(point, survey, weighed, draws, horizons);
+    EXPECT_EQ(widest.Low, inFours.Low) << draws << " draws";
+    EXPECT_EQ(widest.High, inFours.High) << draws << " draws";
+    ASSERT_EQ(widest.Reductions.size(), horizons.size());
+    for (std::size_t h = 0; h < horizons.size(); ++h) {
+      EXPECT_EQ(widest.Reductions[h].Low, inFours.Reductions[h].Low) << draws << " draws, " << horizons[h] << " years";
+      EXPECT_EQ(widest.Reductions[h].High, inFours.Reductions[h].High)
+          << draws << " draws, " << horizons[h] << " years";
+    }
+  }
+}
+
 // Surveys of 120 meshes drawn from known class shares: the bounds from their
 // counts should hold the true 100-year probability about 95 % of the time.
 // The number of the 60 surveys whose bounds hold it is binomial, with a

@@ -92,6 +92,20 @@ TEST_F(PictureNamer, ReportPagesTakeTheirExtensionAndLeaveTheIndexAlone) {
   EXPECT_EQ(namer.Name("report", "A").filename(), "A.html");
 }
 
+// Names one file on a file system that ignores case or normalisation (a
+// FAT stick, an SMB share, macOS) are told apart, the index's too.
+TEST_F(PictureNamer, NamesAFileSystemTakesForOneAreToldApart) {
+  TPictureNamer namer({{"chart", (dir / "r").string()}, {"report", (dir / "r").string(), ".html"}});
+  namer.Reserve("report", "index");
+  std::vector<std::string> given;
+  for (const char* taxon : {"Abc", "abc", "ABC", "INDEX", "\u00C5ngstr\u00F6m", "A\u030Angstro\u0308m", "abc-2"})
+    given.push_back(namer.Name("report", taxon).filename().string());
+  EXPECT_EQ(given,
+            (std::vector<std::string>{"Abc.html", "abc-2.html", "ABC-3.html", "INDEX-2.html", "\u00C5ngstr\u00F6m.html",
+                                      "A\u030Angstro\u0308m-2.html", "abc-2-2.html"}));
+  EXPECT_EQ(namer.Name("chart", "aBC").filename(), "aBC-4.png");
+}
+
 TEST(BatchOptions, TheCommandLineIsKeptAsAShellReadsIt) {
   EXPECT_EQ(Parse({"--report", "my reports", "-j2", "it's.csv"}).CommandLine,
             "vanterra-batch --report 'my reports' -j2 'it'\\''s.csv'");

@@ -244,7 +244,7 @@ TEST_F(BatchProgram, OptionalColumnsAreFoundUnderOddNames) {
   EXPECT_NE(plain.Out.find(",50,"), std::string::npos) << "50 runs, not 10000";
   const TResult extra = Run("--quiet -", "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_year,,\n" + row);
   EXPECT_EQ(extra.Err,
-            "<stdin>:1: warning: column \"generation_year\" is not used\n"
+            "<stdin>:1: warning: column \"generation_year\" is not read; kept as the assessor's\n"
             "<stdin>:1: warning: 2 columns without a name not used\n");
 }
 
@@ -266,7 +266,7 @@ TEST_F(BatchProgram, HalfWidthKatakanaFirstIsText) {
   const fs::path list = Write("list.csv", code + "," + Header + "1,Alpha,3,1,0,0,2,1,1,1,1,1,20\n");
   const TResult r = Run("--quiet " + Quoted(list));
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(r.Err, list.string() + ":1: warning: column \"" + code + "\" is not used\n");
+  EXPECT_EQ(r.Err, list.string() + ":1: warning: column \"" + code + "\" is not read; kept as the assessor's\n");
 }
 
 TEST_F(BatchProgram, ChartNamesStayUniqueAgainstEveryNameWritten) {
@@ -533,7 +533,7 @@ TEST_F(BatchProgram, ExcelCellsNeverHoldFormulas) {
   EXPECT_NE(excel.Out.find("\r\n'@SUM(1+1),"), std::string::npos);
 }
 
-// Ten unused columns are named, the rest counted.
+// Ten columns the program does not know are named, the rest counted; all are kept.
 TEST_F(BatchProgram, UnusedColumnsAreSummedUpPastTen) {
   std::string extra;
   std::string values;
@@ -544,10 +544,12 @@ TEST_F(BatchProgram, UnusedColumnsAreSummedUpPastTen) {
   const std::string header = Header.substr(0, Header.size() - 1) + extra + "\n";
   const TResult r = Run("--quiet -", header + "Alpha,3,1,0,0,2,1,1,1,1,1,20" + values + "\n");
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_NE(r.Err.find("<stdin>:1: warning: column \"x10\" is not used\n<stdin>:1: warning: 3 columns more not used\n"),
+  EXPECT_NE(r.Err.find("<stdin>:1: warning: column \"x10\" is not read; kept as the assessor's\n<stdin>:1: warning: "
+                       "3 columns more not read; kept\n"),
             std::string::npos)
       << r.Err;
   EXPECT_EQ(r.Err.find("x11"), std::string::npos);
+  EXPECT_NE(r.Out.find("missing_information" + extra + "\n"), std::string::npos) << "every one kept, in order";
 }
 
 // Under a process limit fewer workers start, said so; the table is the same.

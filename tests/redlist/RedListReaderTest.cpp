@@ -25,12 +25,20 @@ std::vector<std::string> Transcript(const std::string& bytes, const TRedListOpti
     for (;;) {
       const TRedListItem item = reader.Next();
       switch (item.Kind) {
+        case TRedListItem::TKind::Header:
+          if (!item.AssessorColumns.empty()) {
+            std::string columns = "columns";
+            for (const std::string& name : item.AssessorColumns) columns += " " + name;
+            lines.push_back(columns);
+          }
+          break;
         case TRedListItem::TKind::Taxon:
           lines.push_back("taxon " + std::to_string(item.Taxon.Line) + " " + item.Taxon.Name + " " +
                           std::to_string(item.Taxon.Runs));
           break;
         case TRedListItem::TKind::Failure:
-          lines.push_back("failure " + std::to_string(item.Failure.Line) + " " + item.Failure.What);
+          lines.push_back("failure " + std::to_string(item.Failure.Line) + " " +
+                          (item.FailedTaxon.empty() ? "" : "[" + item.FailedTaxon + "] ") + item.Failure.What);
           break;
         case TRedListItem::TKind::Warning:
           lines.push_back("warning " + item.Warning);
@@ -126,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"BadQuotingAndCountsFailTheirRows",
                    Header + "\"A\"x" + Row + "B,x,0,0,0,1,0,0,0,0,1,\n" + "\"C\nD\"" + Row,
                    {"failure 2 malformed quoting: text after the closing quote of a field",
-                    "failure 3 column a1: not a whole number: \"x\"", "taxon 4 C\nD 50"}},
+                    "failure 3 [B] column a1: not a whole number: \"x\"", "taxon 4 C\nD 50"}},
         ReaderCase{"WarningsComeBeforeTheirRow",
                    "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,note,\nA" + Row + "A" + Row,
-                   {"warning list.csv:1: warning: column \"note\" is not used",
+                   {"columns note", "warning list.csv:1: warning: column \"note\" is not read; kept as the assessor's",
                     "warning list.csv:1: warning: 1 column without a name not used", "taxon 2 A 50",
                     "warning list.csv:3: warning: taxon \"A\" is also on line 2", "taxon 3 A 50"}},
         ReaderCase{"Cp932IsSaidFirst",
@@ -148,6 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string("PK\x03\x04", 4) + Header,
                    {"error list.csv seems to be an Excel workbook (.xlsx) or another zip archive, not CSV text; save "
                     "it from the spreadsheet as CSV"}},
+        ReaderCase{"APictureIsToldByItsFirstBytes",
+                   std::string("\x89PNG\r\n\x1A\n", 8) + Header,
+                   {"error list.csv seems to be a PNG image, not CSV text"}},
+        ReaderCase{"ADocumentIsToldByItsFirstBytes",
+                   "%PDF-1.7\n" + Header,
+                   {"error list.csv seems to be a PDF document, not CSV text"}},
+        ReaderCase{"ACompressedFileIsToldByItsFirstBytes",
+                   std::string("\x1F\x8B\x08\x00", 4) + Header,
+                   {"error list.csv seems to be gzip-compressed, not CSV text"}},
         ReaderCase{"ShortFilesAreNoWorkbooks", "PK", {"error list.csv:1: the header has no column \"taxon\""}},
         ReaderCase{"NothingIsNoHeader", "", {"error list.csv: no header row"}},
         ReaderCase{"AnotherDelimiterIsSuggested",
@@ -176,6 +193,38 @@ TEST(ReadRedList, SaysTheWarningsBeforeTheFault) {
   EXPECT_EQ(list.Taxa[0].Runs, DefaultRunsPerTaxon);
   ASSERT_EQ(list.Failures.size(), 1u);
   EXPECT_EQ(RowFailureText("x.csv", list.Failures[0]), "x.csv:3: the row holds " + Neither);
+}
+
+}  // namespace
+
+namespace {
+
+// A field of more than MaxFieldBytes fails its row alone, quoted or not,
+// whole or in slices; one of MaxFieldBytes is read.
+TEST(RedListReader, AFieldOverTheLimitFailsItsRow) {
+  const std::string longest(MaxFieldBytes, 'x');
+  // The transcript with the longest field named, so that a failure stays readable.
+  const auto read = [&](const std::string& list, std::size_t slice) {
+    std::vector<std::string> lines = Transcript(list, {std::nullopt, ',', 50}, slice);
+    for (std::string& line : lines)
+      for (std::size_t at; (at = line.find(longest)) != std::string::npos;)
+        line.replace(at, longest.size(), "<longest>");
+    return lines;
+  };
+  const std::string list = Header + longest + Row + "\"" + longest + "y\"" + Row + "B" + Row + longest + "y" + Row +
+                           "\"" + longest + "\n\"\"y\"" + Row + "C" + Row;
+  const std::string failure = " the row holds a field of more than 1048576 bytes, the most a field may hold";
+  const std::vector<std::string> transcript{
+      "taxon 2 <longest> 50", "failure 3" + failure, "taxon 4 B 50", "failure 5" + failure,
+      // A quote that takes in lines past the limit is taken for a slip, as
+      // any row over lines that fails.
+      "failure 6" + failure + "; a quote opened on this line took in the lines to 7, read again as rows",
+      "failure 7 malformed quoting: text after the closing quote of a field", "taxon 8 C 50"};
+  EXPECT_EQ(read(list, list.size() + 1), transcript);
+  EXPECT_EQ(read(list, 4096), transcript);
+  EXPECT_EQ(read(Header.substr(0, Header.size() - 1) + ",\"" + longest + "z\"\n" + "B" + Row, 4096),
+            std::vector<std::string>{"error list.csv:1: the header holds a field of more than 1048576 bytes, the "
+                                     "most a field may hold"});
 }
 
 }  // namespace

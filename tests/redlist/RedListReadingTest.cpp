@@ -299,6 +299,22 @@ TEST(Columns, NamedTwiceIsAnError) {
   }
 }
 
+// A column the reader takes for counts, runs or names cannot be named for
+// the generation lengths: its counts would be read as years.
+TEST(Columns, TheGenerationColumnCannotBeOneReadForSomethingElse) {
+  const std::vector<std::string> header = {"taxon", "a1", "a2", "a3", "a4",   "c1",      "c2",
+                                           "c3",    "c4", "c5", "c6", "runs", "unknown", "protected_a2"};
+  for (const char* name : {"a1", "A1", " c6 ", "runs", "taxon", "unknown", "protected a2"}) {
+    try {
+      TColumns::FromHeader(header, name);
+      ADD_FAILURE() << name << " taken for the generation lengths";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), "column \"" + std::string(name) + "\" is read as " + ColumnKey(name) +
+                              ", so it cannot hold the generation lengths too");
+    }
+  }
+}
+
 // A generation column the user names is read in place of generation_years
 // (which is then one more column left unused), its row errors say its name,
 // and a header without it is refused.

@@ -117,7 +117,9 @@ test_that("bad arguments and missing columns are refused clearly", {
   expect_error(assess(survey, attitude = "optimistic"), "`attitude` must be")
   expect_error(assess(survey, thread = 2), "unknown argument: thread")
   expect_error(assess(survey[names(survey) != "c4"]), "c4")
-  expect_warning(assess(cbind(survey, family = "Liliaceae"), runs = 100, draws = 10), "column \"family\" is not used")
+  kept <- assess(cbind(survey, family = "Liliaceae"), runs = 100, draws = 10)
+  expect_identical(tail(names(kept), 2), c("family", "error"))
+  expect_identical(kept$family, rep("Liliaceae", nrow(survey)))
 })
 
 test_that("threads change nothing but the time", {
@@ -178,7 +180,7 @@ test_that("read_red_list reads as vanterra-batch reads", {
     warnings <<- c(warnings, conditionMessage(w))
     invokeRestart("muffleWarning")
   })
-  expect_match(warnings, ":1: warning: column \"notes\" is not used", all = FALSE)
+  expect_match(warnings, ":1: warning: column \"notes\" is not read; kept as the assessor's", all = FALSE)
   expect_match(warnings, ":4: warning: taxon \"Lilium sp. \"A\"\" is also on line 2", all = FALSE)
   expect_match(warnings, "1 of 3 rows", all = FALSE)
   expect_identical(list$taxon, c("Lilium sp. \"A\"", NA, "Lilium sp. \"A\""))
@@ -188,6 +190,7 @@ test_that("read_red_list reads as vanterra-batch reads", {
   expect_match(list$error[2], "^column a3: ")
   result <- suppressWarnings(assess(list, runs = 200, draws = 10))
   expect_identical(result$runs, c(200L, NA, 300L))
+  expect_identical(result$notes, c("x", NA, ""))
   expect_identical(result$error, list$error)
   expect_error(read_red_list(tempdir()), "is a folder")
   expect_error(read_red_list(file.path(tempdir(), "no such file.csv")), "cannot read")
