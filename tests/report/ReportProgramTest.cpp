@@ -115,9 +115,10 @@ TEST(ReportProgram, ShowsTheTablesNumbersForEveryTaxonOfTheRedLists) {
   fs::remove_all(work);
 }
 
-// A page that cannot be written is a warning on its row: the index lists the
-// taxon without a link, the other pages are written.
-TEST(ReportProgram, APageThatCannotBeWrittenIsAWarningAndNotLinked) {
+// A page that cannot be written fails the run (said on its row's line, and
+// among the row's warnings in the table): the index lists the taxon without
+// a link, the other pages are written.
+TEST(ReportProgram, APageThatCannotBeWrittenFailsTheRunAndIsNotLinked) {
   const fs::path work = fs::temp_directory_path() / ("vanterra-report-blocked-" + std::to_string(getpid()));
   fs::remove_all(work);
   fs::create_directories(work / "report" / "Alpha.html");  // in the way of the page
@@ -128,9 +129,9 @@ TEST(ReportProgram, APageThatCannotBeWrittenIsAWarningAndNotLinked) {
                               (work / "list.csv").string() + "' 2>'" + (work / "err").string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   const std::string warning = "cannot write the report " + (work / "report" / "Alpha.html").string();
-  EXPECT_NE(ReadWhole(work / "err").find(":2: warning: " + warning), std::string::npos) << ReadWhole(work / "err");
+  EXPECT_NE(ReadWhole(work / "err").find(":2: " + warning), std::string::npos) << ReadWhole(work / "err");
   EXPECT_NE(ReadWhole(work / "table.csv").find(warning), std::string::npos) << "on the row's warnings";
   const std::string index = ReadWhole(work / "report" / "index.html");
   EXPECT_EQ(index.find("href=\"Alpha.html\""), std::string::npos);
