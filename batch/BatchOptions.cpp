@@ -111,9 +111,10 @@ const char* const UsageOptions = R"usage(options:
                    line: taxon, listed category, version and date
   --attitude A     which category of the plausible range is listed: best
                    (default), precautionary or evidentiary
-  --draws N        Dirichlet draws for the bounds (default DRAWS; 0: bounds from
-                   the unknown meshes alone, at the cost of the table without
-                   them)
+  --draws N        Dirichlet draws for the bounds (default DRAWS; at most
+                   MAXDRAWS, each kept until its quantiles are read; 0: bounds
+                   from the unknown meshes alone, at the cost of the table
+                   without them)
   --sensitivity FILE
                    write, per taxon and input count, the exact 100-year
                    probability and category with that count one lower and one
@@ -235,6 +236,7 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
       options.Runs = PositiveNumber<std::int32_t>(arg, value());
     } else if (arg == "--draws") {
       options.Draws = WholeNumber<std::int32_t>(arg, value(), 0);
+      if (options.Draws > MaxDraws) throw TUsageError("--draws takes at most " + std::to_string(MaxDraws));
     } else if (arg == "--from") {
       const std::string from = value();
       if (from != "exact" && from != "mc") throw TUsageError("--from takes exact or mc, not \"" + from + "\"");
@@ -280,6 +282,7 @@ std::string BatchUsageText() {
   std::string text = std::string(UsageHead) + ListingUsageText() + "\n" + UsageOptions;
   // The defaults as the program takes them.
   text.replace(text.find("RUNS"), 4, std::to_string(DefaultRunsPerTaxon));
+  text.replace(text.find("MAXDRAWS"), 8, std::to_string(MaxDraws));
   text.replace(text.find("DRAWS"), 5, std::to_string(DefaultDraws));
   return text;
 }

@@ -52,9 +52,22 @@ TEST(BatchOptions, HelpAndVersionEndTheReading) {
 }
 
 TEST(BatchOptions, MistakesAreUsageErrors) {
-  for (const std::vector<const char*>& args : std::vector<std::vector<const char*>>{
-           {"--frobnicate", "x"}, {"-j", "0", "x"}, {"--runs"}, {"a", "b"}, {}, {"--quiet=1", "x"}, {"-o", "", "x"}})
+  for (const std::vector<const char*>& args : std::vector<std::vector<const char*>>{{"--frobnicate", "x"},
+                                                                                    {"-j", "0", "x"},
+                                                                                    {"--runs"},
+                                                                                    {"a", "b"},
+                                                                                    {},
+                                                                                    {"--quiet=1", "x"},
+                                                                                    {"-o", "", "x"},
+                                                                                    {"--draws", "100001", "x"},
+                                                                                    {"--draws=2147483647", "x"}})
     EXPECT_THROW(Parse(args), TUsageError) << args.size();
+  EXPECT_EQ(Parse({"--draws", "100000", "x"}).Draws, 100000) << "the most draws";
+  try {
+    Parse({"--draws", "100001", "x"});
+  } catch (const TUsageError& e) {
+    EXPECT_STREQ(e.what(), "--draws takes at most 100000");
+  }
 }
 
 class PictureNamer : public ::testing::Test {
