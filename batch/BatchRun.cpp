@@ -164,7 +164,7 @@ TOutcome AssessOne(TTaxon taxon, const TPicturePaths& paths, const TBatchOptions
             progress.Advance(perRun);
             advanced += perRun;
           },
-          options.Attitude);
+          options.Attitude, options.ProtectionSuccess);
     };
     if (paths.Chart) {
       WritePicture(
@@ -347,6 +347,9 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
       summary.Warned({outcome.Taxon.Line, "warning: " + picture});
     if (outcome.Assessment) {
       summary.Assessed(outcome.Assessment->Category);
+      const TProtectedAssessment& p = outcome.Assessment->Protection;
+      summary.Protection(outcome.Assessment->Listing.Category, p.Listing.Category,
+                         p.Fewest.Added ? std::to_string(p.Fewest.Total) : "");
     } else {
       summary.Failed({outcome.Taxon.Line, outcome.Error});
     }

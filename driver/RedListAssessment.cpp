@@ -56,11 +56,12 @@ class TBytesIn {
 
 }  // namespace
 
-TAssessedRow AssessRow(const TTaxon& taxon, std::int32_t draws, TAttitude attitude) {
+TAssessedRow AssessRow(const TTaxon& taxon, std::int32_t draws, TAttitude attitude, double protectionSuccess) {
   TAssessedRow row;
   row.Line = taxon.Line;
-  row.Failure = RowFailureOf(
-      [&] { row.Cells = AssessmentCells(taxon, AssessTaxon(taxon, false, nullptr, draws, {}, attitude)); });
+  row.Failure = RowFailureOf([&] {
+    row.Cells = AssessmentCells(taxon, AssessTaxon(taxon, false, nullptr, draws, {}, attitude, protectionSuccess));
+  });
   if (!row.Failure.empty()) row.Cells.clear();
   return row;
 }
