@@ -23,8 +23,10 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--taxa", type=int, default=2000)
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("options", nargs="*", help="passed to vanterra-batch")
+    parser.add_argument("options", nargs=argparse.REMAINDER, help="after --: passed to vanterra-batch")
     args = parser.parse_args()
+    if args.options[:1] == ["--"]:
+        args.options = args.options[1:]
     times = {"plain": [], "protected": []}
     with tempfile.TemporaryDirectory() as work:
         lists = {}
