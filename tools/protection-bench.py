@@ -23,10 +23,11 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--taxa", type=int, default=2000)
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("options", nargs=argparse.REMAINDER, help="after --: passed to vanterra-batch")
-    args = parser.parse_args()
-    if args.options[:1] == ["--"]:
-        args.options = args.options[1:]
+    # What follows -- is vanterra-batch's.
+    argv = sys.argv[1:]
+    split = argv.index("--") if "--" in argv else len(argv)
+    args = parser.parse_args(argv[:split])
+    args.options = argv[split + 1:]
     times = {"plain": [], "protected": []}
     with tempfile.TemporaryDirectory() as work:
         lists = {}
