@@ -48,6 +48,7 @@ svg { width: 100%; height: auto; display: block; }
 .beside { display: flex; gap: 2mm; align-items: flex-start; }
 .curve { flex: 1 1 auto; }
 .tornado svg { width: 118mm; margin: 0 auto; }
+.protection svg { width: 130mm; margin: 0 auto; }
 .model { font-size: 7.5pt; }
 .listing { font-size: 10pt; margin: 0.5mm 0 1mm; }
 .badge { display: inline-block; min-width: 7mm; text-align: center; padding: 0 1.2mm; border-radius: 1mm;
@@ -354,7 +355,7 @@ std::string Protection(const TTaxon& t, const TAssessment& a, const TTableCells&
   if (f.Added) chart.Fewest = f.Total;
   TSvgCanvas canvas(ProtectionChartWidth, ProtectionChartHeight);
   DrawProtectionChart(canvas, chart);
-  return html + "<figure class=\"curve\">" +
+  return html + "<figure class=\"protection\">" +
          canvas.Svg("保護メッシュ数に対する P(100 y) と区分 / P(100 y) and the category against meshes protected") +
          "</figure>\n</section>\n";
 }

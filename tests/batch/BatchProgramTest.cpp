@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "report/AssessmentTable.h"
 #include "tests/ParamNames.h"
 #include "tests/batch/BatchProgramRun.h"
 
@@ -566,7 +567,8 @@ TEST_F(BatchProgram, UnusedColumnsAreSummedUpPastTen) {
             std::string::npos)
       << r.Err;
   EXPECT_EQ(r.Err.find("x11"), std::string::npos);
-  EXPECT_NE(r.Out.find("missing_information" + extra + "\n"), std::string::npos) << "every one kept, in order";
+  EXPECT_NE(r.Out.find(AssessmentHeaderCells().back() + extra + "\n"), std::string::npos)
+      << "every one kept, in order, after the program's columns";
 }
 
 // Under a process limit fewer workers start, said so; the table is the same.
