@@ -29,44 +29,52 @@ TClassMeshes Plus(TClassMeshes a, const TClassMeshes& b) {
 
 }  // namespace
 
-TClassWalk ProtectedWalk(const TClassWalk& walk, double success) {
+TKeepingWeights::TKeepingWeights(double success) {
   assert(success >= 0 && success <= 1);
-  // weights[n][k] = C(n, k) (1 - P)^k P^(n - k): k periods of change among n.
   // At P = 0 the weight of k = n is 1 and every other 0, so each value is the
   // walk's own bit for bit; at P = 1 the weight of k = 0 is.
-  std::array<std::array<double, Periods + 1>, Periods + 1> weights{};
   for (int n = 0; n <= Periods; ++n)
-    for (int k = 0; k <= n; ++k) weights[n][k] = Binomial(n, k) * std::pow(1 - success, k) * std::pow(success, n - k);
+    for (int k = 0; k <= n; ++k) Of[n][k] = Binomial(n, k) * std::pow(1 - success, k) * std::pow(success, n - k);
+}
+
+TExtinctionCurve TKeepingWeights::Mixed(const TExtinctionCurve& curve, int periods) const {
+  TExtinctionCurve mixed{};
+  for (int n = 0; n <= periods; ++n)
+    for (int k = 0; k <= n; ++k) mixed[n] += Of[n][k] * curve[k];
+  return mixed;
+}
+
+TClassWalk ProtectedWalk(const TClassWalk& walk, double success) {
+  const TKeepingWeights weights(success);
   TClassWalk mixed;
   mixed.PlantPeriods = walk.PlantPeriods;
-  for (std::size_t c = 0; c < ClassPlants.size(); ++c)
-    for (int n = 0; n <= Periods; ++n) {
-      double empty = 0;
-      double plants = 0;
-      for (int k = 0; k <= n; ++k) {
-        empty += weights[n][k] * walk.Empty[c][k];
-        plants += weights[n][k] * walk.Plants[c][k];
-      }
-      mixed.Empty[c][n] = std::clamp(empty, 0.0, 1.0);
-      mixed.Plants[c][n] = n <= walk.PlantPeriods ? plants : 0;
-    }
+  for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
+    mixed.Empty[c] = weights.Mixed(walk.Empty[c], Periods);
+    for (double& p : mixed.Empty[c]) p = std::clamp(p, 0.0, 1.0);
+    mixed.Plants[c] = weights.Mixed(walk.Plants[c], walk.PlantPeriods);
+  }
   return mixed;
 }
 
 TProtectionEffect::TProtectionEffect(const TClassWalk& walk, double success, const TMeshes& meshes,
+                                     const std::array<double, 4>& unknownMix, const TClassMeshes& mostProtected)
+    : TProtectionEffect(walk, TKeepingWeights(success), meshes, unknownMix, mostProtected) {}
+
+TProtectionEffect::TProtectionEffect(const TClassWalk& walk, const TKeepingWeights& weights, const TMeshes& meshes,
                                      const std::array<double, 4>& unknownMix, const TClassMeshes& mostProtected) {
 #ifndef NDEBUG
   FMostProtected = mostProtected;
 #endif
-  const TClassWalk guarded = ProtectedWalk(walk, success);
+  // Every class is mixed, since each is ordered by those of fewer plants.
+  TClassCurves keptEmpty{};
+  for (std::size_t c = 0; c < ClassPlants.size(); ++c) keptEmpty[c] = weights.Mixed(walk.Empty[c], Periods);
   // Both ordered as the survey's probability takes them (TaxonExtinction),
   // and a protected mesh never more likely empty than an unprotected one.
   TOrderedClassEmpty unprotected;
   TOrderedClassEmpty kept;
   for (std::size_t s = 0; s <= Periods; ++s) {
     const TClassValues at = unprotected.Next({walk.Empty[0][s], walk.Empty[1][s], walk.Empty[2][s], walk.Empty[3][s]});
-    const TClassValues keptAt =
-        kept.Next({guarded.Empty[0][s], guarded.Empty[1][s], guarded.Empty[2][s], guarded.Empty[3][s]});
+    const TClassValues keptAt = kept.Next({keptEmpty[0][s], keptEmpty[1][s], keptEmpty[2][s], keptEmpty[3][s]});
     if (s > 0) FUnprotected[s] = TaxonEmpty(at, meshes.Known, meshes.Unknown, unknownMix);
     for (std::size_t c = 0; c < at.size(); ++c) {
       if (mostProtected[c] <= 0 || at[c] == 0) continue;  // where it is 0 so is the survey's probability
@@ -74,10 +82,11 @@ TProtectionEffect::TProtectionEffect(const TClassWalk& walk, double success, con
     }
   }
   FPlants = TaxonExpectedPlants(walk.Plants, meshes, unknownMix);
-  for (std::size_t c = 0; c < ClassPlants.size(); ++c)
-    if (mostProtected[c] > 0)
-      for (std::size_t s = 0; s <= Periods; ++s)
-        FPlantGain[c][s] = std::max(guarded.Plants[c][s] - walk.Plants[c][s], 0.0);
+  for (std::size_t c = 0; c < ClassPlants.size(); ++c) {
+    if (mostProtected[c] <= 0) continue;
+    const TExtinctionCurve keptPlants = weights.Mixed(walk.Plants[c], walk.PlantPeriods);
+    for (std::size_t s = 0; s <= Periods; ++s) FPlantGain[c][s] = std::max(keptPlants[s] - walk.Plants[c][s], 0.0);
+  }
 }
 
 TExtinctionCurve TProtectionEffect::Extinction(const TClassMeshes& protectedMeshes) const {
@@ -267,10 +276,11 @@ TPairedReading ProtectedDraws(const TProtectedAssessment& p, const TMeshes& mesh
   paired.Best = p.Exact;
   paired.BestPlants = p.ExpectedPlants;
   const std::vector<double> years(reductionYears.begin(), reductionYears.end());
-  paired.Ends = [success = p.Success, protectedMeshes = p.Meshes, meshes, years](const TClassWalk& walk) {
+  paired.Ends = [weights = TKeepingWeights(p.Success), protectedMeshes = p.Meshes, meshes,
+                 years](const TClassWalk& walk) {
     TWalkEnds ends;
     const auto atEnd = [&](const std::array<double, 4>& mix, TExtinctionCurve& curve, std::vector<double>& reductions) {
-      const TProtectionEffect effect(walk, success, meshes, mix, protectedMeshes);
+      const TProtectionEffect effect(walk, weights, meshes, mix, protectedMeshes);
       curve = effect.Extinction(protectedMeshes);
       if (years.empty()) return;
       const TExtinctionCurve plants = effect.ExpectedPlants(protectedMeshes);

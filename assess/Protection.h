@@ -39,6 +39,17 @@
 
 using TClassMeshes = std::array<std::int32_t, 4>;
 
+// The weights of the binomial mixture for one chance of success:
+// Of[n][k] = C(n, k) (1 - P)^k P^(n - k), the chance that a protected mesh
+// changed in k of n periods. REQUIRES: 0 <= success <= 1.
+struct TKeepingWeights {
+  explicit TKeepingWeights(double success);
+  // An unprotected mesh's curve made a protected mesh's, up to period index `periods` (0 after it).
+  TExtinctionCurve Mixed(const TExtinctionCurve& curve, int periods) const;
+
+  std::array<std::array<double, Periods + 1>, Periods + 1> Of{};
+};
+
 // The walk of a protected mesh from an unprotected mesh's walk (the binomial
 // mixture above), its plants as far as the walk's. REQUIRES: 0 <= success <= 1.
 TClassWalk ProtectedWalk(const TClassWalk& walk, double success);
@@ -52,6 +63,8 @@ class TProtectionEffect {
   // probability unknownMix[c]; the effect of protecting a mesh is worked out
   // for the classes where mostProtected[c] > 0 (a choice protects no more).
   TProtectionEffect(const TClassWalk& walk, double success, const TMeshes& meshes,
+                    const std::array<double, 4>& unknownMix, const TClassMeshes& mostProtected);
+  TProtectionEffect(const TClassWalk& walk, const TKeepingWeights& weights, const TMeshes& meshes,
                     const std::array<double, 4>& unknownMix, const TClassMeshes& mostProtected);
 
   // P(no plant anywhere at period s) with protectedMeshes[c] of the known

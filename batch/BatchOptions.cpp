@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "assess/Listing.h"
+#include "redlist/Decimal.h"
 #include "report/CommandLine.h"
 
 namespace {
@@ -38,6 +39,10 @@ generation_years); every other column is the assessor's (below):
                      class is unknown (not simulated by the runs; the exact
                      best estimate spreads them over the classes as the known
                      meshes are, the bounds take them all as a4 and all as a1)
+  protected_a1 ... protected_a4
+                     optional: of a1 ... a4, the meshes that lie in protected
+                     areas (each at most its a count; missing is 0); unknown
+                     meshes are never counted as protected
 Counts are decimal whole numbers (spaces around them allowed); unlike the
 window's fields, hexadecimal (0x10, $10) is not taken.
 
@@ -94,6 +99,30 @@ red_list_category), listed_by (program or assessor), change (up, down, same,
 or changed where DD is on either side; empty without a previous_category) and
 missing_information (the checklist's missing columns, "authority; threats").
 
+Then what protection would change. In each period, independently, a
+protected mesh keeps its plants unchanged with probability P
+(--protection-success); otherwise it changes as every other mesh does. Its
+curves are exact: P's binomial mixture of an unprotected mesh's curves over
+the periods it changed in. protection_success (P), protected_a1 ...
+protected_a4 (as read), protected_exact_000 ... protected_exact_100
+(percent), protected_exact_lo_100 and protected_exact_hi_100 (their 95 %
+range from the same draws as the assessment's own, paired),
+protected_expected_plants (E[N] at 100 years), protected_a3_reduction,
+protected_red_list_category, protected_red_list_range and protected_criteria
+(the listing under protection: A3 and C1 from the protected expectations, E
+from the protected probabilities, C2a and D as they are, since protection
+changes neither the plants now nor the decline observed); then the fewest
+meshes more to protect, among the unprotected known ones, so that the best
+estimate's category (the highest over A3, C, D and E) falls by at least one
+step: protect_a1 ... protect_a4 and protect_total (fewest in all, ties to the
+lowest P(100 y), then to the fewest of a1, of a2, ...), protect_category and
+protect_exact_100 (what they give), and protect_note where none will do (D
+or C2a hold the category whatever is protected, or protecting every known
+mesh is not enough) or the taxon is not listed threatened. The search is
+exact: protecting a mesh more never raises a probability of extinction nor
+lowers an expected count, so a choice of more meshes than the best found is
+never read.
+
 )usage";
 
 const char* const UsageOptions = R"usage(options:
@@ -111,9 +140,14 @@ const char* const UsageOptions = R"usage(options:
                    line: taxon, listed category, version and date
   --attitude A     which category of the plausible range is listed: best
                    (default), precautionary or evidentiary
-  --draws N        Dirichlet draws for the bounds (default DRAWS; 0: bounds from
-                   the unknown meshes alone, at the cost of the table without
-                   them)
+  --protection-success P
+                   the chance (0 to 1, default 0.5) that a protected mesh
+                   keeps its plants through a period of ten years; otherwise
+                   it changes as every other mesh does
+  --draws N        Dirichlet draws for the bounds (default DRAWS; at most
+                   MAXDRAWS, each kept until its quantiles are read; 0: bounds
+                   from the unknown meshes alone, at the cost of the table
+                   without them)
   --sensitivity FILE
                    write, per taxon and input count, the exact 100-year
                    probability and category with that count one lower and one
@@ -235,6 +269,7 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
       options.Runs = PositiveNumber<std::int32_t>(arg, value());
     } else if (arg == "--draws") {
       options.Draws = WholeNumber<std::int32_t>(arg, value(), 0);
+      if (options.Draws > MaxDraws) throw TUsageError("--draws takes at most " + std::to_string(MaxDraws));
     } else if (arg == "--from") {
       const std::string from = value();
       if (from != "exact" && from != "mc") throw TUsageError("--from takes exact or mc, not \"" + from + "\"");
@@ -244,6 +279,12 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
       const std::optional<TAttitude> attitude = AttitudeNamed(name);
       if (!attitude) throw TUsageError("--attitude takes best, precautionary or evidentiary, not \"" + name + "\"");
       options.Attitude = *attitude;
+    } else if (arg == "--protection-success") {
+      const std::string text = value();
+      double success = 0;
+      if (!ReadDecimal(text, success) || !(success >= 0 && success <= 1))
+        throw TUsageError("--protection-success takes a number from 0 to 1, not \"" + text + "\"");
+      options.ProtectionSuccess = success;
     } else if (arg == "--chart") {
       options.ChartDir = NamedValue(arg, value(), "a folder name");
     } else if (arg == "--curves") {
@@ -280,6 +321,7 @@ std::string BatchUsageText() {
   std::string text = std::string(UsageHead) + ListingUsageText() + "\n" + UsageOptions;
   // The defaults as the program takes them.
   text.replace(text.find("RUNS"), 4, std::to_string(DefaultRunsPerTaxon));
+  text.replace(text.find("MAXDRAWS"), 8, std::to_string(MaxDraws));
   text.replace(text.find("DRAWS"), 5, std::to_string(DefaultDraws));
   return text;
 }

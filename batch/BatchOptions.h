@@ -26,6 +26,7 @@ struct TBatchOptions {
   std::int32_t Runs = DefaultRunsPerTaxon;
   std::int32_t Draws = DefaultDraws;
   TAttitude Attitude = TAttitude::Best;
+  double ProtectionSuccess = DefaultProtectionSuccess;
   bool FromMonteCarlo = false;
   bool Quiet = false;
   bool Excel = false;

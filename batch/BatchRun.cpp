@@ -152,7 +152,8 @@ TOutcome AssessOne(const TTaxon& t, const TPicturePaths& paths, const TBatchOpti
   TOutcome outcome;
   {
     const auto assess = [&](TRaster* chart) {
-      outcome.Assessment = AssessTaxon(t, options.FromMonteCarlo, chart, options.Draws, afterEachRun, options.Attitude);
+      outcome.Assessment = AssessTaxon(t, options.FromMonteCarlo, chart, options.Draws, afterEachRun, options.Attitude,
+                                       options.ProtectionSuccess);
     };
     if (paths.Chart) {
       WritePicture(
@@ -324,6 +325,9 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
     if (!outcome.PageFailure.empty()) summary.Unwritten({row.Line, outcome.PageFailure});
     for (const std::string& picture : outcome.PictureFailures) summary.Warned({row.Line, "warning: " + picture});
     summary.Assessed(outcome.Assessment->Category);
+    const TProtectedAssessment& p = outcome.Assessment->Protection;
+    summary.Protection(outcome.Assessment->Listing.Category, p.Listing.Category,
+                       p.Fewest.Added ? std::to_string(p.Fewest.Total) : "");
   };
   ReadItems(input, source, readerOptions, encoding, plan.Repeated, [&](TRedListItem& item) {
     switch (item.Kind) {

@@ -57,10 +57,10 @@ class TBytesIn {
 
 }  // namespace
 
-TAssessedRow AssessRow(const TTaxon& taxon, std::int32_t draws, TAttitude attitude) {
+TAssessedRow AssessRow(const TTaxon& taxon, std::int32_t draws, TAttitude attitude, double protectionSuccess) {
   TListRow<std::vector<std::string>> listed =
       AssessListRow<std::vector<std::string>>(taxon, [&](const TTaxon& t, const std::function<void()>& afterEachRun) {
-        return AssessmentCells(t, AssessTaxon(t, false, nullptr, draws, afterEachRun, attitude));
+        return AssessmentCells(t, AssessTaxon(t, false, nullptr, draws, afterEachRun, attitude, protectionSuccess));
       });
   return {listed.Line, std::move(listed.Result).value_or(std::vector<std::string>{}), std::move(listed.Failure)};
 }

@@ -35,9 +35,11 @@ struct TAssessedRow {
 };
 
 // Assesses a taxon as the program does with its defaults, or with `draws`
-// Dirichlet draws for the bounds and the listing of `attitude` (its --draws
-// and --attitude).
-TAssessedRow AssessRow(const TTaxon& taxon, std::int32_t draws = DefaultDraws, TAttitude attitude = TAttitude::Best);
+// Dirichlet draws for the bounds, the listing of `attitude` and protection
+// that succeeds with probability protectionSuccess (its --draws, --attitude
+// and --protection-success).
+TAssessedRow AssessRow(const TTaxon& taxon, std::int32_t draws = DefaultDraws, TAttitude attitude = TAttitude::Best,
+                       double protectionSuccess = DefaultProtectionSuccess);
 
 // A taxon and an assessed row as bytes, to pass them between workers that
 // share no memory; read back exactly as they were.

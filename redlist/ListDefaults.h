@@ -10,3 +10,7 @@ inline constexpr std::int32_t DefaultRunsPerTaxon = 10000;
 inline constexpr std::int32_t DefaultDraws = 1000;
 // The chance that a protected mesh keeps its plants through a period.
 inline constexpr double DefaultProtectionSuccess = 0.5;
+// The most Dirichlet draws a taxon takes: each is kept until its quantiles
+// are read (some 200 bytes a draw), so the bound keeps a taxon's memory in
+// tens of megabytes.
+inline constexpr std::int32_t MaxDraws = 100000;

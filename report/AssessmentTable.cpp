@@ -40,6 +40,51 @@ void AddYears(std::vector<TTableColumn>& columns, const char* prefix, TCellKind 
   }
 }
 
+// What protection would change: the protection as read, the survey under
+// it, and the fewest meshes more to protect.
+void AddProtectionColumns(std::vector<TTableColumn>& c) {
+  c.push_back({"protection_success", TCellKind::Number,
+               [](const TTaxon&, const TAssessment& a) { return ShortestDecimal(a.Protection.Success); }});
+  for (std::size_t i = 0; i < ProtectedColumns.size(); ++i)
+    c.push_back({ProtectedColumns[i], TCellKind::Count,
+                 [i](const TTaxon&, const TAssessment& a) { return std::to_string(a.Protection.Meshes[i]); }});
+  AddYears(c, "protected_exact", TCellKind::Number,
+           [](const TTaxon&, const TAssessment& a, int s) { return Percent(a.Protection.Exact[s], "%.6g"); });
+  c.push_back({"protected_exact_lo_100", TCellKind::Number,
+               [](const TTaxon&, const TAssessment& a) { return Percent(a.Protection.Bounds.Low[Periods], "%.6g"); }});
+  c.push_back({"protected_exact_hi_100", TCellKind::Number,
+               [](const TTaxon&, const TAssessment& a) { return Percent(a.Protection.Bounds.High[Periods], "%.6g"); }});
+  c.push_back({"protected_expected_plants", TCellKind::Number,
+               [](const TTaxon&, const TAssessment& a) { return PlantsText(a.Protection.ExpectedPlants[Periods]); }});
+  c.push_back({"protected_a3_reduction", TCellKind::Number, [](const TTaxon&, const TAssessment& a) {
+                 return Percent(a.Protection.AtBest.A3.Readings[0].Quantity, "%.6g");
+               }});
+  c.push_back({"protected_red_list_category", TCellKind::Text,
+               [](const TTaxon&, const TAssessment& a) { return a.Protection.Listing.Category; }});
+  c.push_back({"protected_red_list_range", TCellKind::Text,
+               [](const TTaxon&, const TAssessment& a) { return a.Protection.Listing.RangeText(); }});
+  c.push_back({"protected_criteria", TCellKind::Text,
+               [](const TTaxon&, const TAssessment& a) { return a.Protection.Listing.CriteriaText; }});
+  const char* const protectNames[] = {"protect_a1", "protect_a2", "protect_a3", "protect_a4"};
+  for (std::size_t i = 0; i < 4; ++i)
+    c.push_back({protectNames[i], TCellKind::Count, [i](const TTaxon&, const TAssessment& a) {
+                   const TFewestMeshes& f = a.Protection.Fewest;
+                   return f.Added ? std::to_string((*f.Added)[i]) : std::string();
+                 }});
+  c.push_back({"protect_total", TCellKind::Count, [](const TTaxon&, const TAssessment& a) {
+                 const TFewestMeshes& f = a.Protection.Fewest;
+                 return f.Added ? std::to_string(f.Total) : std::string();
+               }});
+  c.push_back({"protect_category", TCellKind::Text,
+               [](const TTaxon&, const TAssessment& a) { return a.Protection.Fewest.Category; }});
+  c.push_back({"protect_exact_100", TCellKind::Number, [](const TTaxon&, const TAssessment& a) {
+                 const TFewestMeshes& f = a.Protection.Fewest;
+                 return f.Added ? Percent(f.Probability100, "%.6g") : std::string();
+               }});
+  c.push_back(
+      {"protect_note", TCellKind::Text, [](const TTaxon&, const TAssessment& a) { return a.Protection.Fewest.Note; }});
+}
+
 std::vector<TTableColumn> MakeColumns() {
   std::vector<TTableColumn> c;
   c.push_back({"taxon", TCellKind::Text, [](const TTaxon& t, const TAssessment&) { return t.Name; }});
@@ -133,6 +178,7 @@ std::vector<TTableColumn> MakeColumns() {
                }});
   c.push_back({"missing_information", TCellKind::Text,
                [](const TTaxon& t, const TAssessment& a) { return MissingInformation(t, a); }});
+  AddProtectionColumns(c);
   return c;
 }
 

@@ -1,5 +1,6 @@
 #include "report/CommandLine.h"
 
+#include "redlist/Decimal.h"
 #include "redlist/TaxonRow.h"
 
 std::string ShellQuoted(std::string_view word) {
@@ -19,10 +20,12 @@ std::string ShellCommandLine(const std::vector<std::string>& words) {
 }
 
 std::string BatchCommandLine(std::int32_t runs, std::int32_t draws, TAttitude attitude,
-                             const std::string& generationColumn, const std::string& source) {
+                             const std::string& generationColumn, const std::string& source, double protectionSuccess) {
   std::vector<std::string> words{"vanterra-batch",      "--runs",     std::to_string(runs),  "--draws",
                                  std::to_string(draws), "--attitude", AttitudeName(attitude)};
   if (generationColumn != GenerationColumn) words.insert(words.end(), {"--generation-column", generationColumn});
+  if (protectionSuccess != DefaultProtectionSuccess)
+    words.insert(words.end(), {"--protection-success", ShortestDecimal(protectionSuccess)});
   words.push_back(source);
   return ShellCommandLine(words);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assess/Listing.h"
+#include "redlist/ListDefaults.h"
 
 // A word a POSIX shell reads back as it is: as given where it is plain
 // (letters, digits and -_./=:,+@%), else in single quotes, a quote in it
@@ -21,6 +22,8 @@ std::string ShellCommandLine(const std::vector<std::string>& words);
 
 // The vanterra-batch command line that assesses the file `source` as a
 // front end without a command line of its own did: its runs, draws and
-// attitude, and the generation column where it is not the usual one.
+// attitude, and the generation column and the protection's chance of success
+// where they are not the usual ones.
 std::string BatchCommandLine(std::int32_t runs, std::int32_t draws, TAttitude attitude,
-                             const std::string& generationColumn, const std::string& source);
+                             const std::string& generationColumn, const std::string& source,
+                             double protectionSuccess = DefaultProtectionSuccess);

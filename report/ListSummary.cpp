@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "assess/Criteria.h"
+
 std::string RowFailureOf(const std::function<void()>& work) {
   try {
     work();
@@ -24,6 +26,28 @@ TListSummary::TListSummary() : FCategories{{"CR", 0}, {"EN", 0}, {"VU", 0}, {"NT
 void TListSummary::Assessed(const std::string& category) {
   ++FAssessed;
   ++FCategories[category];
+}
+
+void TProtectionTally::Add(const std::string& listed, const std::string& listedProtected,
+                           const std::string& protectTotal) {
+  if (ThreatRank(listed) == 0) return;
+  ++Threatened;
+  if (ThreatRank(listedProtected) == 0) ++LeaveThreatened;
+  if (protectTotal.empty()) return;
+  ++Movable;
+  Meshes += std::stoll(protectTotal);
+}
+
+std::string TProtectionTally::Text() const {
+  return "under protection " + std::to_string(LeaveThreatened) + " of " + std::to_string(Threatened) +
+         (Threatened == 1 ? " taxon" : " taxa") + " listed threatened leave the threatened categories; " +
+         std::to_string(Meshes) + (Meshes == 1 ? " mesh" : " meshes") + " more in all would move " +
+         std::to_string(Movable) + " of them a step down";
+}
+
+void TListSummary::Protection(const std::string& listed, const std::string& listedProtected,
+                              const std::string& protectTotal) {
+  FProtection.Add(listed, listedProtected, protectTotal);
 }
 
 void TListSummary::Failed(TRowFailure failure) { FFailures.push_back(std::move(failure)); }
@@ -54,5 +78,5 @@ std::string TListSummary::CountsText() const {
                              : ", " + std::to_string(FUnwritten.size()) +
                                    (FUnwritten.size() == 1 ? " file" : " files") + " not written") +
          "; CR " + count("CR") + ", EN " + count("EN") + ", VU " + count("VU") + ", NT " + count("NT") + ", - " +
-         count("-");
+         count("-") + (FProtection.Threatened > 0 ? "; " + FProtection.Text() : "");
 }

@@ -1,9 +1,11 @@
 #pragma once
 // What vanterra-batch says at the end of a run: every row that failed, in
 // line order ("file:line: what"), then how many taxa were assessed, how many
-// rows failed and how many taxa fell into each category.
+// rows failed, how many taxa fell into each category, and what protection
+// would change over the list.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,11 +17,31 @@
 // failed in it, as the row's failure is said; "" when nothing failed.
 std::string RowFailureOf(const std::function<void()>& work);
 
+// What protection would change over a list: of the taxa listed threatened
+// (CR, EN or VU), those listed below VU under the given protection, and the
+// meshes more in all that would move each a step down, over those that some
+// choice moves.
+struct TProtectionTally {
+  int Threatened = 0;
+  int LeaveThreatened = 0;
+  int Movable = 0;
+  std::int64_t Meshes = 0;
+
+  // A taxon by its listed category, the one under protection and its
+  // protect_total cell (empty where no choice moves it).
+  void Add(const std::string& listed, const std::string& listedProtected, const std::string& protectTotal);
+  // "under protection 3 of 12 taxa listed threatened leave the threatened
+  // categories; 45 meshes more in all would move 10 of them a step down".
+  std::string Text() const;
+};
+
 class TListSummary {
  public:
   TListSummary();
 
   void Assessed(const std::string& category);
+  // What protection changes for a taxon assessed (TProtectionTally::Add).
+  void Protection(const std::string& listed, const std::string& listedProtected, const std::string& protectTotal);
   void Failed(TRowFailure failure);
   // A warning said among the failures in line order, not counted as one.
   void Warned(TRowFailure warning);
@@ -34,7 +56,8 @@ class TListSummary {
   // in the order they failed).
   std::vector<std::string> FailureLines(const std::string& source) const;
   // "vanterra-batch: 2 taxa assessed, 3 rows failed; CR 2, EN 0, VU 0, NT 0, - 0", without the line end;
-  // "..., 3 rows failed, 1 file not written; CR ..." where files were not written.
+  // "..., 3 rows failed, 1 file not written; CR ..." where files were not written;
+  // then "; " and the protection's tally where a taxon is listed threatened.
   std::string CountsText() const;
 
  private:
@@ -43,4 +66,5 @@ class TListSummary {
   std::vector<TRowFailure> FWarnings;
   std::vector<TRowFailure> FUnwritten;
   std::map<std::string, int> FCategories;
+  TProtectionTally FProtection;
 };

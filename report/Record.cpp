@@ -59,6 +59,45 @@ std::string SeedText() {
   return text;
 }
 
+// What protection would change: the model, the survey under the given
+// protection with its paired bounds and listing, and the fewest meshes more.
+TJson ProtectionRecord(const TProtectedAssessment& p) {
+  TJson probabilities = TJson::array();
+  for (int s = 0; s <= Periods; ++s)
+    probabilities.push_back({{"year", YearsPerPeriod * s},
+                             {"exact", p.Exact[s]},
+                             {"low", p.Bounds.Low[s]},
+                             {"high", p.Bounds.High[s]},
+                             {"expected_plants", p.ExpectedPlants[s]}});
+  TJson meshes = TJson::object();
+  for (std::size_t i = 0; i < ProtectedColumns.size(); ++i) meshes[ProtectedColumns[i]] = p.Meshes[i];
+  TJson fewest = TJson::object();
+  if (p.Fewest.Added) {
+    for (std::size_t i = 0; i < AbundanceColumns.size(); ++i)
+      fewest[std::string("protect_") + AbundanceColumns[i]] = (*p.Fewest.Added)[i];
+    fewest["total"] = p.Fewest.Total;
+    fewest["category"] = p.Fewest.Category;
+    fewest["exact_100"] = p.Fewest.Probability100;
+  } else {
+    fewest["total"] = nullptr;
+    fewest["note"] = p.Fewest.Note;
+  }
+  return {{"success", p.Success},
+          {"model",
+           "in each period, independently, a protected mesh keeps its plants with probability success; otherwise it "
+           "changes as every other mesh does; unknown meshes are never protected"},
+          {"protected", meshes},
+          {"probabilities", probabilities},
+          {"criteria",
+           {{"best", CriteriaRecord(p.AtBest)}, {"low", CriteriaRecord(p.AtLow)}, {"high", CriteriaRecord(p.AtHigh)}}},
+          {"listing",
+           {{"red_list_category", p.Listing.Category},
+            {"red_list_range", p.Listing.RangeText()},
+            {"criteria", p.Listing.CriteriaText},
+            {"decided_by", p.Listing.DecidedBy}}},
+          {"fewest_meshes", fewest}};
+}
+
 }  // namespace
 
 std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TRecordContext& context) {
@@ -168,6 +207,7 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
                        ? TJson(nullptr)
                        : TJson(CategoryChange(taxon.PreviousCategory, a.Listing.Category))}}},
       {"assessor_columns", assessorColumns},
+      {"protection", ProtectionRecord(a.Protection)},
   };
   return record.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }

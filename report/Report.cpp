@@ -1,8 +1,9 @@
 // The report's pages (see Report.h): its style sheet, then each section of a
 // taxon's page in the order it prints (survey, model, curve, expected plants,
-// criteria, listing, justification, sensitivity, warnings, what reproduces
-// it), with the few helpers they share (badges, rows, cells). Needs the
-// report's texts and pictures and the uncertainty's results.
+// criteria, listing, what protection would change, justification,
+// sensitivity, warnings, what reproduces it), with the few helpers they share
+// (badges, rows, cells). Needs the report's texts and pictures and the
+// uncertainty's and protection's results.
 #include "report/Report.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "assess/Uncertainty.h"
 #include "platform/SvgCanvas.h"
 #include "report/CurveChart.h"
+#include "report/ProtectionChart.h"
 #include "report/ReportHtml.h"
 #include "report/ReportText.h"
 #include "report/TornadoChart.h"
@@ -46,6 +48,7 @@ svg { width: 100%; height: auto; display: block; }
 .beside { display: flex; gap: 2mm; align-items: flex-start; }
 .curve { flex: 1 1 auto; }
 .tornado svg { width: 118mm; margin: 0 auto; }
+.protection svg { width: 130mm; margin: 0 auto; }
 .model { font-size: 7.5pt; }
 .listing { font-size: 10pt; margin: 0.5mm 0 1mm; }
 .badge { display: inline-block; min-width: 7mm; text-align: center; padding: 0 1.2mm; border-radius: 1mm;
@@ -313,6 +316,50 @@ std::string Listing(const TAssessment& a, const TTableCells& c) {
          "</table>\n</section>\n";
 }
 
+// The survey as assessed beside it under its protected meshes, the fewest
+// meshes more to protect, and the path through them to every known mesh.
+std::string Protection(const TTaxon& t, const TAssessment& a, const TTableCells& c, const TReportContext& context) {
+  const TProtectedAssessment& p = a.Protection;
+  const auto listing = [](const std::string& category, const std::string& shown) { return Badge(category, shown); };
+  std::string html =
+      "<section><h2>保護による変化 / What protection would change</h2>\n<p>保護区内のメッシュ / meshes protected: a1 " +
+      Csv(c, "protected_a1") + ", a2 " + Csv(c, "protected_a2") + ", a3 " + Csv(c, "protected_a3") + ", a4 " +
+      Csv(c, "protected_a4") + "; 保護の成功率 / protection succeeds with P = " + Csv(c, "protection_success") +
+      " (各期間、保護メッシュは確率 P で株数を保ち、それ以外は他のメッシュと同じく変化する / in each period a "
+      "protected "
+      "mesh keeps its plants with probability P, else changes as every other mesh does)</p>\n<table>\n" +
+      Row({"", "評価 / as assessed", "保護下 / under protection"}, "th") +
+      Row({"評価区分 / listed category", listing(a.Listing.Category, Csv(c, "red_list_category")),
+           listing(p.Listing.Category, Csv(c, "protected_red_list_category"))}) +
+      Row({"範囲 / range", Csv(c, "red_list_range"), Csv(c, "protected_red_list_range")}) +
+      Row({"基準 / criteria", Csv(c, "criteria"), Csv(c, "protected_criteria")}) +
+      Row({"P(100 y) %", Csv(c, "exact_100") + " (" + Csv(c, "exact_lo_100") + "–" + Csv(c, "exact_hi_100") + ")",
+           Csv(c, "protected_exact_100") + " (" + Csv(c, "protected_exact_lo_100") + "–" +
+               Csv(c, "protected_exact_hi_100") + ")"}) +
+      Row({"E[N(100 y)]", Fixed(a.Figures.ExpectedPlants[Periods], "%.1f"), Csv(c, "protected_expected_plants")}) +
+      Row({"A3 R %", Csv(c, "a3_reduction"), Csv(c, "protected_a3_reduction")}) + "</table>\n<p>";
+  const TFewestMeshes& f = p.Fewest;
+  if (f.Added)
+    html += "一段階下げる最少の追加保護 / the fewest meshes more to protect to lower the category a step: a1 " +
+            Csv(c, "protect_a1") + ", a2 " + Csv(c, "protect_a2") + ", a3 " + Csv(c, "protect_a3") + ", a4 " +
+            Csv(c, "protect_a4") + " (計 / in all " + Csv(c, "protect_total") + ") → " +
+            Badge(f.Category, Csv(c, "protect_category")) + ", P(100 y) = " + Csv(c, "protect_exact_100") + " %";
+  else
+    html += "一段階下げる保護はない / no protection lowers the category a step: " + Csv(c, "protect_note");
+  html += "</p>\n";
+  TClassMeshes room{};
+  for (std::size_t k = 0; k < room.size(); ++k) room[k] = t.Abundance[k] - p.Meshes[k];
+  TProtectionChartData chart;
+  chart.Title = PictureTitle(t, a, context.Program + " " + context.Version + " · " + context.Date);
+  chart.Path = ProtectionPath(p.Effect, a.Figures, t.GenerationYears, p.Meshes, room, f.Added);
+  if (f.Added) chart.Fewest = f.Total;
+  TSvgCanvas canvas(ProtectionChartWidth, ProtectionChartHeight);
+  DrawProtectionChart(canvas, chart);
+  return html + "<figure class=\"protection\">" +
+         canvas.Svg("保護メッシュ数に対する P(100 y) と区分 / P(100 y) and the category against meshes protected") +
+         "</figure>\n</section>\n";
+}
+
 std::string Justification(const TTaxon& t, const TAssessment& a, const TTableCells& c) {
   return "<section class=\"justification\"><h2>評価の根拠 / Justification</h2>\n<p lang=\"ja\">" +
          H(JustificationJa(t, a, c)) + "</p>\n<p lang=\"en\">" + H(JustificationEn(t, a, c)) + "</p>\n</section>\n";
@@ -392,8 +439,8 @@ std::string TaxonSheet(const TTaxon& t, const TAssessment& a, const TSensitivity
          H(AttitudeJa(a.Listing.Attitude)) + " / " + H(AttitudeEn(a.Listing.Attitude)) +
          " · P(100 y) = " + Csv(c, "exact_100") + " % (" + Csv(c, "exact_lo_100") + "–" + Csv(c, "exact_hi_100") +
          " %)</p>\n" + Survey(t, c, context) + Model(t) + Curve(t, a, c, context) + ExpectedPlants(a, c) +
-         Criteria(a, c) + Listing(a, c) + Justification(t, a, c) + Sensitivity(s) + Warnings(a) +
-         Reproduce(c, context) + Checklist(t, a) + "</article>\n";
+         Criteria(a, c) + Listing(a, c) + Protection(t, a, c, context) + Justification(t, a, c) + Sensitivity(s) +
+         Warnings(a) + Reproduce(c, context) + Checklist(t, a) + "</article>\n";
 }
 
 std::string PageId(int line) { return "taxon-" + std::to_string(line); }
@@ -410,15 +457,16 @@ std::string ReportDate() {
   return date;
 }
 
-TReportedTaxon AssessForReport(const TTaxon& taxon, std::int32_t draws, TAttitude attitude) {
-  return {AssessTaxon(taxon, false, nullptr, draws, {}, attitude), AssessSensitivity(taxon)};
+TReportedTaxon AssessForReport(const TTaxon& taxon, std::int32_t draws, TAttitude attitude, double protectionSuccess) {
+  return {AssessTaxon(taxon, false, nullptr, draws, {}, attitude, protectionSuccess), AssessSensitivity(taxon)};
 }
 
-TReportedTaxon AssessForReport(const TTaxon& survey, const TRunTally& tally, std::int32_t draws, TAttitude attitude) {
+TReportedTaxon AssessForReport(const TTaxon& survey, const TRunTally& tally, std::int32_t draws, TAttitude attitude,
+                               double protectionSuccess) {
   // One run stands in for the runs made elsewhere: nothing exact depends on them.
   TTaxon once = survey;
   once.Runs = 1;
-  TReportedTaxon reported = AssessForReport(once, draws, attitude);
+  TReportedTaxon reported = AssessForReport(once, draws, attitude, protectionSuccess);
   reported.Assessment.Tally = tally;
   reported.Assessment.Warnings = AssessmentWarnings(survey, tally, reported.Assessment.Exact[Periods]);
   return reported;

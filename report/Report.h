@@ -75,12 +75,14 @@ struct TReportedTaxon {
 
 // Assesses the taxon as vanterra-batch does with these options (the exact
 // category, no chart), and its sensitivity. Throws TRowError as AssessTaxon.
-TReportedTaxon AssessForReport(const TTaxon& taxon, std::int32_t draws, TAttitude attitude);
+TReportedTaxon AssessForReport(const TTaxon& taxon, std::int32_t draws, TAttitude attitude,
+                               double protectionSuccess = DefaultProtectionSuccess);
 
 // The same for a survey whose runs were made elsewhere (the window's, since
 // its last Reset): the exact figures of the survey, the runs' tally as given.
 // REQUIRES: no mesh of unknown class; tally.RunCount > 0.
-TReportedTaxon AssessForReport(const TTaxon& survey, const TRunTally& tally, std::int32_t draws, TAttitude attitude);
+TReportedTaxon AssessForReport(const TTaxon& survey, const TRunTally& tally, std::int32_t draws, TAttitude attitude,
+                               double protectionSuccess = DefaultProtectionSuccess);
 
 // A taxon's page, a whole HTML document. Without a sensitivity the tornado
 // chart is left out.

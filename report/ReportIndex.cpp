@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/SvgCanvas.h"
+#include "report/ListSummary.h"
 #include "report/Report.h"
 #include "report/ReportHtml.h"
 #include "report/ReportText.h"
@@ -37,10 +38,15 @@ document.querySelectorAll('th[data-sort]').forEach(function (th, column) {
 )";
 
 // The index's columns of the table.
-constexpr std::array<const char*, 11> IndexColumns{
-    "taxon",        "red_list_category",       "red_list_range", "criteria", "exact_100", "exact_lo_100",
-    "exact_hi_100", "median_extinction_years", "attitude",       "runs",     "draws"};
+constexpr std::array<const char*, 14> IndexColumns{"taxon",          "red_list_category",
+                                                   "red_list_range", "criteria",
+                                                   "exact_100",      "exact_lo_100",
+                                                   "exact_hi_100",   "median_extinction_years",
+                                                   "attitude",       "runs",
+                                                   "draws",          "protected_red_list_category",
+                                                   "protect_total",  "protection_success"};
 
+// An entry's cell of one of IndexColumns. REQUIRES: an entry assessed.
 const std::string& CellOf(const TReportIndexEntry& e, const std::string& column) {
   return std::find_if(e.Cells.begin(), e.Cells.end(), [&](const auto& c) { return c.first == column; })->second;
 }
@@ -97,19 +103,32 @@ std::string ListFigures(const std::vector<TReportIndexEntry>& entries) {
 std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportContext& context) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const TReportIndexEntry& a, const TReportIndexEntry& b) { return a.Line < b.Line; });
+  TProtectionTally protection;
+  std::string success;
+  for (const TReportIndexEntry& e : entries) {
+    if (e.Cells.empty()) continue;
+    protection.Add(CellOf(e, "red_list_category"), CellOf(e, "protected_red_list_category"),
+                   CellOf(e, "protect_total"));
+    success = CellOf(e, "protection_success");
+  }
   std::string html =
       "<article class=\"sheet\" id=\"index\">\n<h1>評価一覧 / Assessments" +
       (IncompleteEn(context).empty() ? "" : " — " + H(IncompleteJa(context)) + " / " + H(IncompleteEn(context))) +
       "</h1>\n<p>" + H(context.Source.empty() ? std::string() : context.Source + " · ") +
       H(context.Program + " " + context.Version + " · " + context.Date) + "</p>\n" + ListFigures(entries) +
+      (protection.Threatened > 0 ? "<p>保護による変化 / what protection would change (P = " + H(success) +
+                                       "): " + H(protection.Text()) + "</p>\n"
+                                 : std::string()) +
       "<table class=\"index wide\">\n<thead><tr>"
       "<th data-sort>行 / line</th><th data-sort>分類群 / taxon</th><th data-sort>区分 / category</th>"
       "<th data-sort>範囲 / range</th><th data-sort>基準 / criteria</th>"
-      "<th data-sort>P(100 y) %</th><th data-sort>中央値 / median y</th></tr></thead>\n<tbody>\n";
+      "<th data-sort>P(100 y) %</th><th data-sort>中央値 / median y</th>"
+      "<th data-sort>保護下 / protected</th><th data-sort>追加保護 / meshes to protect</th></tr></thead>\n"
+      "<tbody>\n";
   for (const TReportIndexEntry& e : entries) {
     if (e.Cells.empty()) {
       html += "<tr class=\"failed\"><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" +
-              (e.Taxon.empty() ? "（名前が読めない行 / name not readable）" : H(e.Taxon)) + "</td><td colspan=\"5\">" +
+              (e.Taxon.empty() ? "（名前が読めない行 / name not readable）" : H(e.Taxon)) + "</td><td colspan=\"7\">" +
               H(e.Failure) + "</td></tr>\n";
       continue;
     }
@@ -127,7 +146,11 @@ std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportConte
             marked("criteria") + "</td><td class=\"n\" data-key=\"" + H(cell("exact_100")) + "\">" +
             marked("exact_100") + " (" + marked("exact_lo_100") + "–" + marked("exact_hi_100") +
             ")</td><td class=\"n\" data-key=\"" + (median.starts_with(">") ? "1e9" : H(median)) + "\">" +
-            marked("median_extinction_years") + "</td></tr>\n";
+            marked("median_extinction_years") + "</td><td data-key=\"" +
+            std::to_string(ThreatRank(cell("protected_red_list_category"))) + "\">" +
+            Badge(cell("protected_red_list_category")) + "</td><td class=\"n\" data-key=\"" +
+            (cell("protect_total").empty() ? "1e9" : H(cell("protect_total"))) + "\">" + marked("protect_total") +
+            "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n</article>\n";
 }

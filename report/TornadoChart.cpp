@@ -70,12 +70,15 @@ std::vector<TRow> Rows(const TSensitivity& s, const TDecidingReading& reading, d
   return rows;
 }
 
-// How far a quantity moved, in two significant digits: points of a percent
-// ("+0.42 pt"), or plants ("-12").
+// How far a quantity moved, in two significant digits but never in powers of
+// ten: points of a percent ("+0.42 pt", "-100 pt"), or plants ("-12", "+3162").
 std::string MoveText(double move, bool percent) {
+  const double shown = percent ? 100 * move : move;
+  const double size = std::fabs(shown);
+  const char* format = size >= 10 ? "%+.0f" : size >= 1 ? "%+.1f" : size >= 0.001 ? "%+.2g" : "%+.0f";
   char text[32];
-  std::snprintf(text, sizeof text, percent ? "%+.2g pt" : "%+.2g", percent ? 100 * move : move);
-  return text;
+  std::snprintf(text, sizeof text, format, size < 0.001 ? 0.0 : shown);
+  return std::string(text) + (percent ? " pt" : "");
 }
 
 }  // namespace

@@ -168,18 +168,18 @@ class Workbench(BrowserTest):
             for descending in (False, True):
                 with self.subTest(column=name, descending=descending):
                     self.driver.find_elements(By.CSS_SELECTOR, '#workbench th button')[column].click()
-                    # Ties keep the file's order.
-                    keyed = sorted(((self.sort_key(column, r[at]), i, r[0]) for i, r in enumerate(cells[1:])),
-                                   key=lambda k: (-k[0] if descending else k[0], k[1]) if column in (1, 4, 5) else 0)
-                    expected = [k[2] for k in keyed]
-                    if name in ('taxon', 'red_list_range', 'criteria'):
-                        # The browser's own collation of these ASCII texts is its own; the order it gives is
-                        # checked to be sorted by it, ties in file order.
-                        expected = self.js("var rows = arguments[0], d = arguments[1];"
-                                           "return rows.map(function (r, i) { return [r, i]; }).sort(function (a, b) {"
-                                           "  return (d ? -1 : 1) * a[0][0].localeCompare(b[0][0], 'ja') || a[1] - b[1];"
-                                           "}).map(function (p) { return p[0][1]; });",
-                                           [[r[at], r[0]] for r in cells[1:]], descending)
+                    # Ties keep the order of the column sorted by before (the one to the left, descending,
+                    # as the loop left it), then the file's. Texts go by the browser's own collation.
+                    before = header.index(names[column - 1]) if column > 0 else None
+                    keys = [[self.sort_key(column, r[at]), self.sort_key(column - 1, r[before]) if column else 0,
+                             r[0]] for r in cells[1:]]
+                    expected = self.js("var rows = arguments[0], d = arguments[1] ? -1 : 1, text = arguments[2];"
+                                       "function order(x, y) { return typeof x === 'string' ? x.localeCompare(y, 'ja')"
+                                       "  : x < y ? -1 : x > y ? 1 : 0; }"
+                                       "return rows.map(function (r, i) { return [r, i]; }).sort(function (a, b) {"
+                                       "  return d * order(a[0][0], b[0][0]) || -order(a[0][1], b[0][1]) || a[1] - b[1];"
+                                       "}).map(function (p) { return p[0][2]; });",
+                                       keys, descending, name)
                     self.assertEqual([r[0] for r in self.shown_rows()], expected)
                     sort = self.driver.find_elements(By.CSS_SELECTOR, '#workbench th')[column].get_attribute('aria-sort')
                     self.assertEqual(sort, 'descending' if descending else 'ascending')
@@ -272,7 +272,7 @@ class Workbench(BrowserTest):
         self.load()
         self.choose(path)
         name, data = self.downloaded('download-report')
-        self.assertEqual(name, 'example-report.html')
+        self.assertEqual(name, 'example-best-report.html')
         html = data.decode('utf-8')
         self.assertIn('.sheet + .sheet { break-before: page; }', html)
         self.assertEqual(self.js("return new DOMParser().parseFromString(arguments[0], 'text/html')"
@@ -291,7 +291,7 @@ class Workbench(BrowserTest):
         self.load()
         self.choose(path)
         name, data = self.downloaded('download-csv')
-        self.assertEqual(name, 'example-assessed.csv')
+        self.assertEqual(name, 'example-best-assessed.csv')
         self.assertEqual(data, table)
 
     def test_the_excel_download_is_vanterra_batchs_excel_table(self):
@@ -302,7 +302,7 @@ class Workbench(BrowserTest):
         self.load()
         self.choose(path)
         name, data = self.downloaded('download-excel')
-        self.assertEqual(name, 'excel-assessed-excel.csv')
+        self.assertEqual(name, 'excel-best-assessed-excel.csv')
         self.assertEqual(data, table)
 
     def set_options(self, runs, draws, attitude):
@@ -457,6 +457,62 @@ class Workbench(BrowserTest):
         self.assertEqual(self.taxa_in_table(), 0)
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#batch-table tr'), [])
         self.assertFalse(self.by_id('download-csv').is_enabled())
+
+    def drop(self, name, text):
+        """Drops a file of `text` named `name` on the drop box, as a file manager would."""
+        self.js("var dt = new DataTransfer(); dt.items.add(new File([arguments[1]], arguments[0], {type: 'text/csv'}));"
+                "document.getElementById('drop').dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true,"
+                "  cancelable: true}));", name, text)
+
+    SLOW = 'taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs\n' + ''.join(
+        'Slow %02d,100,50,30,20,6,10,20,30,50,100,%d\n' % (i, 20 if i < 3 else 400000) for i in range(40))
+
+    def test_a_file_dropped_while_a_list_runs_is_asked_about_and_taken_on_yes(self):
+        slow = self.write('slow.csv', self.SLOW)
+        self.load()
+        self.choose(slow, wait=False)
+        self.drop('example.csv', EXAMPLE)
+        self.assertTrue(self.by_id('question-box').is_displayed())
+        self.assertEqual(self.by_id('question-text').text,
+                         '一覧を評価しているところです。取り消して example.csv を評価しますか？')
+        self.by_id('question-no').click()
+        self.assertTrue(self.js("return !document.getElementById('BatchCancelBtn').disabled"), 'the slow list goes on')
+        self.drop('example.csv', EXAMPLE)
+        self.by_id('question-yes').click()
+        self.wait(lambda: self.red_lists_done() == 2, 120, 'the cancel and the example')
+        self.assertEqual([r[0] for r in self.shown_rows()], ['Reference survey', 'Katakuri', 'Lilium'])
+        self.assertEqual(self.by_id('BatchProgressText').text, '3 / 3 分類群、評価できなかった行 1')
+
+    def test_a_cancelled_list_keeps_its_unbroken_start_and_says_so_everywhere(self):
+        slow = self.write('slow.csv', self.SLOW)
+        self.load()
+        self.choose(slow, wait=False)
+        # Rows are shown as they are assessed, before the list is done.
+        self.wait(lambda: len(self.shown_rows()) >= 3, 120, 'the first rows')
+        self.assertEqual(self.red_lists_done(), 0)
+        self.by_id('BatchCancelBtn').click()
+        self.wait(lambda: self.red_lists_done() == 1, 60, 'the cancel')
+        shown = [r[0] for r in self.shown_rows()]
+        held = len(shown)
+        self.assertGreaterEqual(held, 3)
+        self.assertLess(held, 40)
+        self.assertEqual(shown, ['Slow %02d' % i for i in range(held)], 'the unbroken start of the list')
+        read = int(re.search(r'(\d+) 分類群のうち', self.by_id('BatchProgressText').text).group(1))
+        incomplete = '未完了: %d 分類群のうち %d' % (read, held)
+        self.assertIn(incomplete, self.by_id('BatchProgressText').text)
+        self.assertEqual(self.js("return document.querySelector('#batch-table caption').textContent"), incomplete)
+        suffix = '-best-incomplete-%d-of-%d-taxa' % (held, read)
+        name, data = self.downloaded('download-csv')
+        self.assertEqual(name, 'slow' + suffix + '-assessed.csv')
+        self.assertEqual(len(data.decode('utf-8').splitlines()), 1 + held)
+        name, data = self.downloaded('download-report')
+        self.assertEqual(name, 'slow' + suffix + '-report.html')
+        html = data.decode('utf-8')
+        self.assertEqual(self.js("var d = new DOMParser().parseFromString(arguments[0], 'text/html');"
+                                 "return [d.querySelector('h1').textContent, d.querySelectorAll('.sheet').length];",
+                                 html),
+                         ['評価一覧 / Assessments — 未完了: 40 分類群のうち %d / incomplete: %d of 40 taxa' % (held, held),
+                          1 + held])
 
     def test_the_progress_bar_ends_full(self):
         path = self.write('four.csv', EXAMPLE.replace('Bad count,1,x', 'Four,1,1'))

@@ -4,10 +4,13 @@
 Most taxa are known from a few dozen meshes, a few from hundreds; the meshes
 lean to the lower abundance classes; the change counts are a survey of about
 as many meshes, leaning to decline or to stability by taxon; some taxa give a
-generation length, a few have meshes of unknown class. The list depends only
-on the seed.
+generation length, a few have meshes of unknown class. With --protected,
+each taxon's meshes lie in protected areas at a share of its own (none for
+about a third of the taxa), written in protected_a1 ... protected_a4; the
+taxa are the same as without it. The list depends only on the seed.
 
     tools/random-red-list.py 2000 --seed 16 > list.csv
+    tools/random-red-list.py 2000 --seed 16 --protected > protected.csv
 """
 import argparse
 import random
@@ -30,15 +33,27 @@ def taxon(rng, index):
     return [f"Taxon {index:04d}", *abundance, *changes, 10000, generation, unknown]
 
 
+def protected(rng, abundance):
+    share = 0.0 if rng.random() < 0.3 else rng.uniform(0.05, 0.6)
+    return [sum(rng.random() < share for _ in range(count)) for count in abundance]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("count", type=int)
     parser.add_argument("--seed", type=int, default=16)
+    parser.add_argument("--protected", action="store_true", help="write the protected meshes of each class too")
     args = parser.parse_args()
     rng = random.Random(args.seed)
-    print("taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_years,unknown")
+    # A stream of its own, so that the taxa are the same either way.
+    protection = random.Random(args.seed + 1)
+    header = "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_years,unknown"
+    print(header + (",protected_a1,protected_a2,protected_a3,protected_a4" if args.protected else ""))
     for i in range(1, args.count + 1):
-        print(",".join(str(field) for field in taxon(rng, i)))
+        fields = taxon(rng, i)
+        if args.protected:
+            fields += protected(protection, fields[1:5])
+        print(",".join(str(field) for field in fields))
 
 
 if __name__ == "__main__":

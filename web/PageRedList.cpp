@@ -79,6 +79,21 @@ class TPageRedList {
     for (const std::vector<std::string>& cells : List().Cells()) rows.call<void>("push", StringArray(cells));
     return rows;
   }
+  // The table's header, and the rows assessed since the last call as
+  // [{index, cells}], for showing rows as they come.
+  val Header() { return StringArray(List().HeaderCells()); }
+  val TakeAssessed() {
+    val rows = val::array();
+    for (const auto& [index, cells] : List().TakeAssessed()) {
+      val row = val::object();
+      row.set("index", index);
+      row.set("cells", StringArray(cells));
+      rows.call<void>("push", row);
+    }
+    return rows;
+  }
+  // For a list stopped part way: keeps the unbroken start of it, and says how many taxa that holds.
+  std::size_t KeepUnbrokenStart() { return List().KeepUnbrokenStart(); }
   // The program's lines on standard error (--quiet), the first thousand, and
   // how many more there are.
   val Errors() { return StringArray(List().Messages()); }
@@ -121,6 +136,9 @@ EMSCRIPTEN_BINDINGS(vanterra_red_list) {
       .function("table", &TPageRedList::Table)
       .function("excelTable", &TPageRedList::ExcelTable)
       .function("cells", &TPageRedList::Cells)
+      .function("header", &TPageRedList::Header)
+      .function("takeAssessed", &TPageRedList::TakeAssessed)
+      .function("keepUnbrokenStart", &TPageRedList::KeepUnbrokenStart)
       .function("errors", &TPageRedList::Errors)
       .function("errorsLeftOut", &TPageRedList::ErrorsLeftOut);
   emscripten::function("assessTaxon", &AssessTaxon);

@@ -36,8 +36,10 @@ val Made(std::string html, std::string error, std::string fileName = "") {
 
 // `options`: {runs, draws, attitude} as vanterra-batch takes them; `line`:
 // the taxon's line in the file, or 0 for the whole list, whose rows that
-// failed (`failures`: [{line, what}]) are named in its index.
-val PageReport(const std::string& bytes, const std::string& source, val options, int line, val failures) {
+// failed (`failures`: [{line, what}]) are named in its index; `held`: for a
+// list stopped part way, how many of its first taxa were assessed (the
+// report holds those alone and says it is incomplete), else -1.
+val PageReport(const std::string& bytes, const std::string& source, val options, int line, val failures, int held) {
   const auto draws = options["draws"].as<std::int32_t>();
   const TAttitude attitude = AttitudeNamed(options["attitude"].as<std::string>()).value_or(TAttitude::Best);
   std::string generationColumn =
@@ -46,11 +48,15 @@ val PageReport(const std::string& bytes, const std::string& source, val options,
   // What reproduces it: the file by its name and bytes, and the options.
   const std::string commandLine =
       BatchCommandLine(options["runs"].as<std::int32_t>(), draws, attitude, generationColumn, source);
-  const TReportContext context{"vanterra.html", VANTERRA_VERSION, commandLine, source, Sha256Hex(bytes), ReportDate()};
+  TReportContext context{"vanterra.html", VANTERRA_VERSION, commandLine, source, Sha256Hex(bytes), ReportDate()};
   TRedListAssessment list(source, FindEncoding(bytes), options["runs"].as<std::int32_t>(), generationColumn);
   list.Add(bytes);
   list.Close();
   if (!list.Failure().empty()) return Made("", list.Failure());
+  if (held >= 0 && line == 0) {
+    context.TaxaHeld = static_cast<std::size_t>(held);
+    context.TaxaRead = list.TaxaRead();
+  }
   TRedListReport whole(context);
   if (line == 0) {
     const auto count = failures["length"].as<unsigned>();
@@ -60,6 +66,7 @@ val PageReport(const std::string& bytes, const std::string& source, val options,
   while (const std::optional<TListedTaxon> next = list.NextTaxon()) {
     const TTaxon& taxon = next->Taxon;
     if (line != 0 && taxon.Line != line) continue;
+    if (line == 0 && held >= 0 && next->Index >= static_cast<std::size_t>(held)) break;
     std::string page;
     const std::string failure = RowFailureOf([&] {
       const TReportedTaxon reported = AssessForReport(taxon, draws, attitude);

@@ -9,7 +9,7 @@
 // {runs, draws, attitude, generationColumn} as vanterra-batch's --runs, --draws, --attitude and
 // --generation-column. Messages out: ready, begun, progress {made, total, runCount}, done, warmedUp
 // {runs}, redListProgress, redListDone. And report {file, name,
-// options, line, failures}, the assessor's report, answered by report {html, error, fileName}.
+// options, line, failures, held}, the assessor's report, answered by report {html, error, fileName}.
 'use strict';
 (function (self, VanterraModule) {
   var module = null;
@@ -223,7 +223,8 @@
     var size = Math.max(job.size, 1);
     var rows = (job.read / size) * (p.read === 0 ? 1 : p.assessed / p.read);
     post({ type: 'redListProgress', fraction: 0.1 * (job.guessed / size) + 0.9 * rows, read: p.read,
-           assessed: p.assessed, failed: p.failed });
+           assessed: p.assessed, failed: p.failed, header: p.read > 0 ? job.list.header() : [],
+           rows: job.list.takeAssessed() });
   }
 
   function finishRedList(job) {
@@ -233,9 +234,11 @@
     var list = job.list;
     var p = list.progress();
     var failure = list.failure();
+    // A list stopped part way keeps its unbroken start: "incomplete: N of M taxa" are its first N.
+    var held = failure === '' && cancelled ? list.keepUnbrokenStart() : p.assessed;
     var table = failure === '' ? list.table() : new Uint8Array(0);
     var excel = failure === '' ? list.excelTable() : new Uint8Array(0);
-    post({ type: 'redListDone', failure: failure, cancelled: cancelled, read: p.read, assessed: p.assessed,
+    post({ type: 'redListDone', failure: failure, cancelled: cancelled, read: p.read, assessed: p.assessed, held: held,
            failed: p.failed, errors: list.errors(), errorsLeftOut: list.errorsLeftOut(), table: table, excel: excel,
            cells: failure === '' ? list.cells() : [] }, [table.buffer, excel.buffer]);
     list.delete();
@@ -249,7 +252,7 @@
     job.ports.forEach(function (port) { port.onmessage = null; port.close(); });
     job.list.delete();
     redList = null;
-    post({ type: 'redListDone', failure: String(e && e.message || e), cancelled: false, read: 0, assessed: 0,
+    post({ type: 'redListDone', failure: String(e && e.message || e), cancelled: false, read: 0, assessed: 0, held: 0,
            failed: 0, errors: [], errorsLeftOut: 0, table: new Uint8Array(0), excel: new Uint8Array(0), cells: [] });
     next();
   }
@@ -272,7 +275,8 @@
     m.file.arrayBuffer().then(function (buffer) {
       var result;
       try {
-        result = module.report(new Uint8Array(buffer), m.name, listOptions(m.options), m.line, m.failures);
+        result = module.report(new Uint8Array(buffer), m.name, listOptions(m.options), m.line, m.failures,
+                               m.held === undefined ? -1 : m.held);
       } catch (e) {
         result = { html: '', error: module.unknownErrorText() };
       }

@@ -49,7 +49,9 @@ var VanterraPage = {};
       moreErrors: 'ほかに {0} 件', shown: '{0} 分類群中 {1} を表示', interval: '（{0}–{1}）', reading: '{0} を読んでいます…',
       noCategory: '該当なし（どの基準にも当たりません。LCではありません）', years: '{0} 年', moreThanYears: '{0} 年超',
       detailsOf: '{0} の詳細', detailsColumn: '列', detailsValue: '値', badOption: '{0}: {1}',
-      badWhole: '0 以上の整数を入れてください', badPositive: '1 以上の整数を入れてください'
+      badWhole: '0 以上の整数を入れてください', badPositive: '1 以上の整数を入れてください',
+      busyAsk: '一覧を評価しているところです。取り消して {0} を評価しますか？',
+      incomplete: '未完了: {1} 分類群のうち {0}'
     },
     en: {
       title: 'Extinction risk assessment', views: 'Views', tabWindow: 'Extinction risk', tabBatch: 'Red list',
@@ -89,7 +91,9 @@ var VanterraPage = {};
       moreErrors: '{0} more', shown: '{1} of {0} taxa shown', interval: ' ({0}–{1})', reading: 'Reading {0}…',
       noCategory: 'No criterion met (not LC)', years: '{0} y', moreThanYears: 'over {0} y',
       detailsOf: 'Details of {0}', detailsColumn: 'Column', detailsValue: 'Value', badOption: '{0}: {1}',
-      badWhole: 'enter a whole number, 0 or more', badPositive: 'enter a whole number, 1 or more'
+      badWhole: 'enter a whole number, 0 or more', badPositive: 'enter a whole number, 1 or more',
+      busyAsk: 'A red list is being assessed. Cancel it and assess {0}?',
+      incomplete: 'incomplete: {0} of {1} taxa'
     }
   };
   var language = 'ja';
@@ -126,8 +130,16 @@ var VanterraPage = {};
     [/^the row holds bytes that are no (\S+) text$/, 'この行には $1 の文字でないバイトがあります'],
     [/^the row is (\S+) text in a file read as (\S+) \(save the file in one encoding\)$/,
      'この行は $1 の文字ですが、ファイルは $2 として読みました（ファイルを一つの文字コードで保存してください）'],
-    [/^warning: column (".*") is not used$/, '注意: 列 $1 は使われません'],
-    [/^warning: (\d+) columns? more not used$/, '注意: ほかに $1 列が使われません'],
+    [/^warning: column (".*") is not read; kept as the assessor's$/,
+     '注意: 列 $1 はプログラムが読まない列です。評価者の列として表の後ろに残します'],
+    [/^warning: (\d+) columns? more not read; kept$/, '注意: ほかに $1 列をプログラムは読みません（表の後ろに残します）'],
+    [/^not a red-list category: (.*)$/, 'レッドリストのカテゴリーではありません: $1'],
+    [/^not a year of four digits: (.*)$/, '4桁の年ではありません: $1'],
+    [/^not national, regional or global: (.*)$/, 'national、regional、global のどれでもありません: $1'],
+    [/^the assessor's category (\S+) needs the reason it stands for$/,
+     '評価者のカテゴリー $1 には、その理由（override_reason）が要ります'],
+    [/^a reason for an override, but no override category$/,
+     '判断の理由はありますが、評価者のカテゴリー（override_category）がありません'],
     [/^warning: (\d+) columns? without a name not used$/, '注意: 名前のない $1 列は使われません'],
     [/^warning: taxon (".*") is also on line (\d+)$/, '注意: 分類群 $1 は $2 行目にもあります'],
     [/^read as CP932 \(Shift_JIS\) text, converted to UTF-8$/, 'CP932（シフトJIS）の文字として読み、UTF-8 に変えました'],

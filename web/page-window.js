@@ -276,8 +276,10 @@
   }
   $('error-ok').addEventListener('click', function () { $('error-box').close(); });
   var onYes = null;
-  function ask(yes) {
+  // Asks the question `text` says (the window's "終了しますか？" where none is given).
+  function ask(yes, text) {
     onYes = yes;
+    $('question-text').textContent = text || t('question');
     $('question-box').showModal();
   }
   $('question-yes').addEventListener('click', function () { $('question-box').close(); if (onYes) onYes(); });
@@ -341,5 +343,6 @@
   });
 
   page.showError = showError;
+  page.ask = ask;
   page.download = download;
 })(VanterraPage);

@@ -9,6 +9,7 @@
   var t = page.t;
   var say = page.say;
   var showError = page.showError;
+  var ask = page.ask;
   var download = page.download;
   var languageShown = page.languageShown;
   var startEngine = VanterraEngine;
@@ -28,7 +29,8 @@
     { key: 'colMedian', cell: 'median_extinction_years', kind: 'years' }
   ];
   var bench = { list: 0, file: null, options: null, reports: {}, name: '', header: [], rows: [], result: null, sortBy: -1,
-                descending: false, selected: -1, running: false, progress: null, started: 0 };
+                descending: false, thenBy: null, selected: -1, running: false, progress: null, started: 0, coming: [],
+                incomplete: null, pending: null };
 
   // The red list's engine (engines.js): start(file, options, callbacks), cancel().
   var redListEngine = VanterraRedList;
@@ -88,8 +90,14 @@
       tr.appendChild(th);
     });
   }
+  // A second column sorted by keeps the one sorted by before as the tie-break, then the file's order.
   function sortBy(i) {
-    bench.descending = bench.sortBy === i ? !bench.descending : false;
+    if (bench.sortBy !== i) {
+      bench.thenBy = bench.sortBy >= 0 ? { column: bench.sortBy, descending: bench.descending } : null;
+      bench.descending = false;
+    } else {
+      bench.descending = !bench.descending;
+    }
     bench.sortBy = i;
     showWorkbench();
   }
@@ -101,13 +109,16 @@
       return filter === '' || cellOf(r.row, 'red_list_category') === filter;
     });
     if (bench.sortBy >= 0) {
-      var column = Columns[bench.sortBy];
-      var sign = bench.descending ? -1 : 1;
-      rows.sort(function (a, b) {
+      var keys = [{ column: bench.sortBy, descending: bench.descending }].concat(bench.thenBy ? [bench.thenBy] : []);
+      var compare = function (a, b, key) {
+        var column = Columns[key.column];
         var x = sortValue(a.row, column);
         var y = sortValue(b.row, column);
         var order = typeof x === 'string' ? x.localeCompare(y, page.language) : x < y ? -1 : x > y ? 1 : 0;
-        return sign * order || a.index - b.index;
+        return (key.descending ? -1 : 1) * order;
+      };
+      rows.sort(function (a, b) {
+        return compare(a, b, keys[0]) || (keys.length > 1 ? compare(a, b, keys[1]) : 0) || a.index - b.index;
       });
     }
     return rows;
@@ -142,6 +153,8 @@
           td.textContent = text;
         }
       });
+      // Rows shown as they are assessed open once the list is done (their places move until then).
+      if (bench.running) return;
       tr.addEventListener('click', function () { showDetails(r.index); });
       tr.addEventListener('keydown', function (e) {
         if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); showDetails(r.index); }
@@ -170,7 +183,7 @@
       if (e.lastIndexOf(bench.name, 0) === 0 && failed) failures.push({ line: Number(failed[1]), what: failed[2] });
     });
     reportEngine.postMessage({ type: 'report', file: bench.file, name: bench.name, options: bench.options, line: line,
-                               failures: failures });
+                               failures: failures, held: bench.incomplete ? bench.incomplete.held : -1 });
   }
 
   // A taxon's details: its report, and every column of its row.
@@ -255,6 +268,7 @@
   function showTable(cells) {
     var table = $('batch-table');
     table.textContent = '';
+    if (bench.incomplete) table.createCaption().textContent = t('incomplete', bench.incomplete.held, bench.incomplete.read);
     cells.forEach(function (record, r) {
       var row = table.insertRow();
       record.forEach(function (value) {
@@ -286,6 +300,7 @@
     if (p !== null) {
       text = p.reading ? t('reading', bench.name) : t('taxa', p.done, p.total);
       if (p.cancelled) text += t('taxaCancelled');
+      if (bench.incomplete) text += ' ' + t('incomplete', bench.incomplete.held, bench.incomplete.read);
       if (p.failed) text += t('taxaFailed', p.failed);
     }
     $('BatchProgressText').textContent = text;
@@ -324,6 +339,9 @@
     bench.header = [];
     bench.result = null;
     bench.sortBy = -1;
+    bench.thenBy = null;
+    bench.coming = [];
+    bench.incomplete = null;
     bench.selected = -1;
     bench.reports = {};
     bench.list++;
@@ -339,7 +357,15 @@
   }
 
   function assessFile(file) {
-    if (bench.running) return;
+    // A file given while a list is assessed is taken once that list is cancelled, if asked to.
+    if (bench.running) {
+      ask(function () {
+        if (!bench.running) return assessFile(file);
+        bench.pending = file;
+        redListEngine.cancel();
+      }, t('busyAsk', file.name));
+      return;
+    }
     var options = batchOptions();
     if (options === null) return;
     clearResults();
@@ -356,10 +382,19 @@
         $('BatchProgress').value = m.fraction;
         bench.progress = { done: m.assessed, total: m.read };
         showProgress();
+        // The rows assessed so far, in the file's order, as they come.
+        if (m.header && m.header.length) bench.header = m.header;
+        if (m.rows && m.rows.length) {
+          m.rows.forEach(function (r) { bench.coming[r.index] = r.cells; });
+          bench.rows = bench.coming.filter(function (row) { return row !== undefined; });
+          showWorkbench();
+        }
       },
       done: function (m) {
         setBatchRunning(false);
         bench.result = m;
+        bench.coming = [];
+        bench.incomplete = m.cancelled && !m.failure ? { held: m.held, read: m.read } : null;
         window.vanterraRedList = { table: m.table, excel: m.excel, errors: m.errors, failure: m.failure };
         document.body.dataset.lastRedListMilliseconds = (performance.now() - bench.started).toFixed(1);
         bench.header = m.cells.length ? m.cells[0] : [];
@@ -382,10 +417,21 @@
           $('download-excel').disabled = !m.excel;
         }
         document.body.dataset.redLists = String(Number(document.body.dataset.redLists || 0) + 1);
+        if (bench.pending) {
+          var pending = bench.pending;
+          bench.pending = null;
+          assessFile(pending);
+        }
       }
     });
   }
-  function savedName(suffix) { return bench.name.replace(/\.[^.]*$/, '') + suffix; }
+  // A saved file's name: the list's, the attitude it was listed by, and how
+  // much of it the file holds where it was stopped part way.
+  function savedName(suffix) {
+    var incomplete = bench.incomplete ? '-incomplete-' + bench.incomplete.held + '-of-' + bench.incomplete.read + '-taxa'
+      : '';
+    return bench.name.replace(/\.[^.]*$/, '') + '-' + bench.options.attitude + incomplete + suffix;
+  }
   $('download-csv').addEventListener('click', function () {
     download(new Blob([bench.result.table], { type: 'text/csv' }), savedName('-assessed.csv'));
   });

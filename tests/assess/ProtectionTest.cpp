@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "model/uPopulation.h"
 #include "model/uSimulation.h"
 #include "model/uTransition.h"
+#include "report/Record.h"
 
 namespace {
 
@@ -313,6 +315,31 @@ TEST(ProtectionPath, RunsThroughTheChoiceToEveryMesh) {
     EXPECT_EQ(path[i].Added, static_cast<std::int32_t>(i));
     EXPECT_LE(path[i].Probability100, path[i - 1].Probability100);
   }
+}
+
+TEST(ProtectionRecord, HoldsTheColumnsFigures) {
+  TTaxon taxon;
+  taxon.Name = "t";
+  taxon.Abundance = {6, 3, 2, 1};
+  taxon.Changes = {5, 3, 2, 1, 1, 2};
+  taxon.Protected = {2, 0, 1, 0};
+  taxon.Runs = 20;
+  const TAssessment a = AssessTaxon(taxon, false, nullptr, 12, {}, TAttitude::Best, 0.25);
+  const nlohmann::json record = nlohmann::json::parse(AssessmentRecord(taxon, a, {"list.csv", "1.2.3", false}));
+  const nlohmann::json& p = record["protection"];
+  EXPECT_EQ(p["success"], 0.25);
+  EXPECT_EQ(p["protected"]["protected_a3"], 1);
+  EXPECT_EQ(p["probabilities"][Periods]["exact"].get<double>(), a.Protection.Exact[Periods]);
+  EXPECT_EQ(p["probabilities"][Periods]["high"].get<double>(), a.Protection.Bounds.High[Periods]);
+  EXPECT_EQ(p["listing"]["red_list_category"], a.Protection.Listing.Category);
+  if (a.Protection.Fewest.Added) {
+    EXPECT_EQ(p["fewest_meshes"]["total"], a.Protection.Fewest.Total);
+    EXPECT_EQ(p["fewest_meshes"]["protect_a1"], (*a.Protection.Fewest.Added)[0]);
+  } else {
+    EXPECT_TRUE(p["fewest_meshes"]["total"].is_null());
+    EXPECT_EQ(p["fewest_meshes"]["note"], a.Protection.Fewest.Note);
+  }
+  EXPECT_LT(a.Protection.Exact[Periods], a.Exact[Periods]) << "protection lowers the probability";
 }
 
 }  // namespace

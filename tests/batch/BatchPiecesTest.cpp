@@ -28,19 +28,23 @@ TBatchOptions Parse(std::vector<const char*> args) {
 }
 
 TEST(BatchOptions, ValuesSpacedGluedOrAfterEquals) {
-  const TBatchOptions spaced = Parse({"-j", "3", "--runs", "70", "--draws", "0", "-o", "t.csv", "list.csv"});
-  const TBatchOptions glued = Parse({"-j3", "--runs=70", "--draws=0", "-ot.csv", "list.csv"});
+  const TBatchOptions spaced =
+      Parse({"-j", "3", "--runs", "70", "--draws", "0", "--protection-success", "0.25", "-o", "t.csv", "list.csv"});
+  const TBatchOptions glued =
+      Parse({"-j3", "--runs=70", "--draws=0", "--protection-success=.25", "-ot.csv", "list.csv"});
   for (const TBatchOptions& o : {spaced, glued}) {
     EXPECT_EQ(o.Action, TBatchOptions::TAction::Run);
     EXPECT_EQ(o.Jobs, 3u);
     EXPECT_EQ(o.Runs, 70);
     EXPECT_EQ(o.Draws, 0);
+    EXPECT_EQ(o.ProtectionSuccess, 0.25);
     EXPECT_EQ(o.Output, "t.csv");
     EXPECT_EQ(o.Input, "list.csv");
   }
   const TBatchOptions defaults = Parse({"-"});
   EXPECT_EQ(defaults.Runs, DefaultRunsPerTaxon);
   EXPECT_EQ(defaults.Draws, DefaultDraws);
+  EXPECT_EQ(defaults.ProtectionSuccess, DefaultProtectionSuccess);
   EXPECT_GE(defaults.Jobs, 1u);
 }
 
@@ -52,9 +56,27 @@ TEST(BatchOptions, HelpAndVersionEndTheReading) {
 }
 
 TEST(BatchOptions, MistakesAreUsageErrors) {
-  for (const std::vector<const char*>& args : std::vector<std::vector<const char*>>{
-           {"--frobnicate", "x"}, {"-j", "0", "x"}, {"--runs"}, {"a", "b"}, {}, {"--quiet=1", "x"}, {"-o", "", "x"}})
+  for (const std::vector<const char*>& args :
+       std::vector<std::vector<const char*>>{{"--frobnicate", "x"},
+                                             {"-j", "0", "x"},
+                                             {"--runs"},
+                                             {"a", "b"},
+                                             {},
+                                             {"--quiet=1", "x"},
+                                             {"-o", "", "x"},
+                                             {"--draws", "100001", "x"},
+                                             {"--draws=2147483647", "x"},
+                                             {"--protection-success", "1.5", "x"},
+                                             {"--protection-success", "-0.1", "x"},
+                                             {"--protection-success", "half", "x"},
+                                             {"--protection-success", "nan", "x"}})
     EXPECT_THROW(Parse(args), TUsageError) << args.size();
+  EXPECT_EQ(Parse({"--draws", "100000", "x"}).Draws, 100000) << "the most draws";
+  try {
+    Parse({"--draws", "100001", "x"});
+  } catch (const TUsageError& e) {
+    EXPECT_STREQ(e.what(), "--draws takes at most 100000");
+  }
 }
 
 class PictureNamer : public ::testing::Test {
@@ -182,6 +204,20 @@ TEST(BatchSummary, FailuresInLineOrderThenTheCounts) {
   one.Assessed("EN");
   one.Failed({1, "x"});
   EXPECT_EQ(one.CountsText(), "vanterra-batch: 1 taxon assessed, 1 row failed; CR 0, EN 1, VU 0, NT 0, - 0");
+}
+
+TEST(BatchSummary, ProtectionCountsTheThreatenedTaxaAlone) {
+  TListSummary summary;
+  summary.Assessed("CR");
+  summary.Protection("CR", "VU", "3");  // stays threatened; 3 meshes more move it
+  summary.Protection("VU", "-", "0");   // leaves under the given protection
+  summary.Protection("EN", "EN", "");   // no choice moves it
+  summary.Protection("NT", "-", "");    // not listed threatened
+  summary.Protection("DD", "-", "");
+  EXPECT_EQ(summary.CountsText(),
+            "vanterra-batch: 1 taxon assessed, 0 rows failed; CR 1, EN 0, VU 0, NT 0, - 0; under protection 1 of 3 "
+            "taxa listed threatened leave the threatened categories; 3 meshes more in all would move 2 of them a "
+            "step down");
 }
 
 TEST(RowFailureOf, SaysEachKindOfFault) {

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "report/AssessmentTable.h"
 #include "tests/ParamNames.h"
 #include "tests/batch/BatchProgramRun.h"
 
@@ -95,11 +96,26 @@ TEST_F(BatchProgram, ChartsGoIntoTheirFolderUnderSafeNames) {
 TEST_F(BatchProgram, HelpAndVersion) {
   const TResult help = Run("--help");
   EXPECT_EQ(help.Status, 0);
-  for (const char* says :
-       {"generation_years", "hexadecimal", "not LC", "is a national rule, not an IUCN category", "exact",
-        "spaces around it", "--encoding", "--delimiter", "--excel", "cr_horizon_years", "--attitude",
-        "mature individuals", "one subpopulation", "scales a mesh by 0.001", "median_extinction_years",
-        "sampling noise", "  C1       EN  R(5 y or 2 generations) >= 20 %"})
+  for (const char* says : {"generation_years",
+                           "hexadecimal",
+                           "not LC",
+                           "is a national rule, not an IUCN category",
+                           "exact",
+                           "spaces around it",
+                           "--encoding",
+                           "--delimiter",
+                           "--excel",
+                           "cr_horizon_years",
+                           "--attitude",
+                           "mature individuals",
+                           "one subpopulation",
+                           "scales a mesh by 0.001",
+                           "median_extinction_years",
+                           "sampling noise",
+                           "  C1       EN  R(5 y or 2 generations) >= 20 %",
+                           "--protection-success",
+                           "protected_a1 ... protected_a4",
+                           "protect_note"})
     EXPECT_NE(help.Out.find(says), std::string::npos) << says;
   const TResult version = Run("--version");
   EXPECT_EQ(version.Status, 0);
@@ -331,7 +347,9 @@ TEST_F(BatchProgram, FailuresComeInLineOrderThenASummary) {
                        (dir / "charts" / "Alpha.png").string() + ": Is a directory\n" + at +
                        "4: column c6: not a whole number: \"x\"\n" + at +
                        "5: column a1-a4: too many plants: 2213400000 in all, at most 2147483647\n"
-                       "vanterra-batch: 3 taxa assessed, 2 rows failed; CR 2, EN 1, VU 0, NT 0, - 0\n");
+                       "vanterra-batch: 3 taxa assessed, 2 rows failed; CR 2, EN 1, VU 0, NT 0, - 0; under protection "
+                       "0 of 3 taxa listed threatened leave the threatened categories; 0 meshes more in all would "
+                       "move 0 of them a step down\n");
 }
 
 struct UsageCase {
@@ -549,7 +567,8 @@ TEST_F(BatchProgram, UnusedColumnsAreSummedUpPastTen) {
             std::string::npos)
       << r.Err;
   EXPECT_EQ(r.Err.find("x11"), std::string::npos);
-  EXPECT_NE(r.Out.find("missing_information" + extra + "\n"), std::string::npos) << "every one kept, in order";
+  EXPECT_NE(r.Out.find(AssessmentHeaderCells().back() + extra + "\n"), std::string::npos)
+      << "every one kept, in order, after the program's columns";
 }
 
 // Under a process limit fewer workers start, said so; the table is the same.

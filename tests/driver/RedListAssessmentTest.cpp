@@ -158,4 +158,28 @@ TEST(RedListAssessment, KeepsTheFirstThousandMessages) {
   EXPECT_EQ(list.Table(), AssessmentHeader() + "\n");
 }
 
+// Rows come as they are assessed, in whatever order; a list stopped part way
+// keeps the unbroken start of it, so that its table is the whole list's first rows.
+TEST(RedListAssessment, ShowsRowsAsTheyComeAndKeepsTheUnbrokenStartOfAStoppedList) {
+  TRedListAssessment list("list.csv", TFoundEncoding{TEncoding::Utf8, false}, 20);
+  list.Add(
+      "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6\nA,3,0,0,0,1,0,0,0,0,1\nB,3,0,0,0,1,0,0,0,0,1\nC,3,0,0,0,1,0,0,0,0,1\n");
+  list.Close();
+  std::vector<TListedTaxon> taxa;
+  while (std::optional<TListedTaxon> next = list.NextTaxon()) taxa.push_back(std::move(*next));
+  ASSERT_EQ(taxa.size(), 3u);
+  for (std::size_t i : {2u, 0u}) list.Assessed(taxa[i].Index, AssessRow(taxa[i].Taxon, 0));
+  const auto rows = list.TakeAssessed();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].first, 2u);
+  EXPECT_EQ(rows[1].first, 0u);
+  EXPECT_EQ(rows[1].second.front(), "A");
+  EXPECT_TRUE(list.TakeAssessed().empty()) << "each row is given once";
+  EXPECT_EQ(list.Cells().size(), 3u) << "the header and A and C before the stop";
+  EXPECT_EQ(list.KeepUnbrokenStart(), 1u);
+  const auto cells = list.Cells();
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[1].front(), "A");
+}
+
 }  // namespace

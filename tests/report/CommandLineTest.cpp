@@ -56,6 +56,8 @@ TEST(CommandLine, TheBatchCommandOfAHostileFileNameRunsNothingElse) {
   }
   EXPECT_EQ(BatchCommandLine(10000, 1000, TAttitude::Best, "generation_years", "list.csv"),
             "vanterra-batch --runs 10000 --draws 1000 --attitude best list.csv");
+  EXPECT_EQ(BatchCommandLine(10000, 1000, TAttitude::Best, "generation_years", "list.csv", 0.25),
+            "vanterra-batch --runs 10000 --draws 1000 --attitude best --protection-success 0.25 list.csv");
   fs::remove_all(dir);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/SvgCanvas.h"
 #include "report/AssessmentTable.h"
 #include "report/CurveChart.h"
+#include "report/ListSummary.h"
 #include "report/Report.h"
 #include "report/Sha256.h"
 #include "report/TornadoChart.h"
@@ -217,6 +218,32 @@ TEST(Report, APageShowsTheTablesCellsAndNeedsNothingElse) {
                                     std::string("2026-12-17 15:30 UTC"), std::string("0x56414E5445525241")})
     EXPECT_NE(page.find(inside), std::string::npos) << inside;
   EXPECT_EQ(std::count(page.begin(), page.end(), '\0'), 0);
+}
+
+TEST(Report, WhatProtectionWouldChangeStandsBesideTheListing) {
+  TTaxon taxon = Katakuri();
+  taxon.Protected = {4, 1, 0, 0};
+  const TReportedTaxon reported = AssessForReport(taxon, 20, TAttitude::Best, 0.7);
+  const std::string page = TaxonReportPage(taxon, reported.Assessment, &reported.Sensitivity, TReportContext{});
+  const auto section = page.find("<h2>保護による変化 / What protection would change</h2>");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_LT(page.find("<h2>評価 / The listing</h2>"), section);
+  std::set<std::string> shown;
+  for (const auto& [column, value] : MarkedCells(page)) shown.insert(column);
+  for (const char* column : {"protected_a1", "protection_success", "protected_red_list_category", "protected_criteria",
+                             "protected_exact_100", "protected_exact_lo_100", "protected_exact_hi_100"})
+    EXPECT_EQ(shown.count(column), 1u) << column;
+  const TFewestMeshes& fewest = reported.Assessment.Protection.Fewest;
+  EXPECT_EQ(shown.count("protect_total"), fewest.Added ? 1u : 0u);
+  EXPECT_EQ(shown.count("protect_note"), fewest.Added ? 0u : 1u);
+  EXPECT_NE(page.find("<title>保護メッシュ数に対する P(100 y) と区分"), std::string::npos) << "the picture";
+
+  const std::string index = ReportIndexPage({ReportIndexEntry(taxon, reported.Assessment, "k.html")}, TReportContext{});
+  TProtectionTally tally;
+  tally.Add(reported.Assessment.Listing.Category, reported.Assessment.Protection.Listing.Category,
+            fewest.Added ? std::to_string(fewest.Total) : "");
+  ASSERT_EQ(tally.Threatened, 1) << "a taxon listed threatened";
+  EXPECT_NE(index.find("what protection would change (P = 0.7): " + tally.Text()), std::string::npos);
 }
 
 TEST(Report, TheIndexListsFailedRowsInLineOrder) {
