@@ -188,7 +188,8 @@ TOutcome AssessOne(TTaxon taxon, const TPicturePaths& paths, const TBatchOptions
             });
           },
           outcome);
-    if (!options.SensitivityFile.empty() || paths.Report) outcome.Sensitivity = AssessSensitivity(t);
+    if (!options.SensitivityFile.empty() || paths.Report)
+      outcome.Sensitivity = AssessSensitivity(t, options.Draws, options.Attitude);
     if (paths.Report) {
       bool written = false;
       WritePicture(
@@ -346,7 +347,7 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
     for (const std::string& picture : outcome.PictureFailures)
       summary.Warned({outcome.Taxon.Line, "warning: " + picture});
     if (outcome.Assessment) {
-      summary.Assessed(outcome.Assessment->Category);
+      summary.Assessed(outcome.Assessment->Listing.Category, outcome.Assessment->Category);
       const TProtectedAssessment& p = outcome.Assessment->Protection;
       summary.Protection(outcome.Assessment->Listing.Category, p.Listing.Category,
                          p.Fewest.Added ? std::to_string(p.Fewest.Total) : "");
