@@ -213,15 +213,16 @@ TEST(BatchSummary, FailuresInLineOrderThenTheCounts) {
 
 TEST(BatchSummary, ProtectionCountsTheThreatenedTaxaAlone) {
   TListSummary summary;
-  summary.Assessed("CR");
+  summary.Assessed("CR", "CR");
   summary.Protection("CR", "VU", "3");  // stays threatened; 3 meshes more move it
   summary.Protection("VU", "-", "0");   // leaves under the given protection
   summary.Protection("EN", "EN", "");   // no choice moves it
   summary.Protection("NT", "-", "");    // not listed threatened
   summary.Protection("DD", "-", "");
   EXPECT_EQ(summary.CountsText(),
-            "vanterra-batch: 1 taxon assessed, 0 rows failed; CR 1, EN 0, VU 0, NT 0, - 0; under protection 1 of 3 "
-            "taxa listed threatened leave the threatened categories; 3 meshes more in all would move 2 of them a "
+            "vanterra-batch: 1 taxon assessed, 0 rows failed; CR 1, EN 0, VU 0, NT 0, - 0; criterion E: CR 1, EN 0, "
+            "VU 0, NT 0, - 0; under protection 1 of 3 taxa listed threatened leave the threatened categories; 3 meshes "
+            "more in all would move 2 of them a "
             "step down");
 }
 
