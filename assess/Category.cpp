@@ -34,37 +34,22 @@ std::string CriterionECategory(const TExtinctionCurve& probability, std::optiona
 }
 
 std::string TCriterionEDecision::Text() const {
-  return "P(" + YearsText(Years) + " y) = " + ShownOnItsSide(Probability, Threshold, true) + " % " +
-         (Met ? "≥ " : "< ") + ShownOnItsSide(Threshold, Threshold, true) + " %";
+  const std::string shown = Probability * 100 < LeastCitedPercent && Threshold * 100 > LeastCitedPercent
+                                ? " " + CitedProbability(Probability)
+                                : " = " + ShownOnItsSide(Probability, Threshold, true);
+  return "P(" + YearsText(Years) + " y)" + shown + " % " + (Met ? "≥ " : "< ") +
+         ShownOnItsSide(Threshold, Threshold, true) + " %";
 }
-
-namespace {
-
-// The IUCN categories of criterion E, least threatened first.
-constexpr std::array<const char*, 4> IucnOrder{"LC", "VU", "EN", "CR"};
-
-int IucnRank(const std::string& category) {
-  for (std::size_t i = 1; i < IucnOrder.size(); ++i)
-    if (category == IucnOrder[i]) return static_cast<int>(i);
-  return 0;  // the national NT and "-"
-}
-
-}  // namespace
 
 TCategoryRange IucnCategoryRange(const std::string& best, const std::string& low, const std::string& high) {
-  const int bestRank = IucnRank(best);
-  const int lowest = std::min({IucnRank(low), IucnRank(high), bestRank});
-  const int highest = std::max({IucnRank(low), IucnRank(high), bestRank});
-  TCategoryRange range{IucnOrder[bestRank], IucnOrder[lowest], IucnOrder[highest]};
-  const bool bestThreatenedBelowCr = bestRank == 1 || bestRank == 2;
-  if (lowest == 0 && highest == 3)
-    range.Listed = "DD";
-  else if (lowest == 0 && highest >= 1 && !bestThreatenedBelowCr)
-    range.Listed = "NT";
-  return range;
+  const int bestRank = ThreatRank(best);
+  const int lowest = std::min({ThreatRank(low), ThreatRank(high), bestRank});
+  const int highest = std::max({ThreatRank(low), ThreatRank(high), bestRank});
+  return {ThreatCategories[bestRank], ThreatCategories[lowest], ThreatCategories[highest]};
 }
 
-std::string TCategoryRange::Text() const {
-  if (Lowest == Highest) return Listed;
-  return Listed + " (" + Lowest + "–" + Highest + ")";
+std::string TCategoryRange::Text() const { return Lowest == Highest ? Lowest : Lowest + "–" + Highest; }
+
+bool TCategoryRange::SpansAll() const {
+  return ThreatRank(Lowest) == 0 && ThreatRank(Highest) + 1 == static_cast<int>(ThreatCategories.size());
 }

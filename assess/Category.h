@@ -42,19 +42,20 @@ TCriterionEDecision DecideCriterionE(const TExtinctionCurve& probability, std::o
 
 // The plausible range of categories, from the best estimate and the
 // categories of the low and the high bound (each as CriterionECategory gives
-// them). The range is stated in the IUCN categories of criterion E alone: the
-// national NT and "-" both count as LC there, and the range always holds the
-// best estimate. Where the range spans several categories, the listed one is
-//   DD  where it spans LC to CR (every category from LC to CR plausible);
-//   NT  where it holds LC and VU or EN, unless the best estimate is VU or EN;
-//   otherwise the best estimate.
+// them or a criterion's table does), in the categories a criterion gives
+// (ThreatCategories): the NT of criterion E's table and "-" both count as "-"
+// there, never LC, since criterion B is not assessed. The range always holds
+// the best estimate. Which category is listed from a range is the listing's
+// (Listing.h).
 struct TCategoryRange {
-  std::string Listed;
+  std::string Best;
   std::string Lowest;
   std::string Highest;
 
-  // "EN (VU–CR)", or only "EN" where the range is one category.
+  // "VU–CR", or only "EN" where the range is one category.
   std::string Text() const;
+  // Whether every category from "-" to CR is plausible.
+  bool SpansAll() const;
 };
 
 TCategoryRange IucnCategoryRange(const std::string& best, const std::string& low, const std::string& high);

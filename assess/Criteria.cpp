@@ -77,6 +77,10 @@ std::string TCriterionDecision::ReadingText(std::size_t threshold) const {
   std::string text = Table->Quantity;
   if (r.Years) text += "(" + YearsText(*r.Years) + " y)";
   const std::string unit = Table->Percent ? " %" : "";
+  // A probability too small to write in digits is written as a bound.
+  if (Table->Percent && r.Quantity * 100 < LeastCitedPercent && t.Value * 100 > LeastCitedPercent)
+    return text + " " + CitedProbability(r.Quantity) + unit + " " + ComparisonText(Table->Comparison, r.Met) + " " +
+           ShownOnItsSide(t.Value, t.Value, Table->Percent) + unit;
   return text + " = " + ShownOnItsSide(r.Quantity, t.Value, Table->Percent) + unit + " " +
          ComparisonText(Table->Comparison, r.Met) + " " + ShownOnItsSide(t.Value, t.Value, Table->Percent) + unit;
 }
@@ -126,6 +130,22 @@ std::string ShownOnItsSide(double quantity, double threshold, bool percent) {
   std::string text = shown(digits);
   while (!onItsSide(text) && digits < 17) text = shown(++digits);
   return text;
+}
+
+std::string CitedProbability(double fraction) {
+  const double percent = fraction * 100;
+  if (percent < LeastCitedPercent) return "< " + ShownOnItsSide(LeastCitedPercent / 100, 1, true);
+  // Two significant figures in fixed notation: "75", "7.5", "0.075".
+  const double rounded = std::strtod(Formatted("%.*e", 1, percent).c_str(), nullptr);
+  const int magnitude = static_cast<int>(std::floor(std::log10(rounded)));
+  return Formatted("%.*f", std::max(0, 1 - magnitude), rounded);
+}
+
+std::string CitedReduction(double fraction) { return Formatted("%.*f", 0, fraction * 100); }
+
+std::string CitedPlants(double plants) {
+  if (std::isinf(plants)) return "∞";
+  return Formatted("%.*f", 0, plants);
 }
 
 std::string YearsText(double years) { return Formatted("%.*g", 10, years); }

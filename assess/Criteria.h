@@ -96,7 +96,9 @@ inline constexpr TCriterionTable CriterionE{"E",
                                             {{{"CR", 0.5, THorizonRule{10, 3}},
                                               {"EN", 0.2, THorizonRule{20, 5}},
                                               {"VU", 0.1, THorizonRule{LongestHorizonYears, 0}}}}};
-// A national rule beside criterion E, not an IUCN category.
+// The program's own convention beside criterion E: neither an IUCN rule nor
+// a national red list's. It marks a 100-year risk worth an assessor's look in
+// criterion E's column; the listing's NT is the IUCN one (Listing.h).
 inline constexpr TThreshold NationalNt{"NT", 0.001, THorizonRule{LongestHorizonYears, 0}};
 
 // At most this many meshes with plants: VU D2 may apply where a plausible
@@ -140,6 +142,15 @@ TCriterionDecision DecideByTable(const TCriterionTable& table, std::optional<dou
 // The quantity shown as a justification shows it, with as many digits as it
 // takes to stay on its side of the threshold: "23.4 %", "0.09999 %", "249".
 std::string ShownOnItsSide(double quantity, double threshold, bool percent);
+
+// Figures as an assessor cites them in a justification (the table and the
+// record keep full precision): a probability in two significant figures,
+// "< 0.001" below 0.001 %; a reduction in whole percent; plants whole. Each
+// without its unit.
+inline constexpr double LeastCitedPercent = 0.001;
+std::string CitedProbability(double fraction);
+std::string CitedReduction(double fraction);
+std::string CitedPlants(double plants);
 
 // Years as a justification shows them: "10.02", "37.035", "100".
 std::string YearsText(double years);

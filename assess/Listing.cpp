@@ -28,7 +28,7 @@ TCriteriaDecisions DecideCriteria(const TCriteriaInputs& in) {
   d.C1 = DecideByTable(CriterionC1, in.GenerationYears, in.Reduction);
   d.C2ai = DecideByTable(CriterionC2ai, in.GenerationYears, constant(in.LargestSubpopulation));
   d.C2aii = DecideByTable(CriterionC2aii, in.GenerationYears, constant(in.LargestShare));
-  d.ContinuingDecline = in.ContinuingDecline;
+  d.DeclinedMeshes = in.DeclinedMeshes;
   d.D = DecideByTable(CriterionD, in.GenerationYears, constant(in.Population));
   d.E = DecideByTable(CriterionE, in.GenerationYears, in.Extinction);
   return d;
@@ -47,8 +47,8 @@ std::vector<double> ReductionHorizons(std::optional<double> generationYears) {
 std::string TCriteriaDecisions::CodeC(int rank) const {
   if (rank < 1 || !CSize.MetAt(rank)) return "";
   const bool c1 = C1.MetAt(rank);
-  const bool ai = ContinuingDecline && C2ai.MetAt(rank);
-  const bool aii = ContinuingDecline && C2aii.MetAt(rank);
+  const bool ai = ContinuingDecline() && C2ai.MetAt(rank);
+  const bool aii = ContinuingDecline() && C2aii.MetAt(rank);
   const std::string a = ai && aii ? "2a(i,ii)" : ai ? "2a(i)" : aii ? "2a(ii)" : "";
   if (c1) return a.empty() ? "C1" : "C1+" + a;
   return a.empty() ? "" : "C" + a;
@@ -57,6 +57,13 @@ std::string TCriteriaDecisions::CodeC(int rank) const {
 std::string TCriteriaDecisions::CategoryC() const {
   for (int rank = static_cast<int>(ThreatCategories.size()) - 1; rank >= 1; --rank)
     if (!CodeC(rank).empty()) return ThreatCategories[rank];
+  return "-";
+}
+
+std::string TCriteriaDecisions::CategoryCThrough(const TCriterionDecision& subcriterion) const {
+  if (&subcriterion != &C1 && !ContinuingDecline()) return "-";
+  for (int rank = static_cast<int>(ThreatCategories.size()) - 1; rank >= 1; --rank)
+    if (CSize.MetAt(rank) && subcriterion.MetAt(rank)) return ThreatCategories[rank];
   return "-";
 }
 
@@ -71,12 +78,12 @@ std::string TCriteriaDecisions::TextC() const {
   const int rank = ThreatRank(CategoryC());
   if (rank == 0) {
     std::string text = CSize.ReadingText(ThresholdAt(1)) + "; " + C1.ReadingText(ThresholdAt(1));
-    if (!ContinuingDecline) text += "; no continuing decline observed";
+    if (!ContinuingDecline()) text += "; no continuing decline observed";
     return text;
   }
   std::string text = CSize.ReadingText(ThresholdAt(rank));
   for (const TCriterionDecision* sub : {&C1, &C2ai, &C2aii})
-    if (sub->MetAt(rank) && (sub == &C1 || ContinuingDecline)) text += "; " + sub->ReadingText(ThresholdAt(rank));
+    if (sub->MetAt(rank) && (sub == &C1 || ContinuingDecline())) text += "; " + sub->ReadingText(ThresholdAt(rank));
   if (!C1.MetAt(rank)) text += "; continuing decline observed";
   return text;
 }
@@ -111,13 +118,18 @@ std::pair<std::string, std::string> MetAt(const TCriteriaDecisions& d, std::size
   }
 }
 
-std::string ListedName(const std::string& category) { return category == "LC" ? "-" : category; }
+// Whether a criterion may carry the listing: A3, C and E rest on a
+// projected decline, which needs one observed.
+bool Listable(const TCriteriaDecisions& d, std::size_t criterion) {
+  return criterion == CriterionIndexD || d.ContinuingDecline();
+}
 
 // The criteria met at `rank` in the red-list form, with their justifications.
 std::pair<std::string, std::string> CriteriaMet(const std::array<const TCriteriaDecisions*, 4>& at, int rank) {
   std::string codes;
   std::string texts;
   for (std::size_t k = 0; k < ListedCriteria.size(); ++k) {
+    if (!Listable(*at[k], k)) continue;
     const auto [code, text] = MetAt(*at[k], k, rank);
     if (code.empty()) continue;
     codes += (codes.empty() ? "" : "; ") + code;
@@ -126,12 +138,45 @@ std::pair<std::string, std::string> CriteriaMet(const std::array<const TCriteria
   return {codes, texts};
 }
 
+// The reading of a criterion at a category's threshold, for the best
+// estimate beside a bound's.
+std::string ReadingAt(const TCriteriaDecisions& d, std::size_t criterion, int rank) {
+  const std::size_t threshold = ThresholdAt(rank);
+  switch (criterion) {
+    case 0:
+      return d.A3.ReadingText(threshold);
+    case 1:
+      return d.CSize.ReadingText(threshold) + "; " + d.C1.ReadingText(threshold);
+    case 2:
+      return d.D.ReadingText(threshold);
+    default:
+      return d.E.ReadingText(threshold);
+  }
+}
+
+// Which bound of a criterion's quantities an end of the range reads.
+const char* BoundRead(std::size_t criterion, bool high) {
+  switch (criterion) {
+    case 0:
+      return high ? "at the 97.5 % quantile of R" : "at the 2.5 % quantile of R";
+    case 1:
+      return high ? "at the 97.5 % quantile of R and the fewest plants the abundance classes allow"
+                  : "at the 2.5 % quantile of R and the most plants the abundance classes allow";
+    case 2:
+      return high ? "with the fewest plants the abundance classes allow"
+                  : "with the most plants the abundance classes allow";
+    default:
+      return high ? "at the 97.5 % quantile of P" : "at the 2.5 % quantile of P";
+  }
+}
+
 }  // namespace
 
 TListing ListTaxon(const TCriteriaDecisions& best, const TCriteriaDecisions& low, const TCriteriaDecisions& high,
                    TAttitude attitude) {
   TListing listing;
   listing.Attitude = attitude;
+  listing.DeclineObserved = best.ContinuingDecline();
   int bestRank = 0, lowRank = 0, highRank = 0;
   std::array<const TCriteriaDecisions*, 4> atEnd{};
   for (std::size_t k = 0; k < ListedCriteria.size(); ++k) {
@@ -139,9 +184,6 @@ TListing ListTaxon(const TCriteriaDecisions& best, const TCriteriaDecisions& low
     const bool lowBelow = ThreatRank(l) <= ThreatRank(b);
     const bool highAbove = ThreatRank(h) >= ThreatRank(b);
     listing.Criteria[k] = {b, lowBelow ? l : b, highAbove ? h : b};
-    bestRank = std::max(bestRank, ThreatRank(b));
-    lowRank = std::max(lowRank, ThreatRank(listing.Criteria[k].Low));
-    highRank = std::max(highRank, ThreatRank(listing.Criteria[k].High));
     switch (attitude) {
       case TAttitude::Best:
         atEnd[k] = &best;
@@ -153,17 +195,24 @@ TListing ListTaxon(const TCriteriaDecisions& best, const TCriteriaDecisions& low
         atEnd[k] = lowBelow ? &low : &best;
         break;
     }
+    if (!Listable(best, k)) continue;
+    bestRank = std::max(bestRank, ThreatRank(b));
+    lowRank = std::max(lowRank, ThreatRank(listing.Criteria[k].Low));
+    highRank = std::max(highRank, ThreatRank(listing.Criteria[k].High));
   }
   listing.Range = IucnCategoryRange(ThreatCategories[bestRank], ThreatCategories[lowRank], ThreatCategories[highRank]);
   switch (attitude) {
     case TAttitude::Best:
-      listing.Category = ListedName(listing.Range.Listed);
+      // NT where the range holds LC and VU or EN but the best estimate is
+      // not threatened (the Guidelines, section 10.1). DD is not listed
+      // here: a best estimate is not every category equally plausible.
+      listing.Category = bestRank == 0 && highRank > 0 ? "NT" : listing.Range.Best;
       break;
     case TAttitude::Precautionary:
-      listing.Category = ListedName(listing.Range.Highest);
+      listing.Category = listing.Range.Highest;
       break;
     case TAttitude::Evidentiary:
-      listing.Category = ListedName(listing.Range.Lowest);
+      listing.Category = listing.Range.Lowest;
       break;
   }
   const int rank = ThreatRank(listing.Category);
@@ -171,17 +220,46 @@ TListing ListTaxon(const TCriteriaDecisions& best, const TCriteriaDecisions& low
     const auto [codes, texts] = CriteriaMet(atEnd, rank);
     listing.CriteriaText = listing.Category + " " + codes;
     listing.DecidedBy = texts;
-  } else if (listing.Category == "-") {
-    listing.DecidedBy = "no criterion met at VU";
+    if (attitude != TAttitude::Best) {
+      // Each criterion met as the bound read it, beside its best estimate.
+      listing.DecidedBy.clear();
+      for (std::size_t k = 0; k < ListedCriteria.size(); ++k) {
+        if (!Listable(best, k)) continue;
+        const auto [code, text] = MetAt(*atEnd[k], k, rank);
+        if (code.empty()) continue;
+        std::string reading = std::string(ListedCriteria[k]) + ": " + text;
+        if (atEnd[k] != &best)
+          reading += " " + std::string(BoundRead(k, attitude == TAttitude::Precautionary)) +
+                     " (best estimate: " + ReadingAt(best, k, rank) + ")";
+        listing.DecidedBy += (listing.DecidedBy.empty() ? "" : "; ") + reading;
+      }
+    }
+  } else if (listing.Category == "NT") {
+    // The Guidelines, section 10.1: an NT listing names the criteria nearly met.
+    listing.NearlyMet = CriteriaMet({&high, &high, &high, &high}, 1).first;
+    listing.DecidedBy = "the plausible range " + listing.RangeText() + " with the best estimate not threatened";
   } else {
-    listing.DecidedBy = "the plausible range " + listing.RangeText();
+    listing.DecidedBy = "no criterion met at VU";
   }
+  if (!listing.DeclineObserved) {
+    listing.Warnings.emplace_back(NoDeclineObserved);
+  } else if (best.DeclinedMeshes < FewDeclinedMeshes && rank > 0) {
+    std::vector<std::string> projected;
+    for (std::size_t k = 0; k < ListedCriteria.size(); ++k) {
+      const std::string code = k == CriterionIndexD ? "" : MetAt(*atEnd[k], k, rank).first;
+      if (!code.empty()) projected.push_back(code);
+    }
+    std::string named;
+    for (std::size_t i = 0; i < projected.size(); ++i)
+      named += (i == 0 ? "" : i + 1 == projected.size() ? " and " : ", ") + projected[i];
+    if (!projected.empty())
+      listing.Warnings.push_back(
+          "decline was observed in only " +
+          (best.DeclinedMeshes == 1 ? std::string("1 mesh") : std::to_string(best.DeclinedMeshes) + " meshes") +
+          " (c1 ... c5), on which " + named + " rest" + (projected.size() == 1 ? "s" : ""));
+  }
+  if (listing.Range.SpansAll()) listing.Warnings.emplace_back(RangeSpansAll);
   return listing;
-}
-
-std::string TListing::RangeText() const {
-  if (Range.Lowest == Range.Highest) return ListedName(Range.Listed);
-  return ListedName(Range.Listed) + " (" + ListedName(Range.Lowest) + "–" + ListedName(Range.Highest) + ")";
 }
 
 TListing AssessorListing(TListing program, const std::string& category, const std::string& reason) {
@@ -216,7 +294,8 @@ std::string CategoryChange(const std::string& previous, const std::string& liste
 
 int BestEstimateRank(const TCriteriaDecisions& best) {
   int rank = 0;
-  for (std::size_t k = 0; k < ListedCriteria.size(); ++k) rank = std::max(rank, ThreatRank(CategoryOf(best, k)));
+  for (std::size_t k = 0; k < ListedCriteria.size(); ++k)
+    if (Listable(best, k)) rank = std::max(rank, ThreatRank(CategoryOf(best, k)));
   return rank;
 }
 
@@ -253,9 +332,9 @@ std::string ListingUsageText() {
          "interpolation of the probability between them:\n" +
          CriteriaUsageText(CriterionE) + "  NT       P(" + NationalNt.Horizon->Text() +
          ") >= " + ShownOnItsSide(NationalNt.Value, NationalNt.Value, true) +
-         " %: NT is a national rule, not an IUCN category\n"
-         "           (nor criterion E's); in every range it counts as LC, and a range's NT\n"
-         "           is the IUCN one\n"
+         " %: this NT is the program's own convention, neither\n"
+         "           an IUCN rule nor a national red list's; in every range it counts\n"
+         "           as -, and the listing's NT is the IUCN one (Guidelines, 10.1)\n"
          "  -        none of these\n"
          "\n"
          "The listing reads criteria A3, C and D from the same survey beside E. R(h)\n"
@@ -280,11 +359,21 @@ std::string ListingUsageText() {
          "bound with a mesh of a4 or unknown); C2a from the class bounds. The listed\n"
          "category is the highest over A3, C, D and E; its range runs from the\n"
          "highest of the criteria's low ends to the highest of their high ends.\n"
-         "--attitude says which category is listed: best (the best estimate, DD\n"
-         "where the range spans LC to CR, NT where it holds LC and VU or EN and the\n"
-         "best estimate is neither), precautionary (the range's high end) or\n"
-         "evidentiary (its low end). criteria names the criteria met at the listed\n"
-         "category in the red-list form, \"EN A3b; C1; E\".\n"
+         "--attitude says which category is listed: best (the best estimate, NT\n"
+         "where the range holds - and VU or EN and the best estimate is -),\n"
+         "precautionary (the range's high end) or evidentiary (its low end). The\n"
+         "Guidelines for Using the IUCN Red List Categories and Criteria (section\n"
+         "3.2.3) ask assessors to resist an evidentiary attitude and to take a\n"
+         "precautionary but realistic one. DD is never listed: where the range\n"
+         "spans - to CR a warning says that DD may be considered (Guidelines, 10.1:\n"
+         "DD where every category is equally plausible), the assessor's call.\n"
+         "A3, C and E rest on a projected decline: where no mesh is entered in\n"
+         "c1 ... c5, what the model projects comes from the died-out mesh it adds\n"
+         "alone, and the listing reads D only (decline_observed no).\n"
+         "red_list_best is the best estimate, red_list_range the plausible range\n"
+         "(\"VU–CR\"), red_list_category the category listed; criteria names the\n"
+         "criteria met at it in the red-list form, \"EN A3b; C1; E\", and nearly_met,\n"
+         "for NT, the criteria whose range reaches VU (Guidelines, 10.1).\n"
          "\n"
          "Assumptions, to be confirmed before a listing is filed:\n" +
          assumptions + "The died-out class scales a mesh by " + diedOut + ", so a mesh of more than " +

@@ -4,8 +4,14 @@
 // plausible range, the listed category the highest over A3, C, D and E, its
 // range, the category the assessor's attitude to uncertainty lists, and the
 // criteria met at that category in the red-list form ("EN A3b; C1; E").
+//
+// A3, C and E rest on a projected decline. Where no decline was observed (no
+// mesh entered in c1 .. c5) the projection comes only from the died-out mesh
+// the model adds, and a listing does not rest on them: the criteria keep
+// their readings, the listing reads D alone.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,8 +21,8 @@
 #include "assess/Category.h"
 #include "assess/Criteria.h"
 
-// best: the best estimate, with the rules for a range (DD, NT); precautionary:
-// the range's high end; evidentiary: its low end.
+// best: the best estimate, with the NT rule for a range; precautionary: the
+// range's high end; evidentiary: its low end.
 enum class TAttitude { Best, Precautionary, Evidentiary };
 
 inline constexpr std::array<TAttitude, 3> Attitudes{TAttitude::Best, TAttitude::Precautionary, TAttitude::Evidentiary};
@@ -30,7 +36,7 @@ struct TCriteriaInputs {
   std::function<double(double years)> Reduction;   // R(h)
   std::function<double(double years)> Extinction;  // P(h)
   double Population = 0;                           // N0
-  bool ContinuingDecline = false;
+  std::int64_t DeclinedMeshes = 0;                 // entered in c1 .. c5
   double LargestSubpopulation = 0;
   double LargestShare = 0;
 };
@@ -43,11 +49,17 @@ struct TCriteriaDecisions {
   TCriterionDecision C1;
   TCriterionDecision C2ai;
   TCriterionDecision C2aii;
-  bool ContinuingDecline = false;
+  std::int64_t DeclinedMeshes = 0;
   TCriterionDecision D;
   TCriterionDecision E;
 
+  // A decline observed in the survey: C2a's continuing decline, and what
+  // A3, C and E need before a listing rests on them.
+  bool ContinuingDecline() const { return DeclinedMeshes > 0; }
   std::string CategoryC() const;
+  // The category at which C is met through one of its subcriteria (C1,
+  // C2ai or C2aii), "-" where it is not; C2a only with a continuing decline.
+  std::string CategoryCThrough(const TCriterionDecision& subcriterion) const;
   // The code of C at a category's rank, "C1", "C2a(i,ii)", "C1+2a(i)" ...;
   // empty where C is not met there.
   std::string CodeC(int rank) const;
@@ -71,30 +83,55 @@ struct TCriterionRange {
   std::string High;
 };
 
+// A criterion's place in ListedCriteria.
+inline constexpr std::size_t CriterionIndexD = 2;
+
 struct TListing {
   TAttitude Attitude = TAttitude::Best;
-  std::array<TCriterionRange, 4> Criteria;  // A3, C, D, E
-  std::string Category;                     // CR, EN, VU, NT, DD or "-"
-  TCategoryRange Range;                     // of the highest over the criteria
+  std::array<TCriterionRange, 4> Criteria;  // A3, C, D, E, as the figures give them
+  bool DeclineObserved = false;             // else A3, C and E are left out of the listing
+  std::string Category;                     // CR, EN, VU, NT or "-"
+  TCategoryRange Range;                     // of the highest over the criteria listed on
   std::string CriteriaText;                 // "EN A3b; C1; E", or empty
-  std::string DecidedBy;                    // the deciding criterion's reading
+  std::string NearlyMet;                    // for NT, the criteria whose range reaches VU: "A3b; E"
+  std::string DecidedBy;                    // the deciding criteria's readings, and at which bound
+  std::vector<std::string> Warnings;        // what an assessor is to weigh before filing it
   // Where the assessor's own category stands (AssessorListing), the
   // program's listing beside it and the assessor's reason; else Category and "".
   std::string ProgramCategory;
   std::string OverrideReason;
 
   bool ByAssessor() const { return !OverrideReason.empty(); }
-  // The range as a listing writes it: "EN (VU–CR)", "NT (-–EN)"; "-", never LC.
-  std::string RangeText() const;
+  // The range as a listing writes it: "VU–CR", "EN"; "-", never LC.
+  std::string RangeText() const { return Range.Text(); }
 };
+
+// Fewer meshes entered with a decline than this make a warning naming the
+// criteria that rest on them.
+inline constexpr std::int64_t FewDeclinedMeshes = 3;
+
+// Where no decline was observed, as the warnings and the justification say it.
+inline constexpr const char* NoDeclineObserved =
+    "no decline was observed: the projected decline comes from the died-out mesh the model adds, which a listing "
+    "cannot rest on";
+// Where the range spans every category (the Guidelines, section 10.1: DD
+// where all categories from LC to CR are equally plausible, which a best
+// estimate is not).
+inline constexpr const char* RangeSpansAll = "the plausible range spans LC to CR: DD may be considered";
+
+// What the Guidelines (section 3.2.3) ask of an assessor's attitude, as the
+// usage text, the manual and the report say it.
+inline constexpr const char* EvidentiaryCaution =
+    "the Guidelines for Using the IUCN Red List Categories and Criteria (section 3.2.3) ask assessors to resist an "
+    "evidentiary attitude and to take a precautionary but realistic attitude to uncertainty";
 
 // The listing from the decisions at the best estimate and at the low
 // (least threatened) and high ends of the plausible range.
 TListing ListTaxon(const TCriteriaDecisions& best, const TCriteriaDecisions& low, const TCriteriaDecisions& high,
                    TAttitude attitude);
 
-// The listed category from the best estimate alone, with the criterion that
-// gives it and what decided it.
+// The listed category from the best estimate alone, with the criteria that
+// give it and what decided it (A3, C and E only where a decline was observed).
 struct TBestListing {
   std::string Category;
   std::string DecidedBy;

@@ -135,7 +135,7 @@ std::string HeldWhateverIsProtected(const TCriteriaDecisions& d, int rank) {
   const std::string holds = " holds whatever is protected";
   if (ThreatRank(d.D.Category) >= rank) return "D: " + d.D.Text() + holds;
   for (int at = static_cast<int>(ThreatCategories.size()) - 1; at >= rank; --at) {
-    if (!d.CSize.MetAt(at) || !d.ContinuingDecline) continue;
+    if (!d.CSize.MetAt(at) || !d.ContinuingDecline()) continue;
     for (const TCriterionDecision* sub : {&d.C2ai, &d.C2aii})
       if (sub->MetAt(at))
         return std::string(sub->Table->Code).insert(0, "C with ") + ": " + d.CSize.ReadingText(ThresholdOf(at)) + "; " +

@@ -1,5 +1,6 @@
 #include "assess/Sensitivity.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -11,21 +12,23 @@
 
 namespace {
 
-// The exact best estimate of a survey; none where it has no known mesh.
-std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon, const std::array<std::int64_t, 6>& weighed) {
+// A survey assessed as the table assesses it, without the runs: the exact
+// best estimate, the bounds from `draws` and the listing of `attitude`; none
+// where it has no known mesh.
+std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon, const std::array<std::int64_t, 6>& weighed,
+                                            std::int32_t draws, TAttitude attitude) {
   if (taxon.Abundance == std::array<std::int32_t, 4>{}) return std::nullopt;
   const TMeshes meshes{taxon.Abundance, taxon.Unknown};
-  const TClassWalk walk = ClassWalk(ClassShares(weighed), PeriodsToRead(ReductionHorizons(taxon.GenerationYears)));
+  const std::vector<double> horizons = ReductionHorizons(taxon.GenerationYears);
+  const TClassWalk walk = ClassWalk(ClassShares(weighed), PeriodsToRead(horizons));
   const TExtinctionCurve curve = BestExtinction(walk.Empty, meshes);
   const TCriterionEDecision e = DecideCriterionE(curve, taxon.GenerationYears);
   const TSurveyFigures figures = SurveyFigures(meshes, taxon.Changes, walk);
-  const TCriteriaDecisions criteria = DecideCriteria(BestEstimateInputs(figures, taxon.GenerationYears, curve));
-  const TBestListing listed = ListBestEstimate(criteria);
-  return TSensitivityVariant{curve[Periods], e.Category, e.Text(), listed.Category, listed.DecidedBy, criteria};
-}
-
-std::optional<TSensitivityVariant> Evaluate(const TTaxon& taxon) {
-  return Evaluate(taxon, WeighedChanges(taxon.Changes));
+  const TExtinctionBounds bounds = UncertainExtinction(walk, meshes, weighed, std::max(draws, 0), horizons);
+  const TCriteriaDecisions best = DecideCriteria(BestEstimateInputs(figures, taxon.GenerationYears, curve));
+  const TListing listing = ListTaxon(best, DecideCriteria(EndInputs(figures, taxon.GenerationYears, bounds, false)),
+                                     DecideCriteria(EndInputs(figures, taxon.GenerationYears, bounds, true)), attitude);
+  return TSensitivityVariant{curve[Periods], e.Category, e.Text(), listing.Category, listing.DecidedBy, best};
 }
 
 std::string Percent(const std::optional<TSensitivityVariant>& v) {
@@ -37,9 +40,12 @@ std::string Percent(const std::optional<TSensitivityVariant>& v) {
 
 }  // namespace
 
-TSensitivity AssessSensitivity(const TTaxon& taxon) {
+TSensitivity AssessSensitivity(const TTaxon& taxon, std::int32_t draws, TAttitude attitude) {
+  const auto evaluate = [&](const TTaxon& variant) {
+    return Evaluate(variant, WeighedChanges(variant.Changes), draws, attitude);
+  };
   TSensitivity result;
-  result.Base = *Evaluate(taxon);
+  result.Base = *evaluate(taxon);
   const auto changes = [&](const std::optional<TSensitivityVariant>& v) {
     return v && (v->Category != result.Base.Category || v->Listed != result.Base.Listed);
   };
@@ -52,11 +58,11 @@ TSensitivity AssessSensitivity(const TTaxon& taxon) {
     const std::int32_t entered = input;
     if (entered > 0) {
       input = entered - 1;
-      row.Lower = Evaluate(variant);
+      row.Lower = evaluate(variant);
     }
     if (entered < std::numeric_limits<std::int32_t>::max()) {
       input = entered + 1;
-      row.Higher = Evaluate(variant);
+      row.Higher = evaluate(variant);
     }
     row.ChangesCategory = changes(row.Lower) || changes(row.Higher);
     result.ChangesWithOneMesh = result.ChangesWithOneMesh || row.ChangesCategory;
@@ -67,7 +73,7 @@ TSensitivity AssessSensitivity(const TTaxon& taxon) {
   added.Count = 1;
   std::array<std::int64_t, 6> entered{};
   for (std::size_t i = 0; i < entered.size(); ++i) entered[i] = taxon.Changes[i];
-  added.Lower = Evaluate(taxon, entered);
+  added.Lower = Evaluate(taxon, entered, draws, attitude);
   added.ChangesCategory = changes(added.Lower);
   result.Rows.push_back(added);
   return result;

@@ -3,9 +3,10 @@
 // probability, its criterion E category and its listed category (the highest
 // over A3, C, D and E), each with the quantity that decided it, with each
 // input count one higher and one lower, and without the died-out mesh the
-// distribution adds to what was entered. Categories come from the exact best
-// estimate, whatever the table's come from; the listed one is the best
-// estimate's, without a range.
+// distribution adds to what was entered. Criterion E's category comes from
+// the exact best estimate, whatever the table's comes from; the listed one
+// is listed as the table lists it, from the bounds of the same draws under
+// the same attitude, and says which quantity and which bound decided.
 
 #include <optional>
 #include <string>
@@ -41,7 +42,8 @@ struct TSensitivity {
   bool ChangesWithOneMesh = false;
 };
 
-TSensitivity AssessSensitivity(const TTaxon& taxon);
+// REQUIRES: a known mesh. draws and attitude as the table's (AssessTaxon).
+TSensitivity AssessSensitivity(const TTaxon& taxon, std::int32_t draws, TAttitude attitude);
 
 // The CSV header and one row per input of a taxon.
 std::string SensitivityHeader();

@@ -73,8 +73,10 @@ double ProbabilityAt(const TExtinctionCurve& probability, double years) {
   return f > 0 ? probability[k] + f * (probability[k + 1] - probability[k]) : probability[k];
 }
 
-bool ContinuingDecline(std::span<const std::int32_t, 6> changes) {
-  return std::any_of(changes.begin(), changes.end() - 1, [](std::int32_t count) { return count > 0; });
+std::int64_t DeclinedMeshes(std::span<const std::int32_t, 6> changes) {
+  std::int64_t declined = 0;
+  for (std::size_t i = 0; i + 1 < changes.size(); ++i) declined += changes[i];
+  return declined;
 }
 
 TLargestSubpopulation LargestSubpopulation(const TMeshes& meshes, const TEstimate& population) {
@@ -105,7 +107,7 @@ TSurveyFigures SurveyFigures(const TMeshes& meshes, std::span<const std::int32_t
   TSurveyFigures f;
   f.Population = PopulationNow(meshes);
   f.ExpectedPlants = TaxonExpectedPlants(walk.Plants, meshes, BestUnknownMix(meshes));
-  f.ContinuingDecline = ContinuingDecline(changes);
+  f.DeclinedMeshes = DeclinedMeshes(changes);
   f.Largest = LargestSubpopulation(meshes, f.Population);
   return f;
 }
@@ -117,7 +119,7 @@ TCriteriaInputs BestEstimateInputs(const TSurveyFigures& figures, std::optional<
   in.Reduction = [&figures](double years) { return ProjectedReduction(figures.ExpectedPlants, years); };
   in.Extinction = [&extinction](double years) { return ProbabilityAt(extinction, years); };
   in.Population = figures.Population.Best;
-  in.ContinuingDecline = figures.ContinuingDecline;
+  in.DeclinedMeshes = figures.DeclinedMeshes;
   in.LargestSubpopulation = figures.Largest.Plants.Best;
   in.LargestShare = figures.Largest.Share.Best;
   return in;
@@ -145,9 +147,15 @@ TBestWalk WalkBestEstimate(const std::array<double, 6>& shares, const TMeshes& m
   double highest = 0;
   best.Walk =
       ClassWalkBeyond(shares, LongestExtinctionYears / YearsPerPeriod, [&](int period, const TClassValues& empty) {
+        const double before = highest;
         highest =
             std::clamp(std::max(TaxonEmpty(ordered.Next(empty), meshes.Known, meshes.Unknown, mix), highest), 0.0, 1.0);
-        if (highest >= 0.5 && !best.MedianExtinctionYears) best.MedianExtinctionYears = period * YearsPerPeriod;
+        if (highest >= 0.5 && !best.MedianExtinctionYears) {
+          // The first whole year of the period whose interpolated P is 50 % or more.
+          int year = 1;
+          while (year < YearsPerPeriod && before + year * (highest - before) / YearsPerPeriod < 0.5) ++year;
+          best.MedianExtinctionYears = (period - 1) * YearsPerPeriod + year;
+        }
         return !best.MedianExtinctionYears || period < Periods;  // the first ten periods walked whole
       });
   return best;

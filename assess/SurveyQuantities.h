@@ -64,9 +64,9 @@ int PeriodsToRead(std::span<const double> years);
 // P(h), read between tenth years linearly. REQUIRES: 0 <= years <= 100.
 double ProbabilityAt(const TExtinctionCurve& probability, double years);
 
-// Whether a change was observed in any mesh as entered (c1 .. c5; the extra
-// died-out mesh of the model is none).
-bool ContinuingDecline(std::span<const std::int32_t, 6> changes);
+// The meshes entered with a decline (c1 .. c5): an observed continuing
+// decline where there is one. The died-out mesh the model adds is none.
+std::int64_t DeclinedMeshes(std::span<const std::int32_t, 6> changes);
 
 // The largest subpopulation: the representative count of the highest class
 // with a known mesh, at least its class's fewest plants and at most its most
@@ -86,7 +86,7 @@ std::int64_t MeshesWithPlants(const TMeshes& meshes);
 struct TSurveyFigures {
   TEstimate Population;               // N0
   TExtinctionCurve ExpectedPlants{};  // E[N(t)]
-  bool ContinuingDecline = false;
+  std::int64_t DeclinedMeshes = 0;
   TLargestSubpopulation Largest;
 };
 TSurveyFigures SurveyFigures(const TMeshes& meshes, std::span<const std::int32_t, 6> changes, const TClassWalk& walk);
@@ -107,7 +107,8 @@ TCriteriaInputs EndInputs(const TSurveyFigures& figures, std::optional<double> g
 inline constexpr int LongestExtinctionYears = 1000;
 
 // The best estimate's walk, continued past ten periods for the time to
-// extinction: the first tenth year at which P reaches 50 %, none where it
+// extinction: the first whole year at which P reaches 50 %, P read between
+// tenth years linearly as criterion E's time limits read it; none where it
 // does not within LongestExtinctionYears.
 struct TBestWalk {
   TClassWalk Walk;

@@ -88,11 +88,12 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
   FinishProtection(a.Protection, meshes, f, taxon.GenerationYears, attitude, fromRank);
 
   // The runs simulate the known meshes only: they are checked against those.
-  a.Warnings = AssessmentWarnings(taxon, a.Tally, TaxonExtinction(empty, taxon.Abundance)[Periods]);
+  a.Warnings = AssessmentWarnings(taxon, a.Tally, TaxonExtinction(empty, taxon.Abundance)[Periods], a.Listing);
   return a;
 }
 
-std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact) {
+std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact,
+                                            const TListing& listing) {
   std::vector<std::string> warnings;
   const auto wilson = WilsonInterval(tally.ExtinctCounts[Periods], tally.RunCount);
   if (simulatedExact < wilson[0] || simulatedExact > wilson[1])
@@ -109,6 +110,7 @@ std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally
   if (withPlants <= FewMeshesForD2)
     warnings.push_back("only " + std::to_string(withPlants) + (withPlants == 1 ? " mesh holds" : " meshes hold") +
                        " plants: VU D2 may apply where a plausible threat exists (the assessor's judgement)");
+  warnings.insert(warnings.end(), listing.Warnings.begin(), listing.Warnings.end());
   return warnings;
 }
 
@@ -118,5 +120,7 @@ std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n) {
   const double z2n = z * z / n;
   const double centre = (p + z2n / 2) / (1 + z2n);
   const double half = z * std::sqrt(p * (1 - p) / n + z2n / (4.0 * n)) / (1 + z2n);
-  return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+  // The ends are exact where the runs are all one way: the formula's rounding
+  // would leave 0 of n a low end just above 0, which an exact 0 lies below.
+  return {k == 0 ? 0.0 : std::max(0.0, centre - half), k == n ? 1.0 : std::min(1.0, centre + half)};
 }

@@ -65,8 +65,11 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
 // 100-year rate does not hold `simulatedExact`, the exact probability of the
 // meshes they simulate (sampling noise, which more runs narrow), where fewer
 // than FewChangedMeshes meshes with an observed change back the estimate, and
-// where at most FewMeshesForD2 meshes hold plants (VU D2 may apply).
-std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact);
+// where at most FewMeshesForD2 meshes hold plants (VU D2 may apply), then the
+// listing's own (Listing.h).
+std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact,
+                                            const TListing& listing);
 
-// The 95 % Wilson score interval for k successes in n trials, as fractions.
+// The 95 % Wilson score interval for k successes in n trials, as fractions:
+// exactly 0 below for k = 0 and exactly 1 above for k = n.
 std::array<double, 2> WilsonInterval(std::int32_t k, std::int32_t n);

@@ -77,27 +77,32 @@ exact probabilities over --draws draws of the class shares from a Dirichlet
 distribution with the change counts as the model weighs them, the died-out one
 one higher; each row starts the same random stream, so its figures depend only
 on that row), category_low and category_high (the same rule on the bounds),
-category_range (the plausible range in IUCN categories, e.g. "EN (VU–CR)",
-listed NT where it spans LC and VU or EN and the best estimate is neither, DD
-where it spans LC to CR), decided_by (the threshold that decided the category,
-e.g. "P(10.02 y) = 23.4 % ≥ 20 %") and warnings (the exact probability
-outside the Monte Carlo 100-year rate's Wilson interval: sampling noise,
-which more runs narrow; fewer than 10 meshes with an observed change; at
-most 5 meshes with plants, where VU D2 may apply).
+category_range (the plausible range of criterion E's categories, e.g.
+"VU–CR", or "EN" where the bounds agree; "-", never LC), decided_by (the
+threshold that decided the category, e.g. "P(10.02 y) = 23.4 % ≥ 20 %") and
+warnings (the exact probability outside the Monte Carlo 100-year rate's
+Wilson interval: sampling noise, which more runs narrow; fewer than 10 meshes
+with an observed change; at most 5 meshes with plants, where VU D2 may apply).
 
 Then the listing: a3_reduction (percent R(h) for criterion A3 over
 a3_years), a3_lo and a3_hi (its 2.5 % and 97.5 % quantiles over the draws),
 category_a3, population (N0), population_low and population_high (its range
 by the class bounds; empty where it has no upper bound), category_c and
 category_d (each criterion's best estimate), median_extinction_years (the
-first tenth year at which the exact probability of extinction, walked on
-past 100 years, reaches 50 %; ">1000" where it does not within 1000 years),
-red_list_category (the listed category, CR, EN, VU, NT, DD or -),
-red_list_range, criteria ("EN A3b; C1; E") and attitude; program_category
+first whole year at which the exact probability of extinction, walked on
+past 100 years and read linearly between tenth years, reaches 50 %; ">1000"
+where it does not within 1000 years), red_list_category (the listed
+category, CR, EN, VU, NT or -), red_list_range (the plausible range,
+"VU–CR"), criteria ("EN A3b; C1; E") and attitude; program_category
 (the program's listing, which an override_category replaces in
 red_list_category), listed_by (program or assessor), change (up, down, same,
 or changed where DD is on either side; empty without a previous_category) and
-missing_information (the checklist's missing columns, "authority; threats").
+missing_information (the checklist's missing columns, "authority; threats");
+then red_list_best (the best estimate), decline_observed (yes where a mesh is
+entered in c1 ... c5; no: A3, C and E are not listed on) and nearly_met (for
+NT, the criteria whose range reaches VU). The warnings then say where no
+decline was observed, where one was in fewer than 3 meshes, and where the
+range spans - to CR (DD may be considered).
 
 Then what protection would change. In each period, independently, a
 protected mesh keeps its plants unchanged with probability P
@@ -139,7 +144,9 @@ const char* const UsageOptions = R"usage(options:
   --chart DIR      write each taxon's chart as DIR/<taxon>.png, under a title
                    line: taxon, listed category, version and date
   --attitude A     which category of the plausible range is listed: best
-                   (default), precautionary or evidentiary
+                   (default), precautionary or evidentiary; the Guidelines
+                   (section 3.2.3) ask assessors to resist an evidentiary
+                   attitude
   --protection-success P
                    the chance (0 to 1, default 0.5) that a protected mesh
                    keeps its plants through a period of ten years; otherwise
@@ -151,7 +158,9 @@ const char* const UsageOptions = R"usage(options:
   --sensitivity FILE
                    write, per taxon and input count, the exact 100-year
                    probability and category with that count one lower and one
-                   higher, and without the added died-out mesh (CSV)
+                   higher, and without the added died-out mesh, with the
+                   listed category as the table lists it under --attitude and
+                   --draws and what decided it (CSV)
   --curves DIR     write each taxon's exact curve with its 95 % band, Monte
                    Carlo rates and criterion E thresholds as DIR/<taxon>.png
   --report DIR     write DIR/index.html, the list with each taxon's listed

@@ -177,7 +177,8 @@ TOutcome AssessOne(const TTaxon& t, const TPicturePaths& paths, const TBatchOpti
             });
           },
           outcome);
-    if (!options.SensitivityFile.empty() || paths.Report) outcome.Sensitivity = AssessSensitivity(t);
+    if (!options.SensitivityFile.empty() || paths.Report)
+      outcome.Sensitivity = AssessSensitivity(t, options.Draws, options.Attitude);
     if (paths.Report) {
       bool written = false;
       WritePicture(
@@ -324,7 +325,7 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
     if (report) reportEntries.push_back(*outcome.ReportEntry);
     if (!outcome.PageFailure.empty()) summary.Unwritten({row.Line, outcome.PageFailure});
     for (const std::string& picture : outcome.PictureFailures) summary.Warned({row.Line, "warning: " + picture});
-    summary.Assessed(outcome.Assessment->Category);
+    summary.Assessed(outcome.Assessment->Listing.Category, outcome.Assessment->Category);
     const TProtectedAssessment& p = outcome.Assessment->Protection;
     summary.Protection(outcome.Assessment->Listing.Category, p.Listing.Category,
                        p.Fewest.Added ? std::to_string(p.Fewest.Total) : "");

@@ -262,4 +262,17 @@ std::vector<std::string> TRedListAssessment::Messages() const {
   return messages;
 }
 
+std::vector<TCategoryCount> TRedListAssessment::Counts() const {
+  const std::vector<std::string> header = AssessmentHeaderCells();
+  const auto column = [&](const char* name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  const std::size_t listed = column("red_list_category");
+  const std::size_t criterionE = column("category");
+  TListSummary summary;
+  for (const std::vector<std::string>& row : FRows)
+    if (!row.empty()) summary.Assessed(row[listed], row[criterionE]);
+  return summary.Counts();
+}
+
 std::size_t TRedListAssessment::MessagesLeftOut() const { return FWarningCount + FFailedRows - Messages().size(); }

@@ -26,6 +26,7 @@
 #include "assess/Listing.h"
 #include "redlist/ListDefaults.h"
 #include "redlist/RedListReader.h"
+#include "report/ListSummary.h"
 
 // A taxon's row of the table, or why it failed, as its assessment gives it.
 struct TAssessedRow {
@@ -111,6 +112,10 @@ class TRedListAssessment {
   std::vector<std::string> Messages() const;
   // How many lines Messages leaves out.
   std::size_t MessagesLeftOut() const;
+  // How many of the taxa assessed so far were listed in each category (their
+  // red_list_category) and fell into it by criterion E, as the program's
+  // summary counts them.
+  std::vector<TCategoryCount> Counts() const;
 
  private:
   void Read();

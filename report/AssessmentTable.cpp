@@ -179,6 +179,13 @@ std::vector<TTableColumn> MakeColumns() {
   c.push_back({"missing_information", TCellKind::Text,
                [](const TTaxon& t, const TAssessment& a) { return MissingInformation(t, a); }});
   AddProtectionColumns(c);
+  // Added after the columns above, which keep their places.
+  c.push_back(
+      {"red_list_best", TCellKind::Category, [](const TTaxon&, const TAssessment& a) { return a.Listing.Range.Best; }});
+  c.push_back({"decline_observed", TCellKind::Text, [](const TTaxon&, const TAssessment& a) {
+                 return std::string(a.Listing.DeclineObserved ? "yes" : "no");
+               }});
+  c.push_back({"nearly_met", TCellKind::Text, [](const TTaxon&, const TAssessment& a) { return a.Listing.NearlyMet; }});
   return c;
 }
 

@@ -1,6 +1,7 @@
 #include "report/ListSummary.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <utility>
 
@@ -21,11 +22,32 @@ std::string RowFailureOf(const std::function<void()>& work) {
   return "";
 }
 
-TListSummary::TListSummary() : FCategories{{"CR", 0}, {"EN", 0}, {"VU", 0}, {"NT", 0}, {"-", 0}} {}
+namespace {
 
-void TListSummary::Assessed(const std::string& category) {
+// The categories counted, most threatened first; the listing's and criterion E's alike.
+constexpr std::array<const char*, 5> CountedCategories{"CR", "EN", "VU", "NT", "-"};
+
+std::map<std::string, int> NoneYet() {
+  std::map<std::string, int> counts;
+  for (const char* category : CountedCategories) counts[category] = 0;
+  return counts;
+}
+
+std::string CountsOf(const std::vector<TCategoryCount>& counts, int TCategoryCount::*count) {
+  std::string text;
+  for (const TCategoryCount& c : counts)
+    text += (text.empty() ? "" : ", ") + c.Category + " " + std::to_string(c.*count);
+  return text;
+}
+
+}  // namespace
+
+TListSummary::TListSummary() : FListed(NoneYet()), FCriterionE(NoneYet()) {}
+
+void TListSummary::Assessed(const std::string& listed, const std::string& criterionE) {
   ++FAssessed;
-  ++FCategories[category];
+  ++FListed[listed];
+  ++FCriterionE[criterionE];
 }
 
 void TProtectionTally::Add(const std::string& listed, const std::string& listedProtected,
@@ -71,12 +93,19 @@ std::vector<std::string> TListSummary::FailureLines(const std::string& source) c
 
 std::string TListSummary::CountsText() const {
   const std::size_t failed = FFailures.size();
-  const auto count = [this](const char* category) { return std::to_string(FCategories.at(category)); };
   return "vanterra-batch: " + std::to_string(FAssessed) + (FAssessed == 1 ? " taxon" : " taxa") + " assessed, " +
          std::to_string(failed) + (failed == 1 ? " row" : " rows") + " failed" +
          (FUnwritten.empty() ? ""
                              : ", " + std::to_string(FUnwritten.size()) +
                                    (FUnwritten.size() == 1 ? " file" : " files") + " not written") +
-         "; CR " + count("CR") + ", EN " + count("EN") + ", VU " + count("VU") + ", NT " + count("NT") + ", - " +
-         count("-") + (FProtection.Threatened > 0 ? "; " + FProtection.Text() : "");
+         "; " + CountsOf(Counts(), &TCategoryCount::Listed) +
+         "; criterion E: " + CountsOf(Counts(), &TCategoryCount::CriterionE) +
+         (FProtection.Threatened > 0 ? "; " + FProtection.Text() : "");
+}
+
+std::vector<TCategoryCount> TListSummary::Counts() const {
+  std::vector<TCategoryCount> counts;
+  for (const char* category : CountedCategories)
+    counts.push_back({category, FListed.at(category), FCriterionE.at(category)});
+  return counts;
 }

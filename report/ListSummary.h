@@ -1,8 +1,9 @@
 #pragma once
 // What vanterra-batch says at the end of a run: every row that failed, in
 // line order ("file:line: what"), then how many taxa were assessed, how many
-// rows failed, how many taxa fell into each category, and what protection
-// would change over the list.
+// rows failed, how many taxa were listed in each category and, after it,
+// how many fell into each of criterion E's, and what protection would change
+// over the list.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +36,20 @@ struct TProtectionTally {
   std::string Text() const;
 };
 
+// How many taxa were listed in a category, and how many fell into it by criterion E.
+struct TCategoryCount {
+  std::string Category;  // CR, EN, VU, NT or "-"
+  int Listed = 0;
+  int CriterionE = 0;
+};
+
 class TListSummary {
  public:
   TListSummary();
 
-  void Assessed(const std::string& category);
+  // A taxon listed in `listed` (its red_list_category), whose criterion E
+  // category is `criterionE`.
+  void Assessed(const std::string& listed, const std::string& criterionE);
   // What protection changes for a taxon assessed (TProtectionTally::Add).
   void Protection(const std::string& listed, const std::string& listedProtected, const std::string& protectTotal);
   void Failed(TRowFailure failure);
@@ -55,16 +65,19 @@ class TListSummary {
   // The failed rows, "source:line: what", in line order (rows of one line
   // in the order they failed).
   std::vector<std::string> FailureLines(const std::string& source) const;
-  // "vanterra-batch: 2 taxa assessed, 3 rows failed; CR 2, EN 0, VU 0, NT 0, - 0", without the line end;
-  // "..., 3 rows failed, 1 file not written; CR ..." where files were not written;
-  // then "; " and the protection's tally where a taxon is listed threatened.
+  // "vanterra-batch: 2 taxa assessed, 3 rows failed; CR 2, EN 0, VU 0, NT 0, - 0; criterion E: CR 1, EN 0,
+  // VU 0, NT 1, - 0", without the line end; "..., 3 rows failed, 1 file not written; CR ..." where files were
+  // not written; then "; " and the protection's tally where a taxon is listed threatened.
   std::string CountsText() const;
+  // The counts of CountsText, most threatened first.
+  std::vector<TCategoryCount> Counts() const;
 
  private:
   std::size_t FAssessed = 0;
   std::vector<TRowFailure> FFailures;
   std::vector<TRowFailure> FWarnings;
   std::vector<TRowFailure> FUnwritten;
-  std::map<std::string, int> FCategories;
+  std::map<std::string, int> FListed;
+  std::map<std::string, int> FCriterionE;
   TProtectionTally FProtection;
 };

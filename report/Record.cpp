@@ -14,9 +14,9 @@ namespace {
 using TJson = nlohmann::ordered_json;
 
 constexpr const char* NationalNtNote =
-    "NT in category, category_low and category_high is the national rule (P >= 0.1 % within 100 years), not an "
-    "IUCN category; the category range uses the IUCN categories of criterion E only (LC below VU), where NT and DD "
-    "come from the IUCN rules for a range of categories";
+    "NT in category, category_low and category_high is the program's own convention (P >= 0.1 % within 100 "
+    "years), neither an IUCN rule nor a national red list's; the category range counts it as \"-\", and the "
+    "listing's NT is the IUCN one (Guidelines for Using the IUCN Red List Categories and Criteria, section 10.1)";
 
 // One criterion's decision: its category, what decided it and every threshold's reading.
 TJson DecisionRecord(const TCriterionDecision& d) {
@@ -40,7 +40,7 @@ TJson CriteriaRecord(const TCriteriaDecisions& d) {
           {"C",
            {{"category", d.CategoryC()},
             {"text", d.TextC()},
-            {"continuing_decline", d.ContinuingDecline},
+            {"continuing_decline", d.ContinuingDecline()},
             {"size", DecisionRecord(d.CSize)},
             {"C1", DecisionRecord(d.C1)},
             {"C2a(i)", DecisionRecord(d.C2ai)},
@@ -173,10 +173,7 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
       {"category_low", a.CategoryLow},
       {"category_high", a.CategoryHigh},
       {"category_range",
-       {{"text", a.Range.Text()},
-        {"listed", a.Range.Listed},
-        {"lowest", a.Range.Lowest},
-        {"highest", a.Range.Highest}}},
+       {{"text", a.Range.Text()}, {"best", a.Range.Best}, {"lowest", a.Range.Lowest}, {"highest", a.Range.Highest}}},
       {"national_nt", NationalNtNote},
       {"warnings", a.Warnings},
       {"assumptions", std::vector<std::string>(Assumptions.begin(), Assumptions.end())},
@@ -184,7 +181,8 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
        {{"population", EstimateRecord(a.Figures.Population)},
         {"expected_plants", a.Figures.ExpectedPlants},
         {"reductions", reductions},
-        {"continuing_decline", a.Figures.ContinuingDecline},
+        {"continuing_decline", a.Figures.DeclinedMeshes > 0},
+        {"declined_meshes", a.Figures.DeclinedMeshes},
         {"largest_subpopulation", EstimateRecord(a.Figures.Largest.Plants)},
         {"largest_share", EstimateRecord(a.Figures.Largest.Share)},
         {"meshes_with_plants", MeshesWithPlants(TMeshes{taxon.Abundance, taxon.Unknown})},
@@ -195,7 +193,10 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
        {{"attitude", AttitudeName(a.Listing.Attitude)},
         {"red_list_category", a.Listing.Category},
         {"red_list_range", a.Listing.RangeText()},
+        {"red_list_best", a.Listing.Range.Best},
         {"criteria", a.Listing.CriteriaText},
+        {"nearly_met", a.Listing.NearlyMet},
+        {"decline_observed", a.Listing.DeclineObserved},
         {"decided_by", a.Listing.DecidedBy},
         {"per_criterion", listingRange},
         {"program_category", a.Listing.ProgramCategory},

@@ -47,7 +47,7 @@ table.wide { width: 100%; }
 svg { width: 100%; height: auto; display: block; }
 .beside { display: flex; gap: 2mm; align-items: flex-start; }
 .curve { flex: 1 1 auto; }
-.tornado svg { width: 118mm; margin: 0 auto; }
+.tornado svg { width: 104mm; margin: 0 auto; }
 .protection svg { width: 130mm; margin: 0 auto; }
 .model { font-size: 7.5pt; }
 .listing { font-size: 10pt; margin: 0.5mm 0 1mm; }
@@ -275,11 +275,18 @@ std::string ExpectedPlants(const TAssessment& a, const TTableCells& c) {
   return html + "</p>\n</section>\n";
 }
 
-std::string CriterionRow(const TCriterionDecision& d, const std::string& category, const std::string& range) {
+// A criterion's row: its thresholds' readings and the category it meets; a
+// subcriterion that does not apply is said so in place of its readings.
+std::string CriterionRow(const TCriterionDecision& d, const std::string& category, const std::string& range,
+                         bool applies = true) {
   std::string row = std::string("<tr><td>") + d.Table->Code + "</td>";
-  for (std::size_t i = 0; i < d.Readings.size(); ++i)
-    row += std::string("<td") + (d.Readings[i].Met ? " class=\"met\"" : "") + ">" + H(d.ReadingText(i)) +
-           (d.Readings[i].Met ? " ✓" : "") + "</td>";
+  if (!applies) {
+    row += "<td colspan=\"3\">該当しない：継続的減少なし / not applicable: no continuing decline</td>";
+  } else {
+    for (std::size_t i = 0; i < d.Readings.size(); ++i)
+      row += std::string("<td") + (d.Readings[i].Met ? " class=\"met\"" : "") + ">" + H(d.ReadingText(i)) +
+             (d.Readings[i].Met ? " ✓" : "") + "</td>";
+  }
   return row + "<td>" + Badge(category) + "</td><td>" + H(range) + "</td></tr>\n";
 }
 
@@ -289,27 +296,38 @@ std::string Criteria(const TAssessment& a, const TTableCells& c) {
     return r.Low == r.High ? r.Low : r.Low + "–" + r.High;
   };
   const TCriteriaDecisions& b = a.AtBest;
-  std::string html = "<section><h2>基準 / The criteria</h2>\n<table>\n" +
-                     Row({"基準 / criterion", "CR", "EN", "VU", "区分 / category", "範囲 / range"}, "th") +
-                     CriterionRow(b.A3, c["category_a3"], range(0)) + CriterionRow(b.CSize, c["category_c"], range(1)) +
-                     CriterionRow(b.C1, b.C1.Category, "") + CriterionRow(b.C2ai, b.C2ai.Category, "") +
-                     CriterionRow(b.C2aii, b.C2aii.Category, "") + CriterionRow(b.D, c["category_d"], range(2)) +
-                     CriterionRow(b.E, b.E.Category, range(3)) + "</table>\n<p>C: " + H(b.TextC()) +
-                     (b.ContinuingDecline ? "" : " (継続的減少なし / no continuing decline: C2a not read)") +
-                     ". B: 評価しない / not assessed.</p>\n</section>\n";
+  // Each subcriterion's badge is the category C meets through it, its size included.
+  std::string html =
+      "<section><h2>基準 / The criteria</h2>\n<table>\n" +
+      Row({"基準 / criterion", "CR", "EN", "VU", "区分 / category", "範囲 / range"}, "th") +
+      CriterionRow(b.A3, c["category_a3"], range(0)) + CriterionRow(b.CSize, c["category_c"], range(1)) +
+      CriterionRow(b.C1, b.CategoryCThrough(b.C1), "") +
+      CriterionRow(b.C2ai, b.CategoryCThrough(b.C2ai), "", b.ContinuingDecline()) +
+      CriterionRow(b.C2aii, b.CategoryCThrough(b.C2aii), "", b.ContinuingDecline()) +
+      CriterionRow(b.D, c["category_d"], range(2)) + CriterionRow(b.E, b.E.Category, range(3)) +
+      "</table>\n<p>C: " + H(b.TextC()) + ". B: 評価しない / not assessed." +
+      (a.Listing.DeclineObserved ? "" : " A3, C, E: 減少の観察なし / no decline observed, not listed on.") +
+      "</p>\n</section>\n";
   return html;
 }
 
 std::string Listing(const TAssessment& a, const TTableCells& c) {
-  return "<section><h2>評価 / The listing</h2>\n<table>\n" +
-         Row({"評価区分 / listed category", Badge(c["red_list_category"], Csv(c, "red_list_category"))}) +
+  const std::string nearlyMet = c["nearly_met"].empty() ? "" : " · ほぼ該当 / nearly met " + Csv(c, "nearly_met");
+  return "<section><h2>評価 / The listing</h2>\n<table class=\"wide\">\n" +
+         Row({"評価区分 / listed category", Badge(c["red_list_category"], Csv(c, "red_list_category")) +
+                                                " · 最良推定 / best estimate " +
+                                                Badge(c["red_list_best"], Csv(c, "red_list_best")) +
+                                                " · 妥当な範囲 / plausible range " + Csv(c, "red_list_range")}) +
          Row({"決めたのは / listed by",
               a.Listing.ByAssessor()
                   ? "評価者 / the assessor (" + Csv(c, "listed_by") + "): " + H(a.Listing.OverrideReason)
                   : "プログラム / the program (" + Csv(c, "listed_by") + ")"}) +
          Row({"プログラムの区分 / the program's category", Badge(c["program_category"], Csv(c, "program_category"))}) +
-         Row({"範囲 / range", Csv(c, "red_list_range")}) + Row({"基準 / criteria", Csv(c, "criteria")}) +
-         Row({"立場 / attitude", H(AttitudeJa(a.Listing.Attitude)) + " / " + Csv(c, "attitude")}) +
+         Row({"基準 / criteria",
+              Csv(c, "criteria") + nearlyMet + " · 減少の観察 / decline observed " + Csv(c, "decline_observed")}) +
+         Row({"立場 / attitude", H(AttitudeJa(a.Listing.Attitude)) + " / " + Csv(c, "attitude") +
+                                     " · 使用指針3.2.3節：証拠重視の立場はとらない / " +
+                                     H(std::string(EvidentiaryCaution))}) +
          Row({"決め手 / decided by", H(a.Listing.DecidedBy)}) +
          Row({"基準E / criterion E",
               Csv(c, "category") + " (" + Csv(c, "category_range") + "; " + Csv(c, "decided_by") + ")"}) +
@@ -431,12 +449,12 @@ std::string TaxonSheet(const TTaxon& t, const TAssessment& a, const TSensitivity
                        const std::string& id) {
   const TTableCells c(t, a);
   return "<article class=\"sheet\" id=\"" + H(id) + "\">\n<h1>" + Csv(c, "taxon") + "</h1>\n" + AssessorHead(t, a) +
-         "<p class=\"listing\">" + Badge(a.Listing.Category) +
+         "<p class=\"listing\">評価区分 / listed " + Badge(a.Listing.Category) +
          (a.Listing.ByAssessor()
               ? " 評価者 / the assessor's · プログラム / the program's: " + Badge(a.Listing.ProgramCategory)
               : std::string()) +
-         " <strong>" + H(a.Listing.CriteriaText) + "</strong> · 範囲 / range " + H(a.Listing.RangeText()) + " · " +
-         H(AttitudeJa(a.Listing.Attitude)) + " / " + H(AttitudeEn(a.Listing.Attitude)) +
+         " <strong>" + H(a.Listing.CriteriaText) + "</strong> · 最良推定 / best " + H(a.Listing.Range.Best) +
+         " · 範囲 / range " + H(a.Listing.RangeText()) + " · 立場 / attitude " + H(AttitudeName(a.Listing.Attitude)) +
          " · P(100 y) = " + Csv(c, "exact_100") + " % (" + Csv(c, "exact_lo_100") + "–" + Csv(c, "exact_hi_100") +
          " %)</p>\n" + Survey(t, c, context) + Model(t) + Curve(t, a, c, context) + ExpectedPlants(a, c) +
          Criteria(a, c) + Listing(a, c) + Protection(t, a, c, context) + Justification(t, a, c) + Sensitivity(s) +
@@ -458,7 +476,8 @@ std::string ReportDate() {
 }
 
 TReportedTaxon AssessForReport(const TTaxon& taxon, std::int32_t draws, TAttitude attitude, double protectionSuccess) {
-  return {AssessTaxon(taxon, false, nullptr, draws, {}, attitude, protectionSuccess), AssessSensitivity(taxon)};
+  return {AssessTaxon(taxon, false, nullptr, draws, {}, attitude, protectionSuccess),
+          AssessSensitivity(taxon, draws, attitude)};
 }
 
 TReportedTaxon AssessForReport(const TTaxon& survey, const TRunTally& tally, std::int32_t draws, TAttitude attitude,
@@ -468,7 +487,8 @@ TReportedTaxon AssessForReport(const TTaxon& survey, const TRunTally& tally, std
   once.Runs = 1;
   TReportedTaxon reported = AssessForReport(once, draws, attitude, protectionSuccess);
   reported.Assessment.Tally = tally;
-  reported.Assessment.Warnings = AssessmentWarnings(survey, tally, reported.Assessment.Exact[Periods]);
+  reported.Assessment.Warnings =
+      AssessmentWarnings(survey, tally, reported.Assessment.Exact[Periods], reported.Assessment.Listing);
   return reported;
 }
 

@@ -38,13 +38,21 @@ document.querySelectorAll('th[data-sort]').forEach(function (th, column) {
 )";
 
 // The index's columns of the table.
-constexpr std::array<const char*, 14> IndexColumns{"taxon",          "red_list_category",
-                                                   "red_list_range", "criteria",
-                                                   "exact_100",      "exact_lo_100",
-                                                   "exact_hi_100",   "median_extinction_years",
-                                                   "attitude",       "runs",
-                                                   "draws",          "protected_red_list_category",
-                                                   "protect_total",  "protection_success"};
+constexpr std::array<const char*, 15> IndexColumns{"taxon",
+                                                   "red_list_category",
+                                                   "red_list_best",
+                                                   "red_list_range",
+                                                   "criteria",
+                                                   "exact_100",
+                                                   "exact_lo_100",
+                                                   "exact_hi_100",
+                                                   "median_extinction_years",
+                                                   "attitude",
+                                                   "runs",
+                                                   "draws",
+                                                   "protected_red_list_category",
+                                                   "protect_total",
+                                                   "protection_success"};
 
 // An entry's cell of one of IndexColumns. REQUIRES: an entry assessed.
 const std::string& CellOf(const TReportIndexEntry& e, const std::string& column) {
@@ -120,15 +128,16 @@ std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportConte
                                        "): " + H(protection.Text()) + "</p>\n"
                                  : std::string()) +
       "<table class=\"index wide\">\n<thead><tr>"
-      "<th data-sort>行 / line</th><th data-sort>分類群 / taxon</th><th data-sort>区分 / category</th>"
-      "<th data-sort>範囲 / range</th><th data-sort>基準 / criteria</th>"
+      "<th data-sort>行 / line</th><th data-sort>分類群 / taxon</th><th data-sort>評価区分 / listed</th>"
+      "<th data-sort>最良推定 / best estimate</th><th data-sort>妥当な範囲 / plausible range</th>"
+      "<th data-sort>基準 / criteria</th>"
       "<th data-sort>P(100 y) %</th><th data-sort>中央値 / median y</th>"
       "<th data-sort>保護下 / protected</th><th data-sort>追加保護 / meshes to protect</th></tr></thead>\n"
       "<tbody>\n";
   for (const TReportIndexEntry& e : entries) {
     if (e.Cells.empty()) {
       html += "<tr class=\"failed\"><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" +
-              (e.Taxon.empty() ? "（名前が読めない行 / name not readable）" : H(e.Taxon)) + "</td><td colspan=\"7\">" +
+              (e.Taxon.empty() ? "（名前が読めない行 / name not readable）" : H(e.Taxon)) + "</td><td colspan=\"8\">" +
               H(e.Failure) + "</td></tr>\n";
       continue;
     }
@@ -142,12 +151,13 @@ std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportConte
         (e.ScientificName.empty() ? "" : "<br>" + ScientificNameHtml(e.ScientificName));
     html += "<tr><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" + taxon + "</td><td data-key=\"" +
             std::to_string(ThreatRank(cell("red_list_category"))) + "\">" + Badge(cell("red_list_category")) +
-            "</td><td class=\"range\">" + marked("red_list_range") + "</td><td class=\"criteria\">" +
-            marked("criteria") + "</td><td class=\"n\" data-key=\"" + H(cell("exact_100")) + "\">" +
-            marked("exact_100") + " (" + marked("exact_lo_100") + "–" + marked("exact_hi_100") +
-            ")</td><td class=\"n\" data-key=\"" + (median.starts_with(">") ? "1e9" : H(median)) + "\">" +
-            marked("median_extinction_years") + "</td><td data-key=\"" +
-            std::to_string(ThreatRank(cell("protected_red_list_category"))) + "\">" +
+            "</td><td data-key=\"" + std::to_string(ThreatRank(cell("red_list_best"))) + "\">" +
+            marked("red_list_best") + "</td><td class=\"range\">" + marked("red_list_range") +
+            "</td><td class=\"criteria\">" + marked("criteria") + "</td><td class=\"n\" data-key=\"" +
+            H(cell("exact_100")) + "\">" + marked("exact_100") + " (" + marked("exact_lo_100") + "–" +
+            marked("exact_hi_100") + ")</td><td class=\"n\" data-key=\"" +
+            (median.starts_with(">") ? "1e9" : H(median)) + "\">" + marked("median_extinction_years") +
+            "</td><td data-key=\"" + std::to_string(ThreatRank(cell("protected_red_list_category"))) + "\">" +
             Badge(cell("protected_red_list_category")) + "</td><td class=\"n\" data-key=\"" +
             (cell("protect_total").empty() ? "1e9" : H(cell("protect_total"))) + "\">" + marked("protect_total") +
             "</td></tr>\n";

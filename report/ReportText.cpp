@@ -51,6 +51,14 @@ std::int64_t ChangedMeshes(const TTaxon& taxon) {
 
 std::int64_t WithPlants(const TTaxon& taxon) { return MeshesWithPlants(TMeshes{taxon.Abundance, taxon.Unknown}); }
 
+std::string MedianExtinctionJa(std::optional<int> years) {
+  return years ? std::to_string(*years) + "年" : std::to_string(LongestExtinctionYears) + "年より長い";
+}
+
+std::string MedianExtinctionEn(std::optional<int> years) {
+  return years ? std::to_string(*years) + " years" : "more than " + std::to_string(LongestExtinctionYears) + " years";
+}
+
 }  // namespace
 
 namespace {
@@ -272,47 +280,110 @@ std::string ModelEn(const TTaxon& taxon) {
          "scale nor the number of locations), so no criterion met is \"-\", never LC.";
 }
 
+namespace {
+
+// The figures a justification cites (Criteria.h's cited forms); the table's
+// cells keep them in full.
+struct TCitedFigures {
+  std::string Population, PopulationLow, PopulationHigh;  // N0; its high end "" where there is none
+  std::string ReductionYears, Reduction, ReductionLow, ReductionHigh;
+  std::string ExpectedPlants;  // E[N] at the reduction's horizon
+  std::string P100, P100Low, P100High;
+};
+
+TCitedFigures Cited(const TAssessment& a) {
+  TCitedFigures f;
+  const TEstimate& n0 = a.Figures.Population;
+  f.Population = CitedPlants(n0.Best);
+  f.PopulationLow = CitedPlants(n0.Low);
+  f.PopulationHigh = std::isinf(n0.High) ? "" : CitedPlants(n0.High);
+  const TReading& a3 = a.AtBest.A3.Readings[0];
+  const TReductionBounds& range = a.Bounds.ReductionAt(*a3.Years);
+  f.ReductionYears = YearsText(*a3.Years);
+  f.Reduction = CitedReduction(a3.Quantity);
+  f.ReductionLow = CitedReduction(range.Low);
+  f.ReductionHigh = CitedReduction(range.High);
+  f.ExpectedPlants = CitedPlants(n0.Best * (1 - a3.Quantity));
+  f.P100 = CitedProbability(a.Exact[Periods]);
+  f.P100Low = CitedProbability(a.Bounds.Low[Periods]);
+  f.P100High = CitedProbability(a.Bounds.High[Periods]);
+  return f;
+}
+
+// "2.5 % quantile" / "97.5 % quantile" of the attitude's end of the range.
+std::string QuantileOf(TAttitude attitude) {
+  return ShownOnItsSide(attitude == TAttitude::Precautionary ? HighQuantile : LowQuantile, 0.5, true) + " % quantile";
+}
+
+}  // namespace
+
 std::string JustificationJa(const TTaxon& taxon, const TAssessment& a, const TTableCells& c) {
+  const TCitedFigures f = Cited(a);
+  const TListing& l = a.Listing;
   std::string text =
-      taxon.Name + "は、" + AttitudeJa(a.Listing.Attitude) + "の立場で" + CategoryJa(a.Listing.Category) +
-      (a.Listing.CriteriaText.empty() ? "" : "、" + a.Listing.CriteriaText) + "と評価される。植物のある" +
-      std::to_string(WithPlants(taxon)) + "メッシュ（～10株 " + c["a1"] + "、～100株 " + c["a2"] + "、～1000株 " +
-      c["a3"] + "、1000株～ " + c["a4"] + (taxon.Unknown > 0 ? "、階級不明 " + c["unknown"] : "") +
-      "）から、成熟個体数は" + c["population"] + "株（" + c["population_low"] + "株以上" +
-      (c["population_high"].empty() ? "" : "、" + c["population_high"] + "株以下") + "）と推定される。変化を調べた" +
+      taxon.Name + "は、" + AttitudeJa(l.Attitude) + "の立場で" + CategoryJa(l.Category) +
+      (l.CriteriaText.empty() ? "" : "、" + l.CriteriaText) + "と評価される" +
+      (l.NearlyMet.empty() ? "" : "（ほぼ該当する基準：" + l.NearlyMet + "）") + "。最良推定は" +
+      CategoryJa(l.Range.Best) + "、妥当な範囲は " + l.RangeText() + " である。" +
+      (l.Attitude == TAttitude::Best
+           ? ""
+           : "決め手の数値は最良推定ではなく" + QuantileOf(l.Attitude) + "（範囲の" +
+                 (l.Attitude == TAttitude::Precautionary ? "上端" : "下端") + "）で読んだものである。") +
+      "植物のある" + std::to_string(WithPlants(taxon)) + "メッシュ（～10株 " + c["a1"] + "、～100株 " + c["a2"] +
+      "、～1000株 " + c["a3"] + "、1000株～ " + c["a4"] + (taxon.Unknown > 0 ? "、階級不明 " + c["unknown"] : "") +
+      "）から、成熟個体数は約" + f.Population + "株（" + f.PopulationLow + "株以上" +
+      (f.PopulationHigh.empty() ? "" : "、" + f.PopulationHigh + "株以下") + "）と推定される。変化を調べた" +
       std::to_string(ChangedMeshes(taxon)) + "メッシュのうち、絶滅 " + c["c1"] + "、～1/100 " + c["c2"] + "、～1/10 " +
-      c["c3"] + "、～1/2 " + c["c4"] + "、～1 " + c["c5"] + "、維持 " + c["c6"] +
-      "であった。各メッシュを1つの下位個体群とみなしてこの変化を10年ごとに当てはめると、" + c["a3_years"] +
-      "年間の予測減少率は" + c["a3_reduction"] + "％（範囲 " + c["a3_lo"] + "～" + c["a3_hi"] + "％、基準A3：" +
-      c["category_a3"] + "）、100年以内の絶滅確率は" + c["exact_100"] + "％（95％区間 " + c["exact_lo_100"] + "～" +
-      c["exact_hi_100"] + "％、基準E：" + c["category"] + "）、絶滅までの時間の中央値は" +
-      c["median_extinction_years"] + "年である。基準C：" + a.AtBest.TextC() + "（" + c["category_c"] + "）。基準D：" +
-      a.AtBest.D.Text() + "（" + c["category_d"] + "）。評価区分は " + a.Listing.DecidedBy +
-      " により決まり、妥当な範囲は " + c["red_list_range"] + " である。基準Bは評価していない。";
+      c["c3"] + "、～1/2 " + c["c4"] + "、～1 " + c["c5"] + "、維持 " + c["c6"] + "であった。" +
+      (l.DeclineObserved ? ""
+                         : "減少は観察されていない。予測される減少はモデルが加える絶滅の1メッシュによるもので、"
+                           "評価区分の根拠とはできないため、基準A3、C、Eでは評価しない。") +
+      "各メッシュを1つの下位個体群とみなしてこの変化を10年ごとに当てはめると、" + f.ReductionYears +
+      "年間の予測減少率は約" + f.Reduction + "％（範囲 " + f.ReductionLow + "～" + f.ReductionHigh + "％、基準A3：" +
+      c["category_a3"] + "）、そのときの予測個体数は約" + f.ExpectedPlants + "株、100年以内の絶滅確率は" + f.P100 +
+      "％（95％区間 " + f.P100Low + "～" + f.P100High + "％、基準E：" + c["category"] + "）、絶滅までの時間の中央値は" +
+      MedianExtinctionJa(a.MedianExtinctionYears) + "である。基準C：" + a.AtBest.TextC() + "（" + c["category_c"] +
+      "）。基準D：" + a.AtBest.D.Text() + "（" + c["category_d"] + "）。評価区分は " + l.DecidedBy + " により決まる。" +
+      (l.Range.SpansAll() ? "妥当な範囲はLCからCRまでにわたるので、DD（情報不足）も検討されうる。" : "") +
+      "基準Bは評価していない。";
   return text;
 }
 
 std::string JustificationEn(const TTaxon& taxon, const TAssessment& a, const TTableCells& c) {
+  const TCitedFigures f = Cited(a);
+  const TListing& l = a.Listing;
   const std::int64_t changed = ChangedMeshes(taxon);
+  const std::string why = !l.CriteriaText.empty() ? " (" + l.CriteriaText + ")"
+                          : !l.NearlyMet.empty()  ? " (nearly met: " + l.NearlyMet + ")"
+                          : l.Category == "-"     ? " (no criterion met at VU)"
+                                                  : "";
   std::string text =
-      taxon.Name + " is listed " + a.Listing.Category +
-      (a.Listing.CriteriaText.empty() ? " (no criterion met at VU)" : " (" + a.Listing.CriteriaText + ")") +
-      " on the " + AttitudeEn(a.Listing.Attitude) + ". A survey of " + std::to_string(WithPlants(taxon)) +
-      " meshes with plants (" + c["a1"] + " of up to 10 plants, " + c["a2"] + " up to 100, " + c["a3"] +
-      " up to 1000, " + c["a4"] + " more" + (taxon.Unknown > 0 ? ", " + c["unknown"] + " of unknown class" : "") +
-      ") gives an estimated " + c["population"] + " mature individuals (at least " + c["population_low"] +
-      (c["population_high"].empty() ? "" : ", at most " + c["population_high"]) + "). Of the " +
-      std::to_string(changed) + (changed == 1 ? " mesh" : " meshes") + " surveyed for change, " + c["c1"] +
-      " had died out, " + c["c2"] + " fell to 1/100 or less, " + c["c3"] + " to 1/100–1/10, " + c["c4"] +
-      " to 1/10–1/2, " + c["c5"] + " to 1/2–the former number and " + c["c6"] +
-      " stayed as they were. Taking each mesh as one subpopulation and these changes as those of every ten "
-      "years, the projected reduction over " +
-      c["a3_years"] + " years is " + c["a3_reduction"] + " % (range " + c["a3_lo"] + "–" + c["a3_hi"] +
-      " %; criterion A3: " + c["category_a3"] + ") and the probability of extinction within 100 years " +
-      c["exact_100"] + " % (95 % range " + c["exact_lo_100"] + "–" + c["exact_hi_100"] +
-      " %; criterion E: " + c["category"] + "); the median time to extinction is " + c["median_extinction_years"] +
-      " years. Criterion C: " + a.AtBest.TextC() + " (" + c["category_c"] + "). Criterion D: " + a.AtBest.D.Text() +
-      " (" + c["category_d"] + "). The category is decided by " + a.Listing.DecidedBy + "; its plausible range is " +
-      c["red_list_range"] + ". Criterion B was not assessed.";
+      taxon.Name + " is listed " + l.Category + why + " on the " + AttitudeEn(l.Attitude) + "; the best estimate is " +
+      l.Range.Best + " and the plausible range " + l.RangeText() + "." +
+      (l.Attitude == TAttitude::Best
+           ? ""
+           : " The deciding figures are read at the " + QuantileOf(l.Attitude) + " (the range's " +
+                 (l.Attitude == TAttitude::Precautionary ? "high" : "low") + " end), beside the best estimate's.") +
+      " A survey of " + std::to_string(WithPlants(taxon)) + " meshes with plants (" + c["a1"] +
+      " of up to 10 plants, " + c["a2"] + " up to 100, " + c["a3"] + " up to 1000, " + c["a4"] + " more" +
+      (taxon.Unknown > 0 ? ", " + c["unknown"] + " of unknown class" : "") + ") gives an estimated " + f.Population +
+      " mature individuals (at least " + f.PopulationLow +
+      (f.PopulationHigh.empty() ? "" : ", at most " + f.PopulationHigh) + "). Of the " + std::to_string(changed) +
+      (changed == 1 ? " mesh" : " meshes") + " surveyed for change, " + c["c1"] + " had died out, " + c["c2"] +
+      " fell to 1/100 or less, " + c["c3"] + " to 1/100–1/10, " + c["c4"] + " to 1/10–1/2, " + c["c5"] +
+      " to 1/2–the former number and " + c["c6"] + " stayed as they were." +
+      (l.DeclineObserved ? ""
+                         : " No decline was observed: the projected decline comes from the died-out mesh the model "
+                           "adds, which a listing cannot rest on, so criteria A3, C and E are not listed on.") +
+      " Taking each mesh as one subpopulation and these changes as those of every ten years, the projected "
+      "reduction over " +
+      f.ReductionYears + " years is " + f.Reduction + " % (range " + f.ReductionLow + "–" + f.ReductionHigh +
+      " %; criterion A3: " + c["category_a3"] + "), leaving an expected " + f.ExpectedPlants +
+      " plants, and the probability of extinction within 100 years " + f.P100 + " % (95 % range " + f.P100Low + "–" +
+      f.P100High + " %; criterion E: " + c["category"] + "); the median time to extinction is " +
+      MedianExtinctionEn(a.MedianExtinctionYears) + ". Criterion C: " + a.AtBest.TextC() + " (" + c["category_c"] +
+      "). Criterion D: " + a.AtBest.D.Text() + " (" + c["category_d"] + "). The category is decided by " + l.DecidedBy +
+      "." + (l.Range.SpansAll() ? " The plausible range spans LC to CR: DD may be considered." : "") +
+      " Criterion B was not assessed.";
   return text;
 }

@@ -105,8 +105,9 @@ TDecidingReading DecidingReading(const TSensitivityVariant& base) {
   if (rank == 0) return {EOf, 2};
   const std::size_t threshold = static_cast<std::size_t>(3 - rank);
   const TCriteriaDecisions& c = base.Criteria;
-  if (ThreatRank(c.A3.Category) == rank) return {A3Of, threshold};
-  if (ThreatRank(c.CategoryC()) == rank) {
+  // A3 and C decide only where a decline was observed (Listing.h).
+  if (c.ContinuingDecline() && ThreatRank(c.A3.Category) == rank) return {A3Of, threshold};
+  if (c.ContinuingDecline() && ThreatRank(c.CategoryC()) == rank) {
     if (c.C1.MetAt(rank)) return {C1Of, threshold};
     return {c.C2ai.MetAt(rank) ? C2aiOf : C2aiiOf, threshold};
   }
@@ -127,7 +128,7 @@ void DrawTornadoChart(TCanvas& canvas, const TSensitivity& s) {
   const std::string name = reading.Name(s.Base.Criteria);
   PictureText(canvas, LabelLeft, 6,
               "評価区分 " + s.Base.Listed + " を決める " + name + " = " + reading.Shown(s.Base.Criteria) +
-                  " / what decides " + s.Base.Listed,
+                  " / what decides the listed category " + s.Base.Listed + " (best estimate)",
               Black, 13);
   canvas.SetBrushColor(FewerBlue);
   canvas.FillRect(LabelLeft, 46, LabelLeft + 24, 46 + BarHeight);

@@ -112,7 +112,7 @@ class PageRedList(unittest.TestCase):
             s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)); return btoa(s); }
           return {failure: r.failure, cancelled: r.cancelled, read: r.read, assessed: r.assessed, failed: r.failed,
                   errors: r.errors, errorsLeftOut: r.errorsLeftOut, table: text(r.table), excel: text(r.excel),
-                  cells: r.cells.length};""")
+                  cells: r.cells.length, counts: r.counts};""")
 
     def batch(self, path, *options):
         return subprocess.run([ARGS.batch, '--quiet', *options, os.path.basename(path)], cwd=os.path.dirname(path),
@@ -153,6 +153,12 @@ class PageRedList(unittest.TestCase):
         page = self.result()
         self.assertEqual(base64.b64decode(page['table']), batch.stdout)
         self.assertEqual(page['errors'], batch.stderr.decode('utf-8').splitlines())
+        # The page's counts are the summary's: the listed categories, then criterion E's.
+        summary = subprocess.run([ARGS.batch, '--runs', '300', '--draws', '50', '--attitude', 'precautionary', path],
+                                 capture_output=True, text=True).stderr.splitlines()[-1]
+        listed, by_e = summary.split('; ', 1)[1].split('; criterion E: ')
+        self.assertEqual(', '.join('%s %d' % (c['category'], c['listed']) for c in page['counts']), listed)
+        self.assertEqual(', '.join('%s %d' % (c['category'], c['criterionE']) for c in page['counts']), by_e)
         self.load()
         self.start(path, 2, attitude='hopeful')
         self.assertEqual(self.result()['failure'], 'unknown attitude "hopeful"')

@@ -46,7 +46,7 @@ def main():
         failed = [line for line, is_failed in before if is_failed]
         assert failed, 'the list has failed rows'
         assert [int(line) for line, _ in before] == sorted(int(line) for line, _ in before), before
-        header = browser.find_elements(By.CSS_SELECTOR, 'th[data-sort]')[5]  # P(100 y)
+        header = browser.find_elements(By.CSS_SELECTOR, 'th[data-sort]')[6]  # P(100 y)
         for up in (True, False):
             header.click()
             after = lines()

@@ -98,6 +98,18 @@ class TPageRedList {
   // how many more there are.
   val Errors() { return StringArray(List().Messages()); }
   std::size_t ErrorsLeftOut() { return List().MessagesLeftOut(); }
+  // The summary's counts, [{category, listed, criterionE}], most threatened first.
+  val Counts() {
+    val counts = val::array();
+    for (const TCategoryCount& c : List().Counts()) {
+      val count = val::object();
+      count.set("category", c.Category);
+      count.set("listed", c.Listed);
+      count.set("criterionE", c.CriterionE);
+      counts.call<void>("push", count);
+    }
+    return counts;
+  }
 
  private:
   TRedListAssessment& List() {
@@ -140,7 +152,8 @@ EMSCRIPTEN_BINDINGS(vanterra_red_list) {
       .function("takeAssessed", &TPageRedList::TakeAssessed)
       .function("keepUnbrokenStart", &TPageRedList::KeepUnbrokenStart)
       .function("errors", &TPageRedList::Errors)
-      .function("errorsLeftOut", &TPageRedList::ErrorsLeftOut);
+      .function("errorsLeftOut", &TPageRedList::ErrorsLeftOut)
+      .function("counts", &TPageRedList::Counts);
   emscripten::function("assessTaxon", &AssessTaxon);
   // vanterra-batch's defaults for --runs and --draws.
   emscripten::constant("defaultRuns", DefaultRunsPerTaxon);

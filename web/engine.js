@@ -240,7 +240,8 @@
     var excel = failure === '' ? list.excelTable() : new Uint8Array(0);
     post({ type: 'redListDone', failure: failure, cancelled: cancelled, read: p.read, assessed: p.assessed, held: held,
            failed: p.failed, errors: list.errors(), errorsLeftOut: list.errorsLeftOut(), table: table, excel: excel,
-           cells: failure === '' ? list.cells() : [] }, [table.buffer, excel.buffer]);
+           cells: failure === '' ? list.cells() : [], counts: failure === '' ? list.counts() : [] },
+         [table.buffer, excel.buffer]);
     list.delete();
     redList = null;
     next();
@@ -253,7 +254,8 @@
     job.list.delete();
     redList = null;
     post({ type: 'redListDone', failure: String(e && e.message || e), cancelled: false, read: 0, assessed: 0, held: 0,
-           failed: 0, errors: [], errorsLeftOut: 0, table: new Uint8Array(0), excel: new Uint8Array(0), cells: [] });
+           failed: 0, errors: [], errorsLeftOut: 0, table: new Uint8Array(0), excel: new Uint8Array(0), cells: [],
+           counts: [] });
     next();
   }
 

@@ -22,14 +22,17 @@
 //         failed; the table's header and the rows assessed since the last
 //         progress ([{index, cells}], index the row's place in the table);
 //       done(result): result = {failure, cancelled, read, assessed, held, failed,
-//         errors, errorsLeftOut, table, excel, cells}: failure, "" or why the
+//         errors, errorsLeftOut, table, excel, cells, counts}: failure, "" or why the
 //         file cannot be assessed at all (the page's error box text, as
 //         vanterra-batch says it after "vanterra-batch: "); errors, the first
 //         thousand of the lines vanterra-batch --quiet writes on standard
 //         error, and how many more there are; table and excel, the CSV as
 //         vanterra-batch writes it and as with --excel (Uint8Arrays); cells,
-//         the table's cells, header first. After a cancel, the unbroken
-//         start of the list assessed until then (held taxa of those read).
+//         the table's cells, header first; counts, the summary's
+//         [{category, listed, criterionE}] (red_list_category's counts and
+//         criterion E's, as vanterra-batch's last line counts them). After a
+//         cancel, the unbroken start of the list assessed until then (held
+//         taxa of those read).
 //     One list at a time: start throws while one is being assessed.
 //   cancel() stops every worker at once, also in the middle of a taxon
 //     (a worker busy in one hears nothing until it is done, so it is

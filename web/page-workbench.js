@@ -23,6 +23,7 @@
   var Columns = [
     { key: 'colTaxon', cell: 'taxon', kind: 'text' },
     { key: 'colCategory', cell: 'red_list_category', kind: 'category' },
+    { key: 'colBest', cell: 'red_list_best', kind: 'category' },
     { key: 'colRange', cell: 'red_list_range', kind: 'text' },
     { key: 'colCriteria', cell: 'criteria', kind: 'text' },
     { key: 'colP100', cell: 'exact_100', kind: 'percent', low: 'exact_lo_100', high: 'exact_hi_100' },
@@ -161,6 +162,14 @@
       });
     });
     $('workbench-count').textContent = bench.rows.length ? t('shown', bench.rows.length, rows.length) : '';
+    showCounts();
+  }
+  // The summary's counts as the engine counted them: the listed categories, then criterion E's.
+  function showCounts() {
+    var counts = bench.result && bench.result.counts ? bench.result.counts : [];
+    var listed = counts.map(function (c) { return c.category + ' ' + c.listed; }).join(', ');
+    var byE = counts.map(function (c) { return c.category + ' ' + c.criterionE; }).join(', ');
+    $('batch-counts').textContent = counts.length && bench.rows.length ? t('counts', listed, byE) : '';
   }
   $('filter-category').addEventListener('change', showWorkbench);
 

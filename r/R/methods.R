@@ -4,7 +4,8 @@ as.data.frame.vanterra_assessment <- function(x, ...) {
 }
 
 # The columns a reader looks at first; the others are in as.data.frame(x).
-shown_columns <- c("taxon", "category", "category_range", "exact_100", "mc_100", "decided_by", "error")
+shown_columns <- c("taxon", "red_list_category", "red_list_best", "red_list_range", "criteria", "exact_100", "mc_100",
+                   "error")
 
 print.vanterra_assessment <- function(x, ...) {
   columns <- intersect(shown_columns, names(x))
@@ -18,18 +19,21 @@ print.vanterra_assessment <- function(x, ...) {
 summary.vanterra_assessment <- function(object, ...) {
   failed <- !is.na(object$error)
   structure(list(taxa = nrow(object), failed = sum(failed),
+                 listed = table(object$red_list_category[!failed], dnn = NULL),
                  categories = table(object$category[!failed], dnn = NULL),
-                 ranges = table(object$category_range[!failed], dnn = NULL),
+                 ranges = table(object$red_list_range[!failed], dnn = NULL),
                  warned = sum(nzchar(object$warnings[!failed]), na.rm = TRUE)),
             class = "summary_vanterra_assessment")
 }
 
 print.summary_vanterra_assessment <- function(x, ...) {
   cat(sprintf("%d taxa assessed, %d %s failed\n", x$taxa - x$failed, x$failed, if (x$failed == 1) "row" else "rows"))
-  cat("Category (criterion E):\n")
+  cat("Listed category (red_list_category):\n")
+  print(rev(x$listed))
+  cat("Criterion E's category:\n")
   print(rev(x$categories))
   if (length(x$ranges)) {
-    cat("Plausible range (IUCN):\n")
+    cat("Plausible range:\n")
     print(x$ranges)
   }
   if (x$warned > 0) cat(sprintf("%d with warnings (see the warnings column)\n", x$warned))

@@ -60,13 +60,13 @@ struct TableCase {
 TEST(CriteriaTables, AtAndBesideEveryThreshold) {
   const auto share = [](double population, double value) {
     TCriteriaInputs in = WithPopulation(population);
-    in.ContinuingDecline = true;
+    in.DeclinedMeshes = 1;
     in.LargestShare = value;
     return in;
   };
   const auto largest = [](double population, double plants, bool decline) {
     TCriteriaInputs in = WithPopulation(population);
-    in.ContinuingDecline = decline;
+    in.DeclinedMeshes = decline ? 1 : 0;
     in.LargestSubpopulation = plants;
     return in;
   };
@@ -278,21 +278,24 @@ TEST(SurveyQuantities, LargestSubpopulationAndItsShare) {
   EXPECT_EQ(large.Share.High, 1.0);
 }
 
-TEST(SurveyQuantities, ContinuingDeclineIsAChangeEnteredInC1ToC5) {
-  EXPECT_FALSE(ContinuingDecline(std::array<std::int32_t, 6>{0, 0, 0, 0, 0, 5}))
+TEST(SurveyQuantities, DeclineIsAChangeEnteredInC1ToC5) {
+  EXPECT_EQ(DeclinedMeshes(std::array<std::int32_t, 6>{0, 0, 0, 0, 0, 5}), 0)
       << "the model's extra died-out mesh is no observation";
-  EXPECT_TRUE(ContinuingDecline(std::array<std::int32_t, 6>{0, 0, 0, 0, 1, 5}));
-  EXPECT_TRUE(ContinuingDecline(std::array<std::int32_t, 6>{1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(DeclinedMeshes(std::array<std::int32_t, 6>{0, 0, 0, 0, 1, 5}), 1);
+  EXPECT_EQ(DeclinedMeshes(std::array<std::int32_t, 6>{1, 2, 0, 3, 0, 0}), 6);
 }
 
 // A mesh of 3 plants that either dies out or is kept: P(s periods) = 1 - kept^s.
-TEST(SurveyQuantities, MedianTimeToExtinctionWalkedOnPast100Years) {
+TEST(SurveyQuantities, MedianTimeToExtinctionWalkedOnPast100YearsToTheYear) {
   struct Case {
     std::int64_t kept;
     std::optional<int> years;
   };
-  // 1 - (5/6)^s reaches 1/2 at s = 3.8; 1 - 0.99^s at 69.0; 1 - 0.999^s at 692.8.
-  for (const Case& c : {Case{5, 40}, Case{99, 690}, Case{999, std::nullopt}}) {
+  // 1 - (5/6)^s reaches 1/2 at s = 3.8: linearly between 42.1 % at 30 years
+  // and 51.8 % at 40, at 38.2 years, so in the 39th year; 1 - 0.99^s at
+  // 68.97 (49.50 % at 680 years, 50.02 % at 690, so 689.7 and the 690th
+  // year); 1 - 0.999^s at 692.8.
+  for (const Case& c : {Case{5, 39}, Case{99, 690}, Case{999, std::nullopt}}) {
     const std::array<std::int64_t, 6> weighed{1, 0, 0, 0, 0, c.kept};
     const TBestWalk best = WalkBestEstimate(ClassShares(weighed), {{1, 0, 0, 0}, 0});
     EXPECT_EQ(best.MedianExtinctionYears, c.years) << c.kept;
@@ -359,7 +362,7 @@ TCriteriaDecisions Giving(const char* a3, const char* c, const char* d, const ch
   };
   in.Population = std::min(size[cRank], population[rank(d)]);
   if (rank(d) == 0 && cRank == 0) in.Population = 1e6;
-  in.ContinuingDecline = ai || aii;
+  in.DeclinedMeshes = 10;  // observed, in enough meshes for no warning
   in.LargestSubpopulation = ai ? 10 : 1e5;
   in.LargestShare = aii ? 1.0 : 0.1;
   in.Extinction = [&](double) { return probability[eRank]; };
@@ -394,7 +397,7 @@ TEST(Listing, CriteriaStringNamesEveryCriterionMetAtTheListedCategory) {
 TEST(Listing, CodesOfCCombineItsSubcriteria) {
   TCriteriaInputs in = WithReduction(0.25);  // C1 at CR
   in.Population = 100;
-  in.ContinuingDecline = true;
+  in.DeclinedMeshes = 1;
   in.LargestSubpopulation = 31;  // a(i) at CR
   in.LargestShare = 0.92;        // a(ii) at CR, not at EN
   EXPECT_EQ(DecideCriteria(in).CodeC(3), "C1+2a(i,ii)");
@@ -403,13 +406,15 @@ TEST(Listing, CodesOfCCombineItsSubcriteria) {
   EXPECT_EQ(DecideCriteria(in).CodeC(3), "C1+2a(i)");
   in.LargestSubpopulation = 500;
   EXPECT_EQ(DecideCriteria(in).CodeC(3), "C1");
-  in.ContinuingDecline = false;
+  in.DeclinedMeshes = 0;
   in.LargestSubpopulation = 31;
   EXPECT_EQ(DecideCriteria(in).CodeC(3), "C1") << "a(i) needs a continuing decline";
   in.Population = 300;
   EXPECT_EQ(DecideCriteria(in).CodeC(3), "") << "too many plants for CR";
 }
 
+// Each attitude's category from the same ends, the best estimate and the
+// range beside it, never LC and never DD (the Guidelines, section 10.1).
 TEST(Listing, EachAttitudeAndTheRangeRules) {
   struct Case {
     const char* best;
@@ -419,17 +424,18 @@ TEST(Listing, EachAttitudeAndTheRangeRules) {
     const char* range;
     const char* precautionary;
     const char* evidentiary;
+    const char* nearlyMet;  // of the best attitude's listing
   };
   for (const Case& c : {
-           Case{"EN", "VU", "CR", "EN", "EN (VU–CR)", "CR", "VU"}, Case{"EN", "EN", "EN", "EN", "EN", "EN", "EN"},
-           Case{"-", "-", "CR", "DD", "DD (-–CR)", "CR", "-"},  // every category plausible
-           Case{"VU", "-", "CR", "DD", "DD (-–CR)", "CR", "-"},
-           Case{"-", "-", "EN", "NT", "NT (-–EN)", "EN", "-"},  // LC with EN plausible
-           Case{"-", "-", "VU", "NT", "NT (-–VU)", "VU", "-"},
-           Case{"VU", "-", "EN", "VU", "VU (-–EN)", "EN", "-"},     // the best estimate VU stands
-           Case{"EN", "-", "EN", "EN", "EN (-–EN)", "EN", "-"},     // and so does EN
-           Case{"-", "-", "-", "-", "-", "-", "-"},                 // never LC
-           Case{"CR", "EN", "EN", "CR", "CR (EN–CR)", "CR", "EN"},  // the range holds the best estimate
+           Case{"EN", "VU", "CR", "EN", "VU–CR", "CR", "VU", ""}, Case{"EN", "EN", "EN", "EN", "EN", "EN", "EN", ""},
+           Case{"-", "-", "CR", "NT", "-–CR", "CR", "-", "A3b"},  // every category plausible: NT, DD a warning
+           Case{"VU", "-", "CR", "VU", "-–CR", "CR", "-", ""},    // a best estimate stands, DD or not
+           Case{"-", "-", "EN", "NT", "-–EN", "EN", "-", "A3b"},  // LC with EN plausible
+           Case{"-", "-", "VU", "NT", "-–VU", "VU", "-", "A3b"},
+           Case{"VU", "-", "EN", "VU", "-–EN", "EN", "-", ""},     // the best estimate VU stands
+           Case{"EN", "-", "EN", "EN", "-–EN", "EN", "-", ""},     // and so does EN
+           Case{"-", "-", "-", "-", "-", "-", "-", ""},            // never LC
+           Case{"CR", "EN", "EN", "CR", "EN–CR", "CR", "EN", ""},  // the range holds the best estimate
        }) {
     const TCriteriaDecisions best = Giving(c.best, "-", "-", "-");
     const TCriteriaDecisions low = Giving(c.low, "-", "-", "-");
@@ -437,24 +443,86 @@ TEST(Listing, EachAttitudeAndTheRangeRules) {
     const std::string at = std::string("best ") + c.best + ", low " + c.low + ", high " + c.high;
     const TListing b = ListTaxon(best, low, high, TAttitude::Best);
     EXPECT_EQ(b.Category, c.listedBest) << at;
+    EXPECT_EQ(b.Range.Best, c.best) << at;
     EXPECT_EQ(b.RangeText(), c.range) << at;
-    EXPECT_EQ(ListTaxon(best, low, high, TAttitude::Precautionary).Category, c.precautionary) << at;
-    EXPECT_EQ(ListTaxon(best, low, high, TAttitude::Evidentiary).Category, c.evidentiary) << at;
-    const bool threatened = ThreatRank(b.Category) > 0;
-    EXPECT_EQ(b.CriteriaText.empty(), !threatened) << at << ": no criteria string for NT, DD or -";
+    EXPECT_EQ(b.NearlyMet, c.nearlyMet) << at;
+    const bool spansAll = std::string(c.range) == "-–CR";
+    for (TAttitude attitude : Attitudes) {
+      const TListing l = ListTaxon(best, low, high, attitude);
+      EXPECT_EQ(l.Category, attitude == TAttitude::Best            ? c.listedBest
+                            : attitude == TAttitude::Precautionary ? c.precautionary
+                                                                   : c.evidentiary)
+          << at << ", " << AttitudeName(attitude);
+      EXPECT_EQ(l.RangeText(), c.range) << "the range is the attitude's too";
+      EXPECT_EQ(l.Warnings, spansAll ? std::vector<std::string>{RangeSpansAll} : std::vector<std::string>{})
+          << at << ", " << AttitudeName(attitude);
+      const bool threatened = ThreatRank(l.Category) > 0;
+      EXPECT_EQ(l.CriteriaText.empty(), !threatened) << at << ": no criteria string for NT or -";
+    }
   }
   // The range of the listing runs over the highest of every criterion's ends.
   const TListing mixed = ListTaxon(Giving("VU", "-", "-", "EN"), Giving("-", "-", "-", "VU"),
                                    Giving("VU", "-", "-", "CR"), TAttitude::Precautionary);
-  EXPECT_EQ(mixed.RangeText(), "EN (VU–CR)");
+  EXPECT_EQ(mixed.RangeText(), "VU–CR");
   EXPECT_EQ(mixed.CriteriaText, "CR E");
+  EXPECT_EQ(mixed.DecidedBy,
+            "E: P(10 y) = 50 % ≥ 50 % at the 97.5 % quantile of P (best estimate: P(10 y) = 20 % < 50 %)")
+      << "the bound that decided is named, beside the best estimate";
   EXPECT_EQ(ListTaxon(Giving("VU", "-", "-", "EN"), Giving("-", "-", "-", "VU"), Giving("VU", "-", "-", "CR"),
                       TAttitude::Evidentiary)
                 .CriteriaText,
             "VU E")
       << "each criterion at its low end: A3 meets nothing there";
+  // NT names every criterion whose range reaches VU, as the high end meets it at VU.
+  const TListing nearly = ListTaxon(Giving("-", "-", "-", "-"), Giving("-", "-", "-", "-"),
+                                    Giving("VU", "EN", "VU", "VU"), TAttitude::Best);
+  EXPECT_EQ(nearly.Category, "NT");
+  EXPECT_EQ(nearly.NearlyMet, "A3b; C1; D1; E");
   EXPECT_EQ(AttitudeNamed("precautionary"), TAttitude::Precautionary);
   EXPECT_EQ(AttitudeNamed("cautious"), std::nullopt);
+}
+
+// A3, C and E rest on a projected decline: without one observed the listing
+// reads D alone, and with one in few meshes it names what rests on them.
+TEST(Listing, NoCriterionOnTheAddedDiedOutMeshAlone) {
+  struct Case {
+    std::int64_t declined;
+    const char* listed;
+    const char* criteria;
+    std::vector<std::string> warnings;
+  };
+  const TCriteriaDecisions given = Giving("CR", "CR", "EN", "CR");
+  for (const Case& c : {
+           Case{0, "EN", "EN D", {NoDeclineObserved}},
+           Case{1,
+                "CR",
+                "CR A3b; C1; E",
+                {"decline was observed in only 1 mesh (c1 ... c5), on which A3b, C1 and E rest"}},
+           Case{2,
+                "CR",
+                "CR A3b; C1; E",
+                {"decline was observed in only 2 meshes (c1 ... c5), on which A3b, C1 and E rest"}},
+           Case{3, "CR", "CR A3b; C1; E", {}},
+       }) {
+    TCriteriaDecisions d = given;
+    d.DeclinedMeshes = c.declined;
+    for (TAttitude attitude : Attitudes) {
+      const TListing l = ListTaxon(d, d, d, attitude);
+      EXPECT_EQ(l.DeclineObserved, c.declined > 0);
+      EXPECT_EQ(l.Category, c.listed) << c.declined;
+      EXPECT_EQ(l.CriteriaText, c.criteria) << c.declined;
+      EXPECT_EQ(l.Warnings, c.warnings) << c.declined;
+    }
+    // The criteria keep what the figures give.
+    EXPECT_EQ(ListTaxon(d, d, d, TAttitude::Best).Criteria[0].Best, "CR");
+  }
+  // Nothing but the added mesh: neither listed nor nearly met.
+  TCriteriaDecisions none = Giving("-", "-", "-", "-");
+  TCriteriaDecisions risky = Giving("VU", "VU", "-", "VU");
+  none.DeclinedMeshes = risky.DeclinedMeshes = 0;
+  const TListing l = ListTaxon(none, none, risky, TAttitude::Best);
+  EXPECT_EQ(l.Category, "-");
+  EXPECT_EQ(l.NearlyMet, "");
 }
 
 }  // namespace

@@ -94,8 +94,13 @@ TEST(Categories, HorizonsAreTheLongerLimitAtMost100Years) {
 
 TEST(Wilson, KnownIntervals) {
   const auto none = WilsonInterval(0, 1000);
-  EXPECT_NEAR(none[0], 0.0, 1e-15);
+  EXPECT_EQ(none[0], 0.0) << "an exact 0 of 0 successes, which nothing lies below";
   EXPECT_NEAR(none[1], 0.003827, 1e-6);
+  const auto all = WilsonInterval(1000, 1000);
+  EXPECT_EQ(all[1], 1.0) << "an exact 1 of n successes in n";
+  EXPECT_NEAR(all[0], 1 - 0.003827, 1e-6);
+  EXPECT_EQ(WilsonInterval(0, 1)[0], 0.0);
+  EXPECT_EQ(WilsonInterval(1, 1)[1], 1.0);
   const auto half = WilsonInterval(50, 100);
   EXPECT_NEAR(half[0], 0.40383, 1e-5);
   EXPECT_NEAR(half[1], 0.59617, 1e-5);

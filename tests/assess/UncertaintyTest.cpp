@@ -261,7 +261,7 @@ TEST(UnknownMeshes, NoneLeaveTheAssessmentAsItWas) {
   EXPECT_EQ(a.Bounds.Low, a.Exact) << "without draws or unknown meshes the bounds are the estimate";
   EXPECT_EQ(a.Bounds.High, a.Exact);
   EXPECT_EQ(a.CategoryLow, a.Category);
-  EXPECT_EQ(a.Range.Text(), IucnCategoryRange(a.Category, a.Category, a.Category).Listed);
+  EXPECT_EQ(a.Range.Text(), IucnCategoryRange(a.Category, a.Category, a.Category).Best);
 }
 
 TEST(UnknownMeshes, OneUnknownBesideOneKnownClass) {
@@ -323,24 +323,20 @@ struct RangeCase {
   const char* expected;
 };
 
-TEST(CategoryRange, FollowsTheIucnRules) {
+// The range in the categories a criterion gives, never LC; which is listed
+// from it is the listing's (Listing.h).
+TEST(CategoryRange, RunsFromTheLowestToTheHighest) {
   for (const RangeCase& c : {
-           RangeCase{"EN", "EN", "EN", "EN"},
-           RangeCase{"EN", "VU", "CR", "EN (VU–CR)"},
-           RangeCase{"VU", "VU", "CR", "VU (VU–CR)"},
-           RangeCase{"-", "-", "VU", "NT (LC–VU)"},    // LC with VU plausible
-           RangeCase{"NT", "-", "EN", "NT (LC–EN)"},   // the national NT is LC here
-           RangeCase{"VU", "-", "VU", "VU (LC–VU)"},   // the best estimate VU stands
-           RangeCase{"EN", "NT", "EN", "EN (LC–EN)"},  // and so does EN
-           RangeCase{"VU", "-", "CR", "DD (LC–CR)"},   // every category plausible
-           RangeCase{"-", "NT", "CR", "DD (LC–CR)"},
-           RangeCase{"-", "-", "-", "LC"},
-           RangeCase{"NT", "NT", "NT", "LC"},
-           RangeCase{"CR", "EN", "EN", "CR (EN–CR)"},  // the range holds the best estimate
-           RangeCase{"-", "VU", "EN", "NT (LC–EN)"},
+           RangeCase{"EN", "EN", "EN", "EN"}, RangeCase{"EN", "VU", "CR", "VU–CR"},
+           RangeCase{"VU", "VU", "CR", "VU–CR"}, RangeCase{"-", "-", "VU", "-–VU"},
+           RangeCase{"NT", "-", "EN", "-–EN"},  // criterion E's own NT counts as "-" here
+           RangeCase{"EN", "NT", "EN", "-–EN"}, RangeCase{"VU", "-", "CR", "-–CR"}, RangeCase{"-", "-", "-", "-"},
+           RangeCase{"NT", "NT", "NT", "-"}, RangeCase{"CR", "EN", "EN", "EN–CR"},  // the range holds the best estimate
        }) {
-    EXPECT_EQ(IucnCategoryRange(c.best, c.low, c.high).Text(), c.expected)
-        << "best " << c.best << ", bounds " << c.low << " and " << c.high;
+    const TCategoryRange range = IucnCategoryRange(c.best, c.low, c.high);
+    EXPECT_EQ(range.Text(), c.expected) << "best " << c.best << ", bounds " << c.low << " and " << c.high;
+    EXPECT_EQ(range.SpansAll(), std::string(c.expected) == "-–CR");
+    EXPECT_EQ(range.Best, ThreatRank(c.best) == 0 ? "-" : c.best);
   }
 }
 
@@ -375,20 +371,20 @@ TEST(Warnings, DisagreementAndFewChangedMeshes) {
   TRunTally tally;
   tally.RunCount = 100;
   tally.ExtinctCounts[Periods] = 30;  // Wilson interval 21.895 % to 39.585 %
-  EXPECT_TRUE(AssessmentWarnings(taxon, tally, 0.3).empty());
-  const auto disagree = AssessmentWarnings(taxon, tally, 0.5);
+  EXPECT_TRUE(AssessmentWarnings(taxon, tally, 0.3, {}).empty());
+  const auto disagree = AssessmentWarnings(taxon, tally, 0.5, {});
   ASSERT_EQ(disagree.size(), 1u);
   EXPECT_EQ(disagree[0],
             "the exact probability 50 % lies outside the 95 % Wilson interval of the Monte Carlo 100-year rate, "
             "21.89–39.58 %: sampling noise, which more runs narrow");
   taxon.Changes = {1, 0, 2, 0, 3, 3};  // 9 meshes
-  const auto few = AssessmentWarnings(taxon, tally, 0.3);
+  const auto few = AssessmentWarnings(taxon, tally, 0.3, {});
   ASSERT_EQ(few.size(), 1u);
   EXPECT_EQ(few[0], "only 9 meshes with an observed change back the estimate");
   taxon.Changes = {1, 0, 2, 0, 3, 4};
-  EXPECT_TRUE(AssessmentWarnings(taxon, tally, 0.3).empty()) << "10 meshes are enough";
+  EXPECT_TRUE(AssessmentWarnings(taxon, tally, 0.3, {}).empty()) << "10 meshes are enough";
   taxon.Unknown = 0;
-  const auto five = AssessmentWarnings(taxon, tally, 0.3);
+  const auto five = AssessmentWarnings(taxon, tally, 0.3, {});
   ASSERT_EQ(five.size(), 1u);
   EXPECT_EQ(five[0],
             "only 5 meshes hold plants: VU D2 may apply where a plausible threat exists (the assessor's "
@@ -432,13 +428,13 @@ TEST(Record, ParsesBackWithEveryFigure) {
   EXPECT_EQ(record["category_range"]["text"], a.Range.Text());
   EXPECT_EQ(record["decided_by"]["text"], a.Decision.Text());
   EXPECT_EQ(record["warnings"].size(), a.Warnings.size());
-  EXPECT_NE(record["national_nt"].get<std::string>().find("not an IUCN category"), std::string::npos);
+  EXPECT_NE(record["national_nt"].get<std::string>().find("the program's own convention"), std::string::npos);
   EXPECT_NE(record["random_streams"]["dirichlet"].get<std::string>().find("0x56414E5445525241"), std::string::npos);
 }
 
 TEST(Sensitivity, OneMeshMoreOrLessInEachCount) {
   TTaxon taxon = SurveyTaxon({2, 0, 1, 0}, 0);
-  const TSensitivity s = AssessSensitivity(taxon);
+  const TSensitivity s = AssessSensitivity(taxon, 0, TAttitude::Best);
   ASSERT_EQ(s.Rows.size(), 11u);
   const TAssessment base = AssessTaxon(taxon, false, nullptr, 0);
   EXPECT_EQ(s.Base.Probability100, base.Exact[Periods]);
@@ -467,7 +463,7 @@ TEST(Sensitivity, OneMeshMoreOrLessInEachCount) {
   EXPECT_LT(s.Rows[10].Lower->Probability100, s.Base.Probability100) << "one died-out mesh fewer";
 
   // One known mesh: without it nothing is left to assess.
-  EXPECT_FALSE(AssessSensitivity(SurveyTaxon({1, 0, 0, 0}, 0)).Rows[0].Lower);
+  EXPECT_FALSE(AssessSensitivity(SurveyTaxon({1, 0, 0, 0}, 0), 0, TAttitude::Best).Rows[0].Lower);
 }
 
 TEST(Sensitivity, MarksTaxaWhoseCategoryTurnsOnOneMesh) {
@@ -475,7 +471,7 @@ TEST(Sensitivity, MarksTaxaWhoseCategoryTurnsOnOneMesh) {
   // died-out mesh, VU with one more mesh of over 1000 plants.
   TTaxon edge = SurveyTaxon({1, 0, 0, 0}, 0);
   edge.Changes = {0, 0, 0, 0, 0, 2};
-  const TSensitivity onEdge = AssessSensitivity(edge);
+  const TSensitivity onEdge = AssessSensitivity(edge, 0, TAttitude::Best);
   EXPECT_EQ(onEdge.Base.Category, "EN");
   EXPECT_TRUE(onEdge.ChangesWithOneMesh);
   EXPECT_EQ(onEdge.Rows[3].Higher->Category, "VU");
@@ -486,7 +482,7 @@ TEST(Sensitivity, MarksTaxaWhoseCategoryTurnsOnOneMesh) {
 
   TTaxon safe = SurveyTaxon({0, 0, 0, 40}, 0);
   safe.Changes = {0, 0, 0, 0, 0, 60};
-  const TSensitivity farOff = AssessSensitivity(safe);
+  const TSensitivity farOff = AssessSensitivity(safe, 0, TAttitude::Best);
   EXPECT_FALSE(farOff.ChangesWithOneMesh) << farOff.Base.Category;
   for (const TSensitivityRow& row : farOff.Rows) EXPECT_FALSE(row.ChangesCategory) << row.Input;
   const std::string rows = SensitivityRows(safe, farOff);
@@ -502,11 +498,12 @@ TEST(Sensitivity, MarksTaxaWhoseCategoryTurnsOnOneMesh) {
 TEST(Sensitivity, ListedCategoryAndWhatDecidedBesideCriterionE) {
   TTaxon taxon = SurveyTaxon({1, 0, 0, 0}, 0);
   taxon.Changes = {0, 0, 0, 0, 1, 6};
-  const TSensitivity s = AssessSensitivity(taxon);
+  const TSensitivity s = AssessSensitivity(taxon, 0, TAttitude::Best);
   const TAssessment a = AssessTaxon(taxon, false, nullptr, 0);
   EXPECT_EQ(s.Base.Category, a.Category);
   EXPECT_EQ(s.Base.DecidedBy, a.Decision.Text());
-  EXPECT_EQ(s.Base.Listed, ListBestEstimate(a.AtBest).Category);
+  EXPECT_EQ(s.Base.Listed, a.Listing.Category);
+  EXPECT_EQ(s.Base.ListedDecidedBy, a.Listing.DecidedBy);
   EXPECT_EQ(s.Base.Listed, "CR");
   EXPECT_EQ(s.Base.ListedDecidedBy.rfind("C: N0 = 3 < 250; largest subpopulation = 3 ≤ 50", 0), 0u)
       << s.Base.ListedDecidedBy;
@@ -514,6 +511,19 @@ TEST(Sensitivity, ListedCategoryAndWhatDecidedBesideCriterionE) {
   const std::string rows = SensitivityRows(taxon, s);
   EXPECT_NE(rows.find(",CR,CR,CR,"), std::string::npos) << "listed CR with each count one lower and higher:\n" << rows;
   EXPECT_NE(SensitivityHeader().find("red_list_category,red_list_category_minus_one"), std::string::npos);
+}
+
+// The sensitivity lists as the table does: the same draws, the same attitude.
+TEST(Sensitivity, ListsAsTheTableUnderEachAttitude) {
+  TTaxon taxon = SurveyTaxon({3, 1, 0, 0}, 0);
+  taxon.Changes = {1, 0, 1, 0, 1, 3};
+  taxon.Runs = 10;
+  for (TAttitude attitude : Attitudes) {
+    const TAssessment a = AssessTaxon(taxon, false, nullptr, 200, {}, attitude);
+    const TSensitivity s = AssessSensitivity(taxon, 200, attitude);
+    EXPECT_EQ(s.Base.Listed, a.Listing.Category) << AttitudeName(attitude);
+    EXPECT_EQ(s.Base.ListedDecidedBy, a.Listing.DecidedBy) << AttitudeName(attitude);
+  }
 }
 
 }  // namespace

@@ -193,30 +193,36 @@ TEST(BatchSummary, FailuresInLineOrderThenTheCounts) {
   TListSummary summary;
   EXPECT_FALSE(summary.AnyFailed());
   summary.Failed({5, "late"});
-  summary.Assessed("CR");
+  summary.Assessed("CR", "EN");
   summary.Failed({2, "early"});
   summary.Failed({5, "later on the same line"});
-  summary.Assessed("-");
+  summary.Assessed("-", "NT");
   EXPECT_EQ(summary.FailureLines("f.csv"),
             (std::vector<std::string>{"f.csv:2: early", "f.csv:5: late", "f.csv:5: later on the same line"}));
-  EXPECT_EQ(summary.CountsText(), "vanterra-batch: 2 taxa assessed, 3 rows failed; CR 1, EN 0, VU 0, NT 0, - 1");
+  EXPECT_EQ(summary.CountsText(),
+            "vanterra-batch: 2 taxa assessed, 3 rows failed; CR 1, EN 0, VU 0, NT 0, - 1; criterion E: CR 0, EN 1, "
+            "VU 0, NT 1, - 0")
+      << "the listed categories first, criterion E's after them";
   TListSummary one;
-  one.Assessed("EN");
+  one.Assessed("EN", "EN");
   one.Failed({1, "x"});
-  EXPECT_EQ(one.CountsText(), "vanterra-batch: 1 taxon assessed, 1 row failed; CR 0, EN 1, VU 0, NT 0, - 0");
+  EXPECT_EQ(one.CountsText(),
+            "vanterra-batch: 1 taxon assessed, 1 row failed; CR 0, EN 1, VU 0, NT 0, - 0; criterion E: CR 0, EN 1, "
+            "VU 0, NT 0, - 0");
 }
 
 TEST(BatchSummary, ProtectionCountsTheThreatenedTaxaAlone) {
   TListSummary summary;
-  summary.Assessed("CR");
+  summary.Assessed("CR", "CR");
   summary.Protection("CR", "VU", "3");  // stays threatened; 3 meshes more move it
   summary.Protection("VU", "-", "0");   // leaves under the given protection
   summary.Protection("EN", "EN", "");   // no choice moves it
   summary.Protection("NT", "-", "");    // not listed threatened
   summary.Protection("DD", "-", "");
   EXPECT_EQ(summary.CountsText(),
-            "vanterra-batch: 1 taxon assessed, 0 rows failed; CR 1, EN 0, VU 0, NT 0, - 0; under protection 1 of 3 "
-            "taxa listed threatened leave the threatened categories; 3 meshes more in all would move 2 of them a "
+            "vanterra-batch: 1 taxon assessed, 0 rows failed; CR 1, EN 0, VU 0, NT 0, - 0; criterion E: CR 1, EN 0, "
+            "VU 0, NT 0, - 0; under protection 1 of 3 taxa listed threatened leave the threatened categories; 3 meshes "
+            "more in all would move 2 of them a "
             "step down");
 }
 

@@ -99,7 +99,8 @@ TEST_F(BatchProgram, HelpAndVersion) {
   for (const char* says : {"generation_years",
                            "hexadecimal",
                            "not LC",
-                           "is a national rule, not an IUCN category",
+                           "the program's own convention",
+                           "3.2.3)",
                            "exact",
                            "spaces around it",
                            "--encoding",
@@ -329,9 +330,11 @@ TEST_F(BatchProgram, OutputIsWrittenThroughLinksFifosAndKeepsItsMode) {
 TEST_F(BatchProgram, TheTableCanBeWrittenForExcel) {
   const TResult plain = Run("--quiet -", List);
   const TResult excel = Run("--quiet --excel -", List);
-  std::string expected = "\xEF\xBB\xBF";
-  for (char c : plain.Out) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string expected = TableStart(true);
+  std::istringstream lines(plain.Out);
+  for (std::string line; std::getline(lines, line);) expected += TableLine(line, true);
   EXPECT_EQ(excel.Out, expected);
+  EXPECT_NE(excel.Out.find(",'-–VU,"), std::string::npos) << "a range from \"-\" is no formula";
 }
 
 TEST_F(BatchProgram, FailuresComeInLineOrderThenASummary) {
@@ -347,9 +350,9 @@ TEST_F(BatchProgram, FailuresComeInLineOrderThenASummary) {
                        (dir / "charts" / "Alpha.png").string() + ": Is a directory\n" + at +
                        "4: column c6: not a whole number: \"x\"\n" + at +
                        "5: column a1-a4: too many plants: 2213400000 in all, at most 2147483647\n"
-                       "vanterra-batch: 3 taxa assessed, 2 rows failed; CR 2, EN 1, VU 0, NT 0, - 0; under protection "
-                       "0 of 3 taxa listed threatened leave the threatened categories; 0 meshes more in all would "
-                       "move 0 of them a step down\n");
+                       "vanterra-batch: 3 taxa assessed, 2 rows failed; CR 3, EN 0, VU 0, NT 0, - 0; criterion E: CR "
+                       "2, EN 1, VU 0, NT 0, - 0; under protection 0 of 3 taxa listed threatened leave the threatened "
+                       "categories; 0 meshes more in all would move 0 of them a step down\n");
 }
 
 struct UsageCase {
