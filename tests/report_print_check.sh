@@ -2,9 +2,10 @@
 # The reports of vanterra-batch --report as a browser prints them: headless
 # Chromium opens the index and each taxon's page from file:// with no network
 # (a network namespace of its own where the machine allows it), prints each to
-# PDF on A4, and the PDFs are read back: a taxon's page is one to three sheets
-# (the survey and the model, the figures and the criteria, the justification
-# and what reproduces it, with the checklist of what is held and missing),
+# PDF on A4, and the PDFs are read back: a taxon's page is one to four sheets
+# (the survey and the model, the figures and the criteria, what protection
+# would change, the justification and what reproduces it, with the checklist
+# of what is held and missing),
 # its text is all there to its last section, and its Japanese is set in the
 # Gothic face the report names. The sheets are left as PNG in the work
 # folder to look at.
@@ -56,7 +57,7 @@ while IFS= read -r -d '' page; do
   sheets=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
   size=$(pdfinfo "$pdf" | grep '^Page size:')
   grep -qF '(A4)' <<<"$size" || fail "$name: not A4: $size"
-  ((sheets >= 1 && sheets <= 3)) || fail "$name: $sheets sheets, not one to three"
+  ((sheets >= 1 && sheets <= 4)) || fail "$name: $sheets sheets, not one to four"
   # Compared without white space: the lines break where the sheet's width says.
   text=$(pdftotext "$pdf" - | tr -d ' \n')
   for says in "評価の根拠" "Justification" "基準Bは評価していない" "CriterionBwasnotassessed" "SHA-256" \
