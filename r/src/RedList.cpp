@@ -202,14 +202,15 @@ extern "C" SEXP vanterra_assess(SEXP namesIn, SEXP cellsIn, SEXP linesIn, SEXP e
   Rcpp::List values(width);
   Rcpp::CharacterVector names(width);
   Rcpp::CharacterVector kinds(width);
-  std::vector<std::vector<std::string>> cells(rows.size());
+  std::vector<std::vector<std::string>> tableCells(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r)
-    if (rows[r].Assessment) cells[r] = AssessmentCells(*rows[r].Taxon, *rows[r].Assessment);
+    if (rows[r].Assessment) tableCells[r] = AssessmentCells(*rows[r].Taxon, *rows[r].Assessment);
   for (std::size_t c = 0; c < tableHeader.size(); ++c) {
     const TCellKind kind = c < table.size() ? table[c].Kind : TCellKind::Text;
     Rcpp::RObject column(EmptyColumn(kind, n));
     for (R_xlen_t r = 0; r < n; ++r)
-      if (!cells[static_cast<std::size_t>(r)].empty()) SetCell(column, r, kind, cells[static_cast<std::size_t>(r)][c]);
+      if (!tableCells[static_cast<std::size_t>(r)].empty())
+        SetCell(column, r, kind, tableCells[static_cast<std::size_t>(r)][c]);
     values[static_cast<R_xlen_t>(c)] = column;
     names[static_cast<R_xlen_t>(c)] = Utf8(tableHeader[c]);
     kinds[static_cast<R_xlen_t>(c)] = KindName(kind);
