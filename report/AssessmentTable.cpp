@@ -202,7 +202,7 @@ std::vector<std::string> AssessorColumnNames(const std::vector<std::string>& ass
   std::vector<std::string> names;
   for (const std::string& column : assessorColumns) {
     std::string name = column;
-    while (taken.contains(ColumnKey(name))) name = "input_" + name;
+    while (taken.contains(ColumnKey(name))) name.insert(0, "input_");
     taken.insert(ColumnKey(name));
     names.push_back(std::move(name));
   }

@@ -105,6 +105,7 @@ std::string TListSummary::CountsText() const {
 
 std::vector<TCategoryCount> TListSummary::Counts() const {
   std::vector<TCategoryCount> counts;
+  counts.reserve(std::size(CountedCategories));
   for (const char* category : CountedCategories)
     counts.push_back({category, FListed.at(category), FCriterionE.at(category)});
   return counts;

@@ -133,8 +133,10 @@ test_that("categories from the Monte Carlo rates follow them", {
   mc <- assess(survey, runs = 1000, draws = 0, from = "mc")
   expect_identical(exact$mc_100, mc$mc_100)
   # The reference survey: no run died out, while the exact probability is above 0.
-  expect_identical(exact$decided_by[1], "P(100 y) = 3.16e-05 % < 0.1 %")
-  expect_identical(mc$decided_by[1], "P(100 y) = 0 % < 0.1 %")
+  expect_gt(exact$exact_100[1], 0)
+  expect_identical(exact$mc_100[1], 0)
+  expect_identical(exact$decided_by[1], "P(100 y) < 0.001 % < 0.1 %")
+  expect_identical(mc$decided_by[1], "P(100 y) < 0.001 % < 0.1 %")
 })
 
 test_that("a stopped assessment unwinds and leaves nothing", {
