@@ -157,6 +157,7 @@ class PageRedList(unittest.TestCase):
         summary = subprocess.run([ARGS.batch, '--runs', '300', '--draws', '50', '--attitude', 'precautionary', path],
                                  capture_output=True, text=True).stderr.splitlines()[-1]
         listed, by_e = summary.split('; ', 1)[1].split('; criterion E: ')
+        by_e = by_e.split('; under protection ')[0]  # what protection would change follows the counts
         self.assertEqual(', '.join('%s %d' % (c['category'], c['listed']) for c in page['counts']), listed)
         self.assertEqual(', '.join('%s %d' % (c['category'], c['criterionE']) for c in page['counts']), by_e)
         self.load()

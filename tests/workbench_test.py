@@ -146,11 +146,11 @@ class Workbench(BrowserTest):
         self.assertEqual(self.by_id('workbench-count').text, '3 分類群中 3 を表示')
 
     def sort_key(self, column, value):
-        if column == 1:
+        if column in (1, 2):
             return SEVERITY[value]
-        if column == 4:
-            return float(value)
         if column == 5:
+            return float(value)
+        if column == 6:
             return float('inf') if value.startswith('>') else float(value)
         return value
 
@@ -158,7 +158,8 @@ class Workbench(BrowserTest):
         path = os.path.join(ARGS.red_lists, 'random-24.csv')
         _, cells = self.batch(path)
         header = cells[0]
-        names = ['taxon', 'red_list_category', 'red_list_range', 'criteria', 'exact_100', 'median_extinction_years']
+        names = ['taxon', 'red_list_category', 'red_list_best', 'red_list_range', 'criteria', 'exact_100',
+                 'median_extinction_years']
         self.load()
         self.choose(path)
         file_order = [r[0] for r in self.shown_rows()]

@@ -71,7 +71,8 @@
     var b = document.createElement('span');
     b.className = 'badge';
     b.dataset.category = category;
-    b.textContent = category === '-' ? '－' : category;
+    // The full-width dash reads as a dash in Japanese text; English text takes the plain one.
+    b.textContent = category === '-' ? (page.language === 'ja' ? '－' : '-') : category;
     if (category === '-') b.title = t('noCategory');
     return b;
   }
