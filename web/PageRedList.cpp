@@ -82,9 +82,12 @@ class TPageRedList {
   // The table's header, and the rows assessed since the last call as
   // [{index, cells}], for showing rows as they come.
   val Header() { return StringArray(List().HeaderCells()); }
+  // None while the first pass still guesses the encoding: making the list
+  // then would fix the encoding from the slices guessed so far.
   val TakeAssessed() {
     val rows = val::array();
-    for (const auto& [index, cells] : List().TakeAssessed()) {
+    if (!FList) return rows;
+    for (const auto& [index, cells] : FList->TakeAssessed()) {
       val row = val::object();
       row.set("index", index);
       row.set("cells", StringArray(cells));
