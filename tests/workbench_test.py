@@ -125,24 +125,28 @@ class Workbench(BrowserTest):
         self.load()
         self.choose(path)
         self.assertEqual([th.text for th in self.driver.find_elements(By.CSS_SELECTOR, '#workbench th')],
-                         ['分類群', 'カテゴリー', '範囲', '該当する基準', '100年後の絶滅確率', '絶滅までの中央値'])
+                         ['分類群', '評価区分', '最良推定', '妥当な範囲', '該当する基準', '100年後の絶滅確率',
+                          '絶滅までの中央値'])
         rows = self.shown_rows()
         self.assertEqual(len(rows), 3)
         for row, shown in zip(cells[1:], rows):
             cell = dict(zip(header, row))
-            self.assertEqual(shown[:4], [cell['taxon'], cell['red_list_category'].replace('-', '－'),
-                                         cell['red_list_range'], cell['criteria']])
+            self.assertEqual(shown[:5], [cell['taxon'], cell['red_list_category'].replace('-', '－'),
+                                         cell['red_list_best'].replace('-', '－'), cell['red_list_range'],
+                                         cell['criteria']])
+        # The listed category's badge, then the best estimate's, on every row.
         badges = self.driver.find_elements(By.CSS_SELECTOR, '#workbench .badge')
         self.assertEqual([b.get_attribute('data-category') for b in badges],
-                         [dict(zip(header, r))['red_list_category'] for r in cells[1:]])
+                         [c for r in cells[1:] for c in (dict(zip(header, r))['red_list_category'],
+                                                         dict(zip(header, r))['red_list_best'])])
         # Percentages in tenths with their interval, the ends said as bounds; years as years.
         katakuri = dict(zip(header, cells[2]))
         self.assertEqual((katakuri['exact_100'], katakuri['exact_lo_100'], katakuri['exact_hi_100']),
                          ('85.2206', '8.97344', '99.1987'))
-        self.assertEqual(rows[1][4:], ['85.2 %（9.0–99.2）', '80 年'])
+        self.assertEqual(rows[1][5:], ['85.2 %（9.0–99.2）', '71 年'])
         reference = dict(zip(header, cells[1]))
         self.assertEqual(reference['exact_100'], '3.16459e-05')
-        self.assertEqual(rows[0][4], '< 0.0001 %（< 0.0001–0.034）')
+        self.assertEqual(rows[0][5], '< 0.0001 %（< 0.0001–0.034）')
         self.assertEqual(self.by_id('workbench-count').text, '3 分類群中 3 を表示')
 
     def sort_key(self, column, value):
