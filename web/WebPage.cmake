@@ -1,8 +1,12 @@
 # The browser page, vanterra.html, built with emscripten where emcc is found:
 # a build of its own under <build>/web-page, configured for WebAssembly from
 # this same source tree (see web/CMakeLists.txt), run as part of every build.
-find_program(VANTERRA_EMCC emcc)
 option(VANTERRA_BUILD_PAGE "Build the browser page (needs emscripten)" ON)
+# Looked for only when the page is wanted: a tree without it then records no
+# emcc of the machine's.
+if(VANTERRA_BUILD_PAGE)
+  find_program(VANTERRA_EMCC emcc)
+endif()
 
 if(VANTERRA_EMCC AND VANTERRA_BUILD_PAGE)
   file(REAL_PATH ${VANTERRA_EMCC} emcc_path)
