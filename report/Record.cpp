@@ -8,6 +8,7 @@
 #include "assess/SurveyQuantities.h"
 #include "assess/Uncertainty.h"
 #include "report/AssessmentTable.h"
+#include "report/ReportText.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
                        : TJson(CategoryChange(taxon.PreviousCategory, a.Listing.Category))}}},
       {"assessor_columns", assessorColumns},
       {"protection", ProtectionRecord(a.Protection)},
+      {"justification", {{"ja", JustificationJa(taxon, a)}, {"en", JustificationEn(taxon, a)}}},
   };
   return record.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }

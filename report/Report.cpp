@@ -378,9 +378,9 @@ std::string Protection(const TTaxon& t, const TAssessment& a, const TTableCells&
          "</figure>\n</section>\n";
 }
 
-std::string Justification(const TTaxon& t, const TAssessment& a, const TTableCells& c) {
+std::string Justification(const TTaxon& t, const TAssessment& a) {
   return "<section class=\"justification\"><h2>評価の根拠 / Justification</h2>\n<p lang=\"ja\">" +
-         H(JustificationJa(t, a, c)) + "</p>\n<p lang=\"en\">" + H(JustificationEn(t, a, c)) + "</p>\n</section>\n";
+         H(JustificationJa(t, a)) + "</p>\n<p lang=\"en\">" + H(JustificationEn(t, a)) + "</p>\n</section>\n";
 }
 
 std::string Sensitivity(const TSensitivity* s) {
@@ -457,7 +457,7 @@ std::string TaxonSheet(const TTaxon& t, const TAssessment& a, const TSensitivity
          " · 範囲 / range " + H(a.Listing.RangeText()) + " · 立場 / attitude " + H(AttitudeName(a.Listing.Attitude)) +
          " · P(100 y) = " + Csv(c, "exact_100") + " % (" + Csv(c, "exact_lo_100") + "–" + Csv(c, "exact_hi_100") +
          " %)</p>\n" + Survey(t, c, context) + Model(t) + Curve(t, a, c, context) + ExpectedPlants(a, c) +
-         Criteria(a, c) + Listing(a, c) + Protection(t, a, c, context) + Justification(t, a, c) + Sensitivity(s) +
+         Criteria(a, c) + Listing(a, c) + Protection(t, a, c, context) + Justification(t, a) + Sensitivity(s) +
          Warnings(a) + Reproduce(c, context) + Checklist(t, a) + "</article>\n";
 }
 

@@ -57,6 +57,10 @@ std::vector<TSupportingItem> SupportingInformation(const TTaxon& taxon, const TA
 // The columns missing, over every item, "authority; threats"; "" where none is.
 std::string MissingInformation(const TTaxon& taxon, const TAssessment& assessment);
 
-// The paragraph an assessor pastes into an assessment.
-std::string JustificationJa(const TTaxon& taxon, const TAssessment& assessment, const TTableCells& cells);
-std::string JustificationEn(const TTaxon& taxon, const TAssessment& assessment, const TTableCells& cells);
+// The paragraph an assessor pastes into an assessment, one a language, in
+// plain prose: the listing and the attitude, the data observed, what was
+// estimated, projected and inferred from them, each criterion's reading with
+// the horizon it looks over and why, the plausible ranges, and what is not
+// assessed. Its figures are cited as Criteria.h cites them.
+std::string JustificationJa(const TTaxon& taxon, const TAssessment& assessment);
+std::string JustificationEn(const TTaxon& taxon, const TAssessment& assessment);
