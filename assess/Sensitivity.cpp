@@ -49,11 +49,14 @@ TSensitivity AssessSensitivity(const TTaxon& taxon, std::int32_t draws, TAttitud
   const auto changes = [&](const std::optional<TSensitivityVariant>& v) {
     return v && (v->Category != result.Base.Category || v->Listed != result.Base.Listed);
   };
-  for (std::size_t i = 0; i < CountColumns.size(); ++i) {
+  // Every count of the row: a1 .. a4, c1 .. c6, then the meshes of unknown class.
+  for (std::size_t i = 0; i <= CountColumns.size(); ++i) {
     TTaxon variant = taxon;
-    std::int32_t& input = i < 4 ? variant.Abundance[i] : variant.Changes[i - 4];
+    std::int32_t& input = i < 4                     ? variant.Abundance[i]
+                          : i < CountColumns.size() ? variant.Changes[i - 4]
+                                                    : variant.Unknown;
     TSensitivityRow row;
-    row.Input = CountColumns[i];
+    row.Input = i < CountColumns.size() ? CountColumns[i] : UnknownColumn;
     row.Count = input;
     const std::int32_t entered = input;
     if (entered > 0) {

@@ -2,7 +2,8 @@
 // How much a taxon's assessment rests on single meshes: its exact 100-year
 // probability, its criterion E category and its listed category (the highest
 // over A3, C, D and E), each with the quantity that decided it, with each
-// input count one higher and one lower, and without the died-out mesh the
+// input count one higher and one lower (the meshes of unknown class among
+// them), and without the died-out mesh the
 // distribution adds to what was entered. Criterion E's category comes from
 // the exact best estimate, whatever the table's comes from; the listed one
 // is listed as the table lists it, from the bounds of the same draws under
@@ -25,19 +26,20 @@ struct TSensitivityVariant {
 };
 
 struct TSensitivityRow {
-  std::string Input;  // a1 .. a4, c1 .. c6, or AddedDiedOutMesh
+  std::string Input;  // a1 .. a4, c1 .. c6, UnknownColumn, or AddedDiedOutMesh
   std::int64_t Count = 0;
   std::optional<TSensitivityVariant> Lower;   // one less (none where the count is 0 or the survey not assessable)
   std::optional<TSensitivityVariant> Higher;  // one more (none for the added mesh)
   bool ChangesCategory = false;
 };
 
+inline constexpr const char* UnknownColumn = "unknown";
 inline constexpr const char* AddedDiedOutMesh = "added_died_out_mesh";
 
 struct TSensitivity {
   TSensitivityVariant Base;
   std::vector<TSensitivityRow> Rows;
-  // Whether one surveyed mesh more or less in any of a1 .. c6 changes the
+  // Whether one surveyed mesh more or less in any of a1 .. c6 or unknown changes the
   // category or the listed category.
   bool ChangesWithOneMesh = false;
 };

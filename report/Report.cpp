@@ -117,6 +117,9 @@ std::string Row(std::initializer_list<std::string> cells, const char* tag = "td"
   return row + "</tr>\n";
 }
 
+// A table's head: a sheet break inside the table repeats it on the next sheet.
+std::string Head(std::initializer_list<std::string> cells) { return "<thead>" + Row(cells, "th") + "</thead>\n"; }
+
 std::string Fixed(double value, const char* format) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -176,7 +179,7 @@ std::string AssessorHead(const TTaxon& t, const TAssessment& a) {
 std::string Checklist(const TTaxon& t, const TAssessment& a) {
   std::string html =
       "<section class=\"checklist\"><h2>提出に必要な情報 / Supporting information</h2>\n<table class=\"wide\">\n" +
-      Row({"項目 / item", "状態 / state"}, "th");
+      Head({"項目 / item", "状態 / state"});
   std::vector<std::string> missing;
   for (const TSupportingItem& item : SupportingInformation(t, a)) {
     std::string state = "あり / held";
@@ -201,7 +204,7 @@ std::string Survey(const TTaxon& t, const TTableCells& c, const TReportContext& 
       "<section><h2>調査データ / The survey as read</h2>\n<p>" +
       (context.Source.empty() ? std::string("入力欄 / the window's fields")
                               : H(context.Source) + "、" + Csv(c, "line") + " 行目 / line " + H(c["line"])) +
-      "</p>\n<table class=\"wide\">\n<tr><th colspan=\"5\">現存株数のメッシュ数 / meshes holding</th>"
+      "</p>\n<table class=\"wide\">\n<thead><tr><th colspan=\"5\">現存株数のメッシュ数 / meshes holding</th>"
       "<th colspan=\"6\">最近の変化のメッシュ数 / meshes that recently</th><th rowspan=\"2\">試行 / "
       "runs</th><th rowspan=\"2\">世代 / generation</th></tr>\n<tr>";
   const char* const heads[] = {"～10株 / ≤ 10",
@@ -216,7 +219,7 @@ std::string Survey(const TTaxon& t, const TTableCells& c, const TReportContext& 
                                "～1",
                                "維持 / kept"};
   for (const char* head : heads) html += std::string("<th>") + head + "</th>";
-  html += "</tr>\n<tr>";
+  html += "</tr></thead>\n<tr>";
   for (const char* column : {"a1", "a2", "a3", "a4", "unknown", "c1", "c2", "c3", "c4", "c5", "c6", "runs"})
     html += "<td class=\"n\">" + Csv(c, column) + "</td>";
   html += "<td class=\"n\">" + (t.GenerationYears ? Csv(c, "generation_years") + " y" : std::string("—")) +
@@ -239,8 +242,8 @@ std::string Curve(const TTaxon& t, const TAssessment& a, const TTableCells& c, c
   std::string html =
       "<section><h2>絶滅確率 / Probability of extinction</h2>\n<div class=\"beside\"><figure class=\"curve\">" +
       canvas.Svg("絶滅確率の曲線 / the extinction curve") +
-      "</figure>\n<table>\n<tr><th>年<br>year</th><th>厳密解<br>exact %</th><th>下限<br>low %</th>"
-      "<th>上限<br>high %</th><th>MC %</th></tr>\n";
+      "</figure>\n<table>\n<thead><tr><th>年<br>year</th><th>厳密解<br>exact %</th><th>下限<br>low %</th>"
+      "<th>上限<br>high %</th><th>MC %</th></tr></thead>\n";
   for (int s = 0; s <= Periods; ++s) {
     html += "<tr><td class=\"n\">" + std::to_string(YearsPerPeriod * s) + "</td>";
     for (const char* prefix : {"exact", "exact_lo", "exact_hi", "mc"}) {
@@ -256,9 +259,10 @@ std::string Curve(const TTaxon& t, const TAssessment& a, const TTableCells& c, c
 }
 
 std::string ExpectedPlants(const TAssessment& a, const TTableCells& c) {
-  std::string html = "<section><h2>予測個体数 / Expected plants</h2>\n<table class=\"wide\">\n<tr><th>年 / year</th>";
+  std::string html =
+      "<section><h2>予測個体数 / Expected plants</h2>\n<table class=\"wide\">\n<thead><tr><th>年 / year</th>";
   for (int s = 0; s <= Periods; ++s) html += "<th>" + std::to_string(YearsPerPeriod * s) + "</th>";
-  html += "</tr>\n<tr><td>E[N]</td>";
+  html += "</tr></thead>\n<tr><td>E[N]</td>";
   for (int s = 0; s <= Periods; ++s) html += "<td class=\"n\">" + Fixed(a.Figures.ExpectedPlants[s], "%.1f") + "</td>";
   html += "</tr>\n<tr><td>R %</td>";
   for (int s = 0; s <= Periods; ++s)
@@ -299,7 +303,7 @@ std::string Criteria(const TAssessment& a, const TTableCells& c) {
   // Each subcriterion's badge is the category C meets through it, its size included.
   std::string html =
       "<section><h2>基準 / The criteria</h2>\n<table>\n" +
-      Row({"基準 / criterion", "CR", "EN", "VU", "区分 / category", "範囲 / range"}, "th") +
+      Head({"基準 / criterion", "CR", "EN", "VU", "区分 / category", "範囲 / range"}) +
       CriterionRow(b.A3, c["category_a3"], range(0)) + CriterionRow(b.CSize, c["category_c"], range(1)) +
       CriterionRow(b.C1, b.CategoryCThrough(b.C1), "") +
       CriterionRow(b.C2ai, b.CategoryCThrough(b.C2ai), "", b.ContinuingDecline()) +
@@ -346,7 +350,7 @@ std::string Protection(const TTaxon& t, const TAssessment& a, const TTableCells&
       " (各期間、保護メッシュは確率 P で株数を保ち、それ以外は他のメッシュと同じく変化する / in each period a "
       "protected "
       "mesh keeps its plants with probability P, else changes as every other mesh does)</p>\n<table>\n" +
-      Row({"", "評価 / as assessed", "保護下 / under protection"}, "th") +
+      Head({"", "評価 / as assessed", "保護下 / under protection"}) +
       Row({"評価区分 / listed category", listing(a.Listing.Category, Csv(c, "red_list_category")),
            listing(p.Listing.Category, Csv(c, "protected_red_list_category"))}) +
       Row({"範囲 / range", Csv(c, "red_list_range"), Csv(c, "protected_red_list_range")}) +

@@ -435,16 +435,16 @@ TEST(Record, ParsesBackWithEveryFigure) {
 TEST(Sensitivity, OneMeshMoreOrLessInEachCount) {
   TTaxon taxon = SurveyTaxon({2, 0, 1, 0}, 0);
   const TSensitivity s = AssessSensitivity(taxon, 0, TAttitude::Best);
-  ASSERT_EQ(s.Rows.size(), 11u);
+  ASSERT_EQ(s.Rows.size(), 12u);
   const TAssessment base = AssessTaxon(taxon, false, nullptr, 0);
   EXPECT_EQ(s.Base.Probability100, base.Exact[Periods]);
   EXPECT_EQ(s.Base.Category, base.Category);
-  // Each variant is the survey with that one count changed.
-  for (std::size_t i = 0; i < 10; ++i) {
+  // Each variant is the survey with that one count changed, the meshes of unknown class the last.
+  for (std::size_t i = 0; i < 11; ++i) {
     const TSensitivityRow& row = s.Rows[i];
     for (int step : {-1, 1}) {
       TTaxon variant = taxon;
-      std::int32_t& count = i < 4 ? variant.Abundance[i] : variant.Changes[i - 4];
+      std::int32_t& count = i < 4 ? variant.Abundance[i] : i < 10 ? variant.Changes[i - 4] : variant.Unknown;
       const std::optional<TSensitivityVariant>& v = step < 0 ? row.Lower : row.Higher;
       if (count + step < 0) {
         EXPECT_FALSE(v) << row.Input << " has no count below 0";
@@ -457,10 +457,12 @@ TEST(Sensitivity, OneMeshMoreOrLessInEachCount) {
   }
   EXPECT_EQ(s.Rows[1].Input, "a2");
   EXPECT_FALSE(s.Rows[1].Lower) << "a2 is 0";
-  EXPECT_EQ(s.Rows[10].Input, AddedDiedOutMesh);
-  EXPECT_FALSE(s.Rows[10].Higher);
-  ASSERT_TRUE(s.Rows[10].Lower);
-  EXPECT_LT(s.Rows[10].Lower->Probability100, s.Base.Probability100) << "one died-out mesh fewer";
+  EXPECT_EQ(s.Rows[10].Input, UnknownColumn);
+  EXPECT_FALSE(s.Rows[10].Lower) << "no mesh of unknown class";
+  EXPECT_EQ(s.Rows[11].Input, AddedDiedOutMesh);
+  EXPECT_FALSE(s.Rows[11].Higher);
+  ASSERT_TRUE(s.Rows[11].Lower);
+  EXPECT_LT(s.Rows[11].Lower->Probability100, s.Base.Probability100) << "one died-out mesh fewer";
 
   // One known mesh: without it nothing is left to assess.
   EXPECT_FALSE(AssessSensitivity(SurveyTaxon({1, 0, 0, 0}, 0), 0, TAttitude::Best).Rows[0].Lower);
@@ -486,7 +488,7 @@ TEST(Sensitivity, MarksTaxaWhoseCategoryTurnsOnOneMesh) {
   EXPECT_FALSE(farOff.ChangesWithOneMesh) << farOff.Base.Category;
   for (const TSensitivityRow& row : farOff.Rows) EXPECT_FALSE(row.ChangesCategory) << row.Input;
   const std::string rows = SensitivityRows(safe, farOff);
-  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 11);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 12) << "a row a count, unknown among them, and the added mesh";
   const std::string lastRow = rows.substr(rows.rfind('\n', rows.size() - 2) + 1);
   EXPECT_EQ(lastRow.substr(0, lastRow.find(",P(")).substr(lastRow.substr(0, lastRow.find(",P(")).rfind(',') + 1), "no")
       << "taxon_changes_with_one_mesh, before what decided: " << lastRow;

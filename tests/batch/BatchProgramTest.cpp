@@ -146,7 +146,7 @@ TEST_F(BatchProgram, BoundsRecordSensitivityAndCurves) {
   EXPECT_NE(records.find("\"file\":\"" + list.string() + "\",\"line\":2"), std::string::npos);
 
   const std::string sensitivity = Read(dir / "sens.csv");
-  EXPECT_EQ(std::count(sensitivity.begin(), sensitivity.end(), '\n'), 1 + 2 * 11) << "a header, 11 rows a taxon";
+  EXPECT_EQ(std::count(sensitivity.begin(), sensitivity.end(), '\n'), 1 + 2 * 12) << "a header, 12 rows a taxon";
   EXPECT_EQ(sensitivity.rfind("taxon,line,input,count,p_100,category,", 0), 0u);
 
   for (const char* name : {"Alpha.png", "Gamma.png"}) {
