@@ -5,6 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "redlist/CategoryTable.h"
+
+// ThreatCategories holds the category table's threatened categories, each at its rank.
+static_assert([] {
+  for (std::size_t rank = 1; rank < ThreatCategories.size(); ++rank)
+    if (CategoryKindOf(ThreatCategories[rank]) == nullptr ||
+        CategoryKindOf(ThreatCategories[rank])->ThreatRank != static_cast<int>(rank))
+      return false;
+  return CategoryKindOf(ThreatCategories[0]) != nullptr && CategoryKindOf(ThreatCategories[0])->ThreatRank == 0;
+}());
+
 double THorizonRule::For(std::optional<double> generationYears) const {
   return std::min(LongestHorizonYears, std::max(Years, Generations * generationYears.value_or(0.0)));
 }
@@ -36,9 +47,8 @@ bool TCriterionTable::Meets(double quantity, const TThreshold& threshold) const 
 }
 
 int ThreatRank(std::string_view category) {
-  for (std::size_t i = 1; i < ThreatCategories.size(); ++i)
-    if (category == ThreatCategories[i]) return static_cast<int>(i);
-  return 0;
+  const TCategoryKind* kind = CategoryKindOf(category);
+  return kind == nullptr ? 0 : kind->ThreatRank;
 }
 
 namespace {

@@ -108,7 +108,8 @@ inline constexpr int FewMeshesForD2 = 5;
 // The categories a criterion gives, least threatened first: "-" where it is
 // not met at VU.
 inline constexpr std::array<const char*, 4> ThreatCategories{"-", "VU", "EN", "CR"};
-// The rank of a category in ThreatCategories; 0 for "-", LC, NT and DD.
+// The rank of a category in ThreatCategories (the category table's,
+// redlist/CategoryTable.h); 0 for "-", LC, NT, DD and every other.
 int ThreatRank(std::string_view category);
 
 // What one threshold read: the quantity at its horizon (where it has one)

@@ -6,6 +6,7 @@
 
 #include "assess/SurveyQuantities.h"
 #include "model/uTransition.h"
+#include "redlist/CategoryTable.h"
 
 const char* AttitudeName(TAttitude attitude) {
   constexpr std::array<const char*, Attitudes.size()> Names{"best", "precautionary", "evidentiary"};  // as Attitudes
@@ -18,6 +19,13 @@ std::optional<TAttitude> AttitudeNamed(std::string_view name) {
   for (TAttitude attitude : Attitudes)
     if (name == AttitudeName(attitude)) return attitude;
   return std::nullopt;
+}
+
+std::string AttitudeNamesText() {
+  std::string text;
+  for (std::size_t i = 0; i < Attitudes.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == Attitudes.size() ? " or " : ", ") + std::string(AttitudeName(Attitudes[i]));
+  return text;
 }
 
 TCriteriaDecisions DecideCriteria(const TCriteriaInputs& in) {
@@ -272,13 +280,10 @@ TListing AssessorListing(TListing program, const std::string& category, const st
 
 namespace {
 
-// A category's place on the scale of threat; -1 for DD, NE and NA.
+// A category's place on the scale of threat; -1 for DD, NE, NA and a code that is no category.
 int ChangeRank(const std::string& category) {
-  constexpr std::array<std::pair<const char*, int>, 9> Ranks{
-      {{"-", 0}, {"LC", 0}, {"NT", 1}, {"VU", 2}, {"EN", 3}, {"CR", 4}, {"RE", 5}, {"EW", 5}, {"EX", 6}}};
-  for (const auto& [name, rank] : Ranks)
-    if (category == name) return rank;
-  return -1;
+  const TCategoryKind* kind = CategoryKindOf(category);
+  return kind == nullptr ? -1 : kind->ChangeRank;
 }
 
 }  // namespace

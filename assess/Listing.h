@@ -26,9 +26,13 @@
 enum class TAttitude { Best, Precautionary, Evidentiary };
 
 inline constexpr std::array<TAttitude, 3> Attitudes{TAttitude::Best, TAttitude::Precautionary, TAttitude::Evidentiary};
+// The attitude where the user names none (vanterra-batch, the page and R alike).
+inline constexpr TAttitude DefaultAttitude = TAttitude::Best;
 const char* AttitudeName(TAttitude attitude);
 // None for a name that is not one of AttitudeName's.
 std::optional<TAttitude> AttitudeNamed(std::string_view name);
+// What AttitudeNamed takes, as an error says it: "best, precautionary or evidentiary".
+std::string AttitudeNamesText();
 
 // What the criteria read at one end of the estimate.
 struct TCriteriaInputs {

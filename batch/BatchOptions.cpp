@@ -6,6 +6,7 @@
 
 #include "assess/Listing.h"
 #include "redlist/Decimal.h"
+#include "redlist/ListOptions.h"
 #include "report/CommandLine.h"
 
 namespace {
@@ -215,23 +216,14 @@ Number PositiveNumber(const std::string& option, const std::string& text) {
   return WholeNumber<Number>(option, text, 1);
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 TEncoding EncodingOption(const std::string& text) {
-  const std::string name = Lower(text);
-  if (name == "utf-8" || name == "utf8") return TEncoding::Utf8;
-  if (name == "cp932" || name == "shift_jis" || name == "sjis") return TEncoding::Cp932;
-  throw TUsageError("--encoding takes utf-8 or cp932, not \"" + text + "\"");
+  if (const std::optional<TEncoding> encoding = EncodingNamed(text)) return *encoding;
+  throw TUsageError("--encoding takes " + std::string(EncodingNamesText) + ", not \"" + text + "\"");
 }
 
 char DelimiterOption(const std::string& text) {
-  if (text == "," || text == ";") return text[0];
-  if (text == "\t" || text == "\\t" || Lower(text) == "tab") return '\t';
-  throw TUsageError("--delimiter takes , ; or tab, not \"" + text + "\"");
+  if (const std::optional<char> delimiter = DelimiterNamed(text)) return *delimiter;
+  throw TUsageError("--delimiter takes " + std::string(DelimiterNamesText) + ", not \"" + text + "\"");
 }
 
 // The value of an option that names a file or folder: an empty name is refused.
@@ -286,7 +278,7 @@ TBatchOptions ParseBatchOptions(int argc, const char* const* argv) {
     } else if (arg == "--attitude") {
       const std::string name = value();
       const std::optional<TAttitude> attitude = AttitudeNamed(name);
-      if (!attitude) throw TUsageError("--attitude takes best, precautionary or evidentiary, not \"" + name + "\"");
+      if (!attitude) throw TUsageError("--attitude takes " + AttitudeNamesText() + ", not \"" + name + "\"");
       options.Attitude = *attitude;
     } else if (arg == "--protection-success") {
       const std::string text = value();

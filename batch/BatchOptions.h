@@ -25,7 +25,7 @@ struct TBatchOptions {
   unsigned Jobs = 1;        // the number of cores unless -j
   std::int32_t Runs = DefaultRunsPerTaxon;
   std::int32_t Draws = DefaultDraws;
-  TAttitude Attitude = TAttitude::Best;
+  TAttitude Attitude = DefaultAttitude;
   double ProtectionSuccess = DefaultProtectionSuccess;
   bool FromMonteCarlo = false;
   bool Quiet = false;

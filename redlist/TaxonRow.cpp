@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "model/Classes.h"
+#include "redlist/CategoryTable.h"
 #include "redlist/Decimal.h"
 
 namespace {
@@ -106,29 +107,15 @@ void ReadAssessorFields(TTaxon& taxon) {
 
 std::optional<std::string> ListedCategoryCode(std::string_view text) {
   const std::string key = ColumnKey(text);
-  for (const char* code : {"ex", "ew", "re", "cr", "en", "vu", "nt", "lc", "dd", "ne", "na"})
-    if (key == code) {
-      std::string upper(code);
-      for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
-      return upper;
-    }
-  if (key == "-") return "-";
+  for (const TCategoryKind& kind : CategoryKinds)
+    if (key == ColumnKey(kind.Code)) return std::string(kind.Code);
   // The Japanese names, with the numerals as Roman numerals (U+2160, U+2161) or Latin letters.
   std::string name(Trimmed(text));
   for (const auto& [roman, latin] : {std::pair{"\u2160", "I"}, std::pair{"\u2161", "II"}})
     for (std::size_t at = name.find(roman); at != std::string::npos; at = name.find(roman))
       name.replace(at, std::string_view(roman).size(), latin);
-  constexpr std::array<std::pair<const char*, const char*>, 9> Names{{{"絶滅", "EX"},
-                                                                      {"野生絶滅", "EW"},
-                                                                      {"絶滅危惧IA類", "CR"},
-                                                                      {"絶滅危惧IB類", "EN"},
-                                                                      {"絶滅危惧II類", "VU"},
-                                                                      {"準絶滅危惧", "NT"},
-                                                                      {"情報不足", "DD"},
-                                                                      {"低懸念", "LC"},
-                                                                      {"該当なし", "-"}}};
-  for (const auto& [japanese, code] : Names)
-    if (name == japanese) return code;
+  for (const TCategoryKind& kind : CategoryKinds)
+    if (name == kind.Japanese) return std::string(kind.Code);
   return std::nullopt;
 }
 

@@ -103,9 +103,10 @@ struct TTaxon {
   std::string_view Field(std::string_view key) const;
 };
 
-// The category code a red list writes for `text`: EX, EW, RE, CR, EN, VU, NT,
-// LC, DD, NE, NA or "-" (any case), or the Japanese red lists' names of them
-// (絶滅危惧IA類 for CR and so on, with Roman or Latin numerals); none for
+// The category code a red list writes for `text`: a code of the category
+// table (CategoryTable.h: EX, EW, RE, CR, EN, VU, NT, LC, DD, NE, NA or "-",
+// any case), or the table's Japanese name of one (絶滅危惧IA類 for CR and so
+// on, with Roman or Latin numerals); none for
 // anything else, "絶滅危惧I類" among them (CR or EN: it does not say which).
 std::optional<std::string> ListedCategoryCode(std::string_view text);
 

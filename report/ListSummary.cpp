@@ -1,11 +1,11 @@
 #include "report/ListSummary.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <utility>
 
 #include "assess/Criteria.h"
+#include "redlist/CategoryTable.h"
 
 std::string RowFailureOf(const std::function<void()>& work) {
   try {
@@ -24,12 +24,12 @@ std::string RowFailureOf(const std::function<void()>& work) {
 
 namespace {
 
-// The categories counted, most threatened first; the listing's and criterion E's alike.
-constexpr std::array<const char*, 5> CountedCategories{"CR", "EN", "VU", "NT", "-"};
-
+// The categories counted are those a criterion gives, most threatened
+// first (the category table's order); the listing's and criterion E's alike.
 std::map<std::string, int> NoneYet() {
   std::map<std::string, int> counts;
-  for (const char* category : CountedCategories) counts[category] = 0;
+  for (const TCategoryKind& kind : CategoryKinds)
+    if (kind.FromCriteria) counts[std::string(kind.Code)] = 0;
   return counts;
 }
 
@@ -105,8 +105,11 @@ std::string TListSummary::CountsText() const {
 
 std::vector<TCategoryCount> TListSummary::Counts() const {
   std::vector<TCategoryCount> counts;
-  counts.reserve(std::size(CountedCategories));
-  for (const char* category : CountedCategories)
+  counts.reserve(FListed.size());
+  for (const TCategoryKind& kind : CategoryKinds) {
+    if (!kind.FromCriteria) continue;
+    const std::string category(kind.Code);
     counts.push_back({category, FListed.at(category), FCriterionE.at(category)});
+  }
   return counts;
 }

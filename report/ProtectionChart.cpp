@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 #include "assess/Criteria.h"
+#include "redlist/CategoryTable.h"
 #include "report/CurveChart.h"
 
 namespace {
@@ -23,8 +26,23 @@ constexpr TColor CurveBlue{20, 60, 170};
 constexpr TColor ChoiceGreen{0, 130, 60};
 constexpr int ProbabilityMarks = 10;
 
-// The report's badge colours, by ThreatCategories' rank.
-constexpr TColor RankColors[] = {{200, 200, 200}, {249, 232, 20}, {252, 127, 63}, {216, 30, 5}};
+// A colour written "#rrggbb".
+constexpr TColor ColorOf(std::string_view hex) {
+  const auto digit = [&](std::size_t at) {
+    const char c = hex[at];
+    return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+  };
+  const auto pair = [&](std::size_t at) { return static_cast<std::uint8_t>(digit(at) * 16 + digit(at + 1)); };
+  return {pair(1), pair(3), pair(5)};
+}
+
+// The colour of a category's rank (ThreatCategories'): the report's badge's
+// for a threatened one, a grey where none is met.
+TColor RankColor(const std::string& category) {
+  const int rank = ThreatRank(category);
+  return rank == 0 ? TColor{200, 200, 200} : ColorOf(CategoryKindOf(ThreatCategories[rank])->Colour);
+}
+static_assert(ColorOf("#f9e814") == TColor{249, 232, 20});
 
 int XOf(std::int32_t added, std::int32_t most) {
   return Left + static_cast<int>(std::lround(most > 0 ? static_cast<double>(added) / most * PlotWidth : 0.0));
@@ -73,7 +91,7 @@ void DrawProtectionChart(TCanvas& canvas, const TProtectionChartData& data) {
     const TProtectionStep& step = data.Path[i];
     const int left = XOf(step.Added, most);
     const int right = i + 1 < data.Path.size() ? XOf(data.Path[i + 1].Added, most) : left + 2;
-    canvas.SetBrushColor(RankColors[ThreatRank(step.Category)]);
+    canvas.SetBrushColor(RankColor(step.Category));
     canvas.FillRect(left, BandTop, std::max(right, left + 1), BandTop + BandHeight);
   }
   canvas.SetPenColor(CurveBlue);

@@ -12,6 +12,7 @@
 
 #include "assess/Uncertainty.h"
 #include "platform/SvgCanvas.h"
+#include "redlist/CategoryTable.h"
 #include "report/CurveChart.h"
 #include "report/ProtectionChart.h"
 #include "report/ReportHtml.h"
@@ -25,6 +26,27 @@
 namespace {
 
 std::string H(std::string_view text) { return XmlEscaped(text); }
+
+// A category's badge class: its code where its badge has colours of its
+// own, "none" for "-", for an assessor's category and for a code that is
+// none.
+std::string BadgeClass(const std::string& category) {
+  const TCategoryKind* kind = CategoryKindOf(category);
+  return kind == nullptr || kind->Colour.empty() || kind->Code == "-" ? "none" : category;
+}
+
+// Each badge class's colours, three to a line; a text colour only where it is not black.
+std::string BadgeStyles() {
+  std::string css;
+  int written = 0;
+  for (const TCategoryKind& kind : CategoryKinds) {
+    if (kind.Colour.empty()) continue;
+    css += "." + BadgeClass(std::string(kind.Code)) + " { background: " + std::string(kind.Colour) + ";" +
+           (kind.TextColour == "#000" ? "" : " color: " + std::string(kind.TextColour) + ";") + " }" +
+           (++written % 3 == 0 ? "\n" : " ");
+  }
+  return css;
+}
 
 // The fonts the report is laid out for, as TSvgCanvas's texts ask for them.
 const std::string Css = std::string(R"(
@@ -53,9 +75,7 @@ svg { width: 100%; height: auto; display: block; }
 .listing { font-size: 10pt; margin: 0.5mm 0 1mm; }
 .badge { display: inline-block; min-width: 7mm; text-align: center; padding: 0 1.2mm; border-radius: 1mm;
          font-weight: bold; border: 0.2mm solid #555; }
-.CR { background: #d81e05; color: #fff; } .EN { background: #fc7f3f; } .VU { background: #f9e814; }
-.NT { background: #cce226; } .DD { background: #d1d1c6; } .none { background: #fff; }
-.justification p { border-left: 0.8mm solid #99b; padding-left: 2mm; margin: 0.8mm 0; }
+)" + BadgeStyles() + R"(.justification p { border-left: 0.8mm solid #99b; padding-left: 2mm; margin: 0.8mm 0; }
 dl { display: grid; grid-template-columns: 34mm auto; margin: 0; font-size: 7.5pt; }
 dt { color: #444; } dd { margin: 0; overflow-wrap: anywhere; }
 td { overflow-wrap: anywhere; }
@@ -73,16 +93,6 @@ std::string HtmlDocument(const std::string& title, const std::string& body, cons
   return "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + H(title) +
          "</title>\n<style>" + Css + "</style>\n</head>\n<body>\n" + body + script + "</body>\n</html>\n";
 }
-
-namespace {
-
-std::string BadgeClass(const std::string& category) {
-  for (const char* known : {"CR", "EN", "VU", "NT", "DD"})
-    if (category == known) return known;
-  return "none";
-}
-
-}  // namespace
 
 std::string ScientificNameHtml(std::string_view name) {
   std::string html;

@@ -6,10 +6,12 @@
 #include <set>
 
 #include "platform/SvgCanvas.h"
+#include "redlist/CategoryTable.h"
 #include "report/ListSummary.h"
 #include "report/Report.h"
 #include "report/ReportHtml.h"
 #include "report/ReportText.h"
+#include "report/SummaryColumns.h"
 
 namespace {
 
@@ -37,24 +39,31 @@ document.querySelectorAll('th[data-sort]').forEach(function (th, column) {
 </script>
 )";
 
-// The index's columns of the table.
-constexpr std::array<const char*, 15> IndexColumns{"taxon",
-                                                   "red_list_category",
-                                                   "red_list_best",
-                                                   "red_list_range",
-                                                   "criteria",
-                                                   "exact_100",
-                                                   "exact_lo_100",
-                                                   "exact_hi_100",
-                                                   "median_extinction_years",
-                                                   "attitude",
-                                                   "runs",
-                                                   "draws",
-                                                   "protected_red_list_category",
-                                                   "protect_total",
-                                                   "protection_success"};
+// The cells an entry keeps beside the summary's columns: what the list was
+// assessed with, for the figures above the table.
+constexpr std::array<const char*, 4> FigureColumns{"attitude", "runs", "draws", "protection_success"};
 
-// An entry's cell of one of IndexColumns. REQUIRES: an entry assessed.
+// A summary column's key to sort by, where its text is not: a category's
+// rank, a number as written, and "1e9" for more years than the runs follow
+// and for a count not given.
+std::string SortKey(const TSummaryColumn& column, const std::string& text) {
+  switch (column.Kind) {
+    case TSummaryKind::Category:
+      return std::to_string(ThreatRank(text));
+    case TSummaryKind::Percent:
+      return H(text);
+    case TSummaryKind::Years:
+      return text.starts_with(">") ? "1e9" : H(text);
+    case TSummaryKind::Count:
+      return text.empty() ? "1e9" : H(text);
+    case TSummaryKind::Taxon:
+    case TSummaryKind::Text:
+      break;
+  }
+  return "";
+}
+
+// An entry's cell of a summary column or of FigureColumns. REQUIRES: an entry assessed.
 const std::string& CellOf(const TReportIndexEntry& e, const std::string& column) {
   return std::find_if(e.Cells.begin(), e.Cells.end(), [&](const auto& c) { return c.first == column; })->second;
 }
@@ -93,16 +102,16 @@ std::string ListFigures(const std::vector<TReportIndexEntry>& entries) {
             "<br>";
   }
   html += "評価区分ごとの分類群数 / taxa per listed category:";
-  constexpr std::array<const char*, 12> Order{"EX", "EW", "RE", "CR", "EN", "VU", "NT", "LC", "DD", "NE", "NA", "-"};
-  for (const char* category : Order) {
+  for (const TCategoryKind& kind : CategoryKinds) {
+    const std::string category(kind.Code);
     const auto found = listed.find(category);
     const int count = found == listed.end() ? 0 : found->second;
-    // The program's own categories always, an assessor's others where they are listed.
-    if (count > 0 || std::string_view("CR EN VU NT DD -").find(category) != std::string_view::npos)
+    // The program's own categories (those with a badge of their own) always, an assessor's others where listed.
+    if (count > 0 || !kind.Colour.empty())
       html += " <span class=\"nowrap\">" + Badge(category) + " " + std::to_string(count) + "</span>";
   }
   for (const auto& [category, count] : listed)
-    if (std::find(Order.begin(), Order.end(), category) == Order.end())
+    if (CategoryKindOf(category) == nullptr)
       html += " <span class=\"nowrap\">" + Badge(category) + " " + std::to_string(count) + "</span>";
   if (failed > 0) html += " · 評価できなかった行 / rows not assessed: " + std::to_string(failed);
   return html + "</p>\n";
@@ -127,40 +136,50 @@ std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportConte
       (protection.Threatened > 0 ? "<p>保護による変化 / what protection would change (P = " + H(success) +
                                        "): " + H(protection.Text()) + "</p>\n"
                                  : std::string()) +
-      "<table class=\"index wide\">\n<thead><tr>"
-      "<th data-sort>行 / line</th><th data-sort>分類群 / taxon</th><th data-sort>評価区分 / listed</th>"
-      "<th data-sort>最良推定 / best estimate</th><th data-sort>妥当な範囲 / plausible range</th>"
-      "<th data-sort>基準 / criteria</th>"
-      "<th data-sort>P(100 y) %</th><th data-sort>中央値 / median y</th>"
-      "<th data-sort>保護下 / protected</th><th data-sort>追加保護 / meshes to protect</th></tr></thead>\n"
-      "<tbody>\n";
+      "<table class=\"index wide\">\n<thead><tr><th data-sort>行 / line</th>";
+  for (const TSummaryColumn& column : SummaryColumns) html += "<th data-sort>" + std::string(column.Index) + "</th>";
+  html += "</tr></thead>\n<tbody>\n";
   for (const TReportIndexEntry& e : entries) {
     if (e.Cells.empty()) {
       html += "<tr class=\"failed\"><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" +
-              (e.Taxon.empty() ? "（名前が読めない行 / name not readable）" : H(e.Taxon)) + "</td><td colspan=\"8\">" +
-              H(e.Failure) + "</td></tr>\n";
+              (e.Taxon.empty() ? "（名前が読めない行 / name not readable）" : H(e.Taxon)) + "</td><td colspan=\"" +
+              std::to_string(SummaryColumns.size() - 1) + "\">" + H(e.Failure) + "</td></tr>\n";
       continue;
     }
-    const auto cell = [&](const std::string& column) -> const std::string& { return CellOf(e, column); };
-    const auto marked = [&](const std::string& column) {
-      return "<span data-csv=\"" + column + "\">" + H(cell(column)) + "</span>";
+    const auto marked = [&](std::string_view column) {
+      return "<span data-csv=\"" + std::string(column) + "\">" + H(CellOf(e, std::string(column))) + "</span>";
     };
-    const std::string& median = cell("median_extinction_years");
-    const std::string taxon =
-        (e.Href.empty() ? marked("taxon") : "<a href=\"" + H(e.Href) + "\">" + marked("taxon") + "</a>") +
-        (e.ScientificName.empty() ? "" : "<br>" + ScientificNameHtml(e.ScientificName));
-    html += "<tr><td class=\"n\">" + std::to_string(e.Line) + "</td><td>" + taxon + "</td><td data-key=\"" +
-            std::to_string(ThreatRank(cell("red_list_category"))) + "\">" + Badge(cell("red_list_category")) +
-            "</td><td data-key=\"" + std::to_string(ThreatRank(cell("red_list_best"))) + "\">" +
-            marked("red_list_best") + "</td><td class=\"range\">" + marked("red_list_range") +
-            "</td><td class=\"criteria\">" + marked("criteria") + "</td><td class=\"n\" data-key=\"" +
-            H(cell("exact_100")) + "\">" + marked("exact_100") + " (" + marked("exact_lo_100") + "–" +
-            marked("exact_hi_100") + ")</td><td class=\"n\" data-key=\"" +
-            (median.starts_with(">") ? "1e9" : H(median)) + "\">" + marked("median_extinction_years") +
-            "</td><td data-key=\"" + std::to_string(ThreatRank(cell("protected_red_list_category"))) + "\">" +
-            Badge(cell("protected_red_list_category")) + "</td><td class=\"n\" data-key=\"" +
-            (cell("protect_total").empty() ? "1e9" : H(cell("protect_total"))) + "\">" + marked("protect_total") +
-            "</td></tr>\n";
+    html += "<tr><td class=\"n\">" + std::to_string(e.Line) + "</td>";
+    for (const TSummaryColumn& column : SummaryColumns) {
+      const std::string& text = CellOf(e, std::string(column.Cell));
+      const std::string key = SortKey(column, text);
+      const std::string classes = column.Kind == TSummaryKind::Percent || column.Kind == TSummaryKind::Years ||
+                                          column.Kind == TSummaryKind::Count
+                                      ? "n"
+                                      : std::string(column.Class);
+      html += "<td" + (classes.empty() ? "" : " class=\"" + classes + "\"") +
+              (key.empty() ? "" : " data-key=\"" + key + "\"") + ">";
+      switch (column.Kind) {
+        case TSummaryKind::Taxon:
+          html +=
+              (e.Href.empty() ? marked(column.Cell) : "<a href=\"" + H(e.Href) + "\">" + marked(column.Cell) + "</a>") +
+              (e.ScientificName.empty() ? "" : "<br>" + ScientificNameHtml(e.ScientificName));
+          break;
+        case TSummaryKind::Category:
+          html += Badge(text);
+          break;
+        case TSummaryKind::Percent:
+          html += marked(column.Cell) + " (" + marked(column.Low) + "–" + marked(column.High) + ")";
+          break;
+        case TSummaryKind::Text:
+        case TSummaryKind::Years:
+        case TSummaryKind::Count:
+          html += marked(column.Cell);
+          break;
+      }
+      html += "</td>";
+    }
+    html += "</tr>\n";
   }
   return html + "</tbody>\n</table>\n</article>\n";
 }
@@ -181,7 +200,10 @@ std::string IncompleteJa(const TReportContext& context) {
 TReportIndexEntry ReportIndexEntry(const TTaxon& taxon, const TAssessment& assessment, std::string href) {
   const TTableCells cells(taxon, assessment);
   TReportIndexEntry entry{taxon.Line, taxon.Name, std::string(taxon.Field("scientific_name")), std::move(href), "", {}};
-  for (const char* column : IndexColumns) entry.Cells.emplace_back(column, cells[column]);
+  for (const TSummaryColumn& column : SummaryColumns)
+    for (const std::string_view cell : {column.Cell, column.Low, column.High})
+      if (!cell.empty()) entry.Cells.emplace_back(cell, cells[std::string(cell)]);
+  for (const char* column : FigureColumns) entry.Cells.emplace_back(column, cells[column]);
   return entry;
 }
 

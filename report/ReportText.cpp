@@ -10,6 +10,7 @@
 #include "assess/Criteria.h"
 #include "model/Classes.h"
 #include "model/uTransition.h"
+#include "redlist/CategoryTable.h"
 #include "report/AssessmentTable.h"
 
 namespace {
@@ -29,18 +30,9 @@ std::string DiedOutScale() { return ShownOnItsSide(ChangeBounds[0], ChangeBounds
 }  // namespace
 
 std::string CategoryJa(const std::string& category) {
-  if (category == "EX") return "EX（絶滅）";
-  if (category == "EW") return "EW（野生絶滅）";
-  if (category == "RE") return "RE（地域絶滅）";
-  if (category == "LC") return "LC（低懸念）";
-  if (category == "NE") return "NE（未評価）";
-  if (category == "NA") return "NA（適用外）";
-  if (category == "CR") return "CR（絶滅危惧IA類）";
-  if (category == "EN") return "EN（絶滅危惧IB類）";
-  if (category == "VU") return "VU（絶滅危惧II類）";
-  if (category == "NT") return "NT（準絶滅危惧）";
-  if (category == "DD") return "DD（情報不足）";
-  return "該当なし（-）";
+  const TCategoryKind* kind = CategoryKindOf(category);
+  if (kind == nullptr || kind->Code == "-") return std::string(CategoryKindOf("-")->Japanese) + "（-）";
+  return category + "（" + std::string(kind->Japanese) + "）";
 }
 
 namespace {

@@ -126,7 +126,7 @@ class Workbench(BrowserTest):
         self.choose(path)
         self.assertEqual([th.text for th in self.driver.find_elements(By.CSS_SELECTOR, '#workbench th')],
                          ['分類群', '評価区分', '最良推定', '妥当な範囲', '該当する基準', '100年後の絶滅確率',
-                          '絶滅までの中央値'])
+                          '絶滅までの中央値', '保護下の評価区分', '一段下げるのに守るメッシュ'])
         rows = self.shown_rows()
         self.assertEqual(len(rows), 3)
         for row, shown in zip(cells[1:], rows):
@@ -134,28 +134,31 @@ class Workbench(BrowserTest):
             self.assertEqual(shown[:5], [cell['taxon'], cell['red_list_category'].replace('-', '－'),
                                          cell['red_list_best'].replace('-', '－'), cell['red_list_range'],
                                          cell['criteria']])
-        # The listed category's badge, then the best estimate's, on every row.
+            self.assertEqual(shown[8], cell['protect_total'])
+        # The listed category's badge, the best estimate's and the one under protection, on every row.
         badges = self.driver.find_elements(By.CSS_SELECTOR, '#workbench .badge')
         self.assertEqual([b.get_attribute('data-category') for b in badges],
-                         [c for r in cells[1:] for c in (dict(zip(header, r))['red_list_category'],
-                                                         dict(zip(header, r))['red_list_best'])])
+                         [dict(zip(header, r))[c] for r in cells[1:]
+                          for c in ('red_list_category', 'red_list_best', 'protected_red_list_category')])
         # Percentages in tenths with their interval, the ends said as bounds; years as years.
         katakuri = dict(zip(header, cells[2]))
         self.assertEqual((katakuri['exact_100'], katakuri['exact_lo_100'], katakuri['exact_hi_100']),
                          ('85.2206', '8.97344', '99.1987'))
-        self.assertEqual(rows[1][5:], ['85.2 %（9.0–99.2）', '71 年'])
+        self.assertEqual(rows[1][5:7], ['85.2 %（9.0–99.2）', '71 年'])
         reference = dict(zip(header, cells[1]))
         self.assertEqual(reference['exact_100'], '3.16459e-05')
         self.assertEqual(rows[0][5], '< 0.0001 %（< 0.0001–0.034）')
         self.assertEqual(self.by_id('workbench-count').text, '3 分類群中 3 を表示')
 
     def sort_key(self, column, value):
-        if column in (1, 2):
+        if column in (1, 2, 7):
             return SEVERITY[value]
         if column == 5:
             return float(value)
         if column == 6:
             return float('inf') if value.startswith('>') else float(value)
+        if column == 8:
+            return 1e18 if value == '' else float(value)
         return value
 
     def test_sorts_by_every_column_both_ways(self):
@@ -163,7 +166,7 @@ class Workbench(BrowserTest):
         _, cells = self.batch(path)
         header = cells[0]
         names = ['taxon', 'red_list_category', 'red_list_best', 'red_list_range', 'criteria', 'exact_100',
-                 'median_extinction_years']
+                 'median_extinction_years', 'protected_red_list_category', 'protect_total']
         self.load()
         self.choose(path)
         file_order = [r[0] for r in self.shown_rows()]

@@ -18,9 +18,9 @@ namespace {
 
 using emscripten::val;
 
-// The attitude named as --attitude names it; Best for "".
+// The attitude named as --attitude names it; the default for "".
 std::optional<TAttitude> AttitudeOption(const std::string& name) {
-  return name.empty() ? std::optional<TAttitude>(TAttitude::Best) : AttitudeNamed(name);
+  return name.empty() ? std::optional<TAttitude>(DefaultAttitude) : AttitudeNamed(name);
 }
 
 class TPageRedList {
@@ -132,7 +132,7 @@ class TPageRedList {
 // and `attitude` as --draws and --attitude take them (the list has checked
 // the attitude's name).
 val AssessTaxon(const std::string& taxon, std::int32_t draws, const std::string& attitude) {
-  const TAttitude listing = AttitudeOption(attitude).value_or(TAttitude::Best);
+  const TAttitude listing = AttitudeOption(attitude).value_or(DefaultAttitude);
   return ByteArray(RowBytes(AssessRow(TaxonFromBytes(taxon), draws, listing)));
 }
 

@@ -41,7 +41,7 @@ val Made(std::string html, std::string error, std::string fileName = "") {
 // report holds those alone and says it is incomplete), else -1.
 val PageReport(const std::string& bytes, const std::string& source, val options, int line, val failures, int held) {
   const auto draws = options["draws"].as<std::int32_t>();
-  const TAttitude attitude = AttitudeNamed(options["attitude"].as<std::string>()).value_or(TAttitude::Best);
+  const TAttitude attitude = AttitudeNamed(options["attitude"].as<std::string>()).value_or(DefaultAttitude);
   std::string generationColumn =
       options["generationColumn"].isString() ? options["generationColumn"].as<std::string>() : std::string();
   if (generationColumn.empty()) generationColumn = GenerationColumn;

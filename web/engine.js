@@ -7,7 +7,8 @@
 // file slice by slice and hands its taxa out over the ports, and assess
 // {port, options}, which assesses the taxa that come over the port; options
 // {runs, draws, attitude, generationColumn} as vanterra-batch's --runs, --draws, --attitude and
-// --generation-column. Messages out: ready, begun, progress {made, total, runCount}, done, warmedUp
+// --generation-column. Messages out: ready (the window's labels and chart,
+// and tables: what the page shows that the module defines, PageTables.cpp), begun, progress {made, total, runCount}, done, warmedUp
 // {runs}, redListProgress, redListDone. And report {file, name,
 // options, line, failures, held}, the assessor's report, answered by report {html, error, fileName}.
 'use strict';
@@ -327,7 +328,7 @@
     }
     form = new module.Form();
     var c = chart();
-    post({ type: 'ready', labels: form.labels(), chart: c }, [c.rgba.buffer]);
+    post({ type: 'ready', labels: form.labels(), chart: c, tables: module.pageTables() }, [c.rgba.buffer]);
     next();
   });
 })(self, VanterraModule);

@@ -3,8 +3,12 @@
 // $ (an element by its id), t(key, values...) (a text of the page in the
 // language chosen), say(message) (a message of the engine in that language),
 // language ('ja' or 'en'), applyLanguage(code) and languageShown (what each
-// view redraws when the language changes). Needs the page's HTML.
-var VanterraPage = {};
+// view redraws when the language changes); tables, what the page shows that
+// the module defines (PageTables.cpp: the categories, the summary's columns,
+// the defaults), null
+// until the window's engine is ready, and tablesArrived, what each view does
+// with them then. Needs the page's HTML.
+var VanterraPage = { tables: null, tablesArrived: [] };
 (function (page) {
   'use strict';
   var $ = function (id) { return document.getElementById(id); };
@@ -43,9 +47,7 @@ var VanterraPage = {};
       downloadReport: '報告書（HTML）を保存', batchErrors: '評価できなかった行', filterCategory: 'カテゴリーで絞り込み',
       filterAll: 'すべて', filterNone: '－（該当なし）', workbench: '一括評価の結果', close: '閉じる',
       allColumns: 'すべての列（CSVのとおり）', allColumnsTable: 'すべての列',
-      colTaxon: '分類群', colCategory: '評価区分', colBest: '最良推定', colRange: '妥当な範囲', colCriteria: '該当する基準',
       counts: '評価区分 {0}（基準E：{1}）',
-      colP100: '100年後の絶滅確率', colMedian: '絶滅までの中央値',
       taxa: '{0} / {1} 分類群', taxaCancelled: '（取り消しました）', taxaFailed: '、評価できなかった行 {0}',
       moreErrors: 'ほかに {0} 件', shown: '{0} 分類群中 {1} を表示', interval: '（{0}–{1}）', reading: '{0} を読んでいます…',
       noCategory: '該当なし（どの基準にも当たりません。LCではありません）', years: '{0} 年', moreThanYears: '{0} 年超',
@@ -86,9 +88,7 @@ var VanterraPage = {};
       downloadReport: 'Save the report (HTML)', batchErrors: 'Rows not assessed', filterCategory: 'Show category',
       filterAll: 'All', filterNone: '- (none met)', workbench: 'Assessed taxa', close: 'Close',
       allColumns: 'All columns (as in the CSV)', allColumnsTable: 'All columns',
-      colTaxon: 'Taxon', colCategory: 'Listed category', colBest: 'Best estimate', colRange: 'Plausible range',
-      colCriteria: 'Criteria met', counts: 'Listed: {0} (criterion E: {1})',
-      colP100: 'P(extinct in 100 y)', colMedian: 'Median time to extinction',
+      counts: 'Listed: {0} (criterion E: {1})',
       taxa: '{0} / {1} taxa', taxaCancelled: ' (cancelled)', taxaFailed: ', rows not assessed: {0}',
       moreErrors: '{0} more', shown: '{1} of {0} taxa shown', interval: ' ({0}–{1})', reading: 'Reading {0}…',
       noCategory: 'No criterion met (not LC)', years: '{0} y', moreThanYears: 'over {0} y',

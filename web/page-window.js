@@ -200,6 +200,8 @@
 
   var form = startEngine(function (m) {
     if (m.type === 'ready') {
+      page.tables = m.tables;
+      page.tablesArrived.forEach(function (use) { use(m.tables); });
       showLabels(m.labels);
       showChart(m.chart);
       document.body.dataset.ready = 'yes';

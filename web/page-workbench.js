@@ -17,18 +17,41 @@
   // ---- 一括評価: the red-list workbench ----
   // The engine gives the table as vanterra-batch writes it (its header and
   // cells, the CSV and the CSV for Excel, byte for byte) and the program's
-  // messages; the workbench shows people's columns of it, sorted and
-  // filtered as they ask, and a taxon's details.
-  var Severity = { CR: 0, EN: 1, VU: 2, NT: 3, DD: 4, '-': 5 };
-  var Columns = [
-    { key: 'colTaxon', cell: 'taxon', kind: 'text' },
-    { key: 'colCategory', cell: 'red_list_category', kind: 'category' },
-    { key: 'colBest', cell: 'red_list_best', kind: 'category' },
-    { key: 'colRange', cell: 'red_list_range', kind: 'text' },
-    { key: 'colCriteria', cell: 'criteria', kind: 'text' },
-    { key: 'colP100', cell: 'exact_100', kind: 'percent', low: 'exact_lo_100', high: 'exact_hi_100' },
-    { key: 'colMedian', cell: 'median_extinction_years', kind: 'years' }
-  ];
+  // messages; the workbench shows the summary's columns of it (the module's,
+  // page.tables.summaryColumns), sorted and filtered as people ask, and a
+  // taxon's details.
+  var Columns = [];
+  // The categories' badges and the filter's choices (the program's own
+  // categories, those with badge colours), from the module's table; the
+  // options' defaults.
+  page.tablesArrived.push(function (tables) {
+    Columns = tables.summaryColumns;
+    var programs = tables.categories.filter(function (c) { return c.colour !== ''; });
+    var style = document.createElement('style');
+    style.textContent = programs.map(function (c) {
+      return '.badge[data-category="' + c.code + '"] { background: ' + c.colour + '; color: ' + c.textColour + '; }';
+    }).join('\n');
+    document.head.appendChild(style);
+    var filter = $('filter-category');
+    programs.forEach(function (c) {
+      var option = document.createElement('option');
+      option.value = c.code;
+      if (c.code === '-') option.dataset.t = 'filterNone';
+      option.textContent = c.code === '-' ? t('filterNone') : c.code;
+      filter.appendChild(option);
+    });
+    $('opt-runs').value = String(tables.defaults.runs);
+    $('opt-draws').value = String(tables.defaults.draws);
+    $('opt-attitude').value = tables.defaults.attitude;
+    $('opt-generation').value = tables.defaults.generationColumn;
+    showWorkbench();
+  });
+  // A category's place in the module's table (most threatened first); after every one for a code it does not hold.
+  function severity(code) {
+    var categories = page.tables ? page.tables.categories : [];
+    for (var i = 0; i < categories.length; i++) if (categories[i].code === code) return i;
+    return categories.length;
+  }
   var bench = { list: 0, file: null, options: null, reports: {}, name: '', header: [], rows: [], result: null, sortBy: -1,
                 descending: false, thenBy: null, selected: -1, running: false, progress: null, started: 0, coming: [],
                 incomplete: null, pending: null };
@@ -62,9 +85,10 @@
   }
   function sortValue(row, column) {
     var text = cellOf(row, column.cell);
-    if (column.kind === 'category') return text in Severity ? Severity[text] : 9;
+    if (column.kind === 'category') return severity(text);
     if (column.kind === 'percent') return text === '' ? Infinity : Number(text);
     if (column.kind === 'years') return /^>/.test(text) ? Infinity : text === '' ? Infinity : Number(text);
+    if (column.kind === 'count') return text === '' ? Infinity : Number(text);
     return text;
   }
   function badge(category) {
@@ -86,7 +110,7 @@
       th.dataset.column = column.cell;
       th.setAttribute('aria-sort', bench.sortBy !== i ? 'none' : bench.descending ? 'descending' : 'ascending');
       var button = document.createElement('button');
-      button.textContent = t(column.key);
+      button.textContent = column[page.language];
       button.addEventListener('click', function () { sortBy(i); });
       th.appendChild(button);
       tr.appendChild(th);
@@ -151,6 +175,9 @@
         } else if (column.kind === 'years') {
           td.className = 'number';
           td.textContent = yearsText(text);
+        } else if (column.kind === 'count') {
+          td.className = 'number';
+          td.textContent = text;
         } else {
           td.textContent = text;
         }

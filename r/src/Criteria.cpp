@@ -9,15 +9,15 @@
 
 #include "Progress.h"
 #include "assess/Listing.h"
+#include "redlist/CategoryTable.h"
 
 extern "C" SEXP vanterra_category_order() {
   BEGIN_RCPP
-  // Least threatened first, so that CR > EN > VU > NT > "-": the national NT
-  // lies below the lowest threatened category.
+  // The categories a criterion gives, least threatened first, so that
+  // CR > EN > VU > NT > "-": NT lies below the lowest threatened category.
   Rcpp::CharacterVector order;
-  order.push_back(ThreatCategories[0]);
-  order.push_back(NationalNt.Category);
-  for (std::size_t rank = 1; rank < ThreatCategories.size(); ++rank) order.push_back(ThreatCategories[rank]);
+  for (auto kind = CategoryKinds.rbegin(); kind != CategoryKinds.rend(); ++kind)
+    if (kind->FromCriteria) order.push_back(std::string(kind->Code));
   return order;
   END_RCPP
 }

@@ -480,6 +480,7 @@ TEST(Listing, EachAttitudeAndTheRangeRules) {
   EXPECT_EQ(nearly.NearlyMet, "A3b; C1; D1; E");
   EXPECT_EQ(AttitudeNamed("precautionary"), TAttitude::Precautionary);
   EXPECT_EQ(AttitudeNamed("cautious"), std::nullopt);
+  EXPECT_EQ(AttitudeNamesText(), "best, precautionary or evidentiary");
 }
 
 // A3, C and E rest on a projected decline: without one observed the listing
