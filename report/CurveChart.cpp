@@ -62,12 +62,12 @@ void DrawGrid(TCanvas& canvas) {
   for (int s = 0; s <= Periods; ++s) {
     const std::string label = std::to_string(YearsPerPeriod * s);
     PictureText(canvas, XOf(YearsPerPeriod * s) - 6 * static_cast<int>(label.size()), Top + PlotHeight + 8, label,
-                AxisBlack, 12);
+                AxisBlack, LeastPicturePoints);
   }
   for (int i = 0; i <= ProbabilityMarks; ++i) {
     const std::string label = std::to_string(100 * i / ProbabilityMarks);  // percent
     PictureText(canvas, Left - 20 - 11 * static_cast<int>(label.size()),
-                YOf(static_cast<double>(i) / ProbabilityMarks) - 10, label, AxisBlack, 12);
+                YOf(static_cast<double>(i) / ProbabilityMarks) - 10, label, AxisBlack, LeastPicturePoints);
   }
   PictureText(canvas, Left + PlotWidth / 2 - 60, Top + PlotHeight + 40, "年 / years", AxisBlack, 14);
   PictureText(canvas, 10, Top - 45, "絶滅確率 / probability of extinction (%)", AxisBlack, 14);
@@ -110,7 +110,7 @@ void DrawThresholds(TCanvas& canvas, const TCurveChartData& data) {
     canvas.LineTo(x, y + 13);
     const std::string label =
         std::string(t.Category) + " " + ShownOnItsSide(t.Value, t.Value, true) + " % / " + YearsText(years) + " 年";
-    PictureText(canvas, std::min(x - 150, Left + PlotWidth - 170), y - 34, label, ThresholdGreen, 12);
+    PictureText(canvas, std::min(x - 150, Left + PlotWidth - 170), y - 34, label, ThresholdGreen, LeastPicturePoints);
   }
 }
 
@@ -118,16 +118,16 @@ void DrawLegend(TCanvas& canvas) {
   const int y = CurveChartHeight - 55;
   canvas.SetBrushColor(BandBlue);
   canvas.FillRect(Left, y, Left + 40, y + 20);
-  PictureText(canvas, Left + 50, y, "95 % 区間 / 95 % band", AxisBlack, 12);
+  PictureText(canvas, Left + 50, y, "95 % 区間 / 95 % band", AxisBlack, LeastPicturePoints);
   canvas.SetPenColor(CurveBlue);
   ThickLine(canvas, Left + 300, y + 10, Left + 340, y + 10, 3);
-  PictureText(canvas, Left + 350, y, "厳密解 / exact", AxisBlack, 12);
+  PictureText(canvas, Left + 350, y, "厳密解 / exact", AxisBlack, LeastPicturePoints);
   canvas.SetBrushColor(RatesRed);
   canvas.FillRect(Left + 545, y + 5, Left + 556, y + 16);
-  PictureText(canvas, Left + 570, y, "モンテカルロ / Monte Carlo", AxisBlack, 12);
+  PictureText(canvas, Left + 570, y, "モンテカルロ / Monte Carlo", AxisBlack, LeastPicturePoints);
   canvas.SetPenColor(ThresholdGreen);
   ThickLine(canvas, Left + 850, y + 10, Left + 890, y + 10, 3);
-  PictureText(canvas, Left + 900, y, "基準 E / criterion E", AxisBlack, 12);
+  PictureText(canvas, Left + 900, y, "基準 E / criterion E", AxisBlack, LeastPicturePoints);
 }
 
 }  // namespace

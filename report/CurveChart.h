@@ -19,6 +19,12 @@ inline constexpr int CurveChartHeight = 800;
 // The paper a report's pictures are drawn on.
 inline constexpr TColor CurveChartPaper{255, 255, 255};
 
+// The least a report's picture's text is set in, in the canvas's points: a
+// picture 1200 pixels wide printed across an A4 sheet's 184 mm between its
+// margins sets 13 points (17 pixels) at 7.4 pt, the tornado chart's 900
+// printed 136 mm wide at 7.3 pt: above the 7 pt a printed text needs.
+inline constexpr int LeastPicturePoints = 13;
+
 // A text of a report's picture at (x, y) in `points`, on the paper's colour.
 void PictureText(TCanvas& canvas, int x, int y, const std::string& text, TColor color, int points);
 

@@ -63,18 +63,18 @@ void DrawAxes(TCanvas& canvas, std::int32_t most) {
   canvas.LineTo(Left + PlotWidth + 1, Top + PlotHeight);
   for (int i = 0; i <= ProbabilityMarks; i += 2)
     PictureText(canvas, Left - 70, YOf(static_cast<double>(i) / ProbabilityMarks) - 10,
-                std::to_string(i * 100 / ProbabilityMarks) + " %", AxisBlack, 12);
+                std::to_string(i * 100 / ProbabilityMarks) + " %", AxisBlack, LeastPicturePoints);
   // About ten marks along the meshes, at whole counts.
   const std::int32_t every = std::max<std::int32_t>(1, (most + 9) / 10);
   for (std::int32_t n = 0; n <= most; n += every) {
     canvas.MoveTo(XOf(n, most), Top + PlotHeight);
     canvas.LineTo(XOf(n, most), Top + PlotHeight + 8);
-    PictureText(canvas, XOf(n, most) - 8, Top + PlotHeight + 12, std::to_string(n), AxisBlack, 12);
+    PictureText(canvas, XOf(n, most) - 8, Top + PlotHeight + 12, std::to_string(n), AxisBlack, LeastPicturePoints);
   }
   PictureText(canvas, Left, Top - 34, "P(100 y)", AxisBlack, 14);
   PictureText(canvas, Left + PlotWidth / 2 - 220, BandTop + BandHeight + 14,
               "保護を加えるメッシュ数 / meshes protected more", AxisBlack, 14);
-  PictureText(canvas, 12, BandTop + 2, "区分 / category", AxisBlack, 12);
+  PictureText(canvas, 12, BandTop + 2, "区分 / category", AxisBlack, LeastPicturePoints);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ body { margin: 0 auto; max-width: 184mm; }
 h1 { font-size: 14pt; margin: 0; }
 h2 { font-size: 9.5pt; margin: 2.4mm 0 0.8mm; border-bottom: 0.3mm solid #777; break-after: avoid; }
 p { margin: 0.6mm 0; }
-figure, .beside, tr, p, dl { break-inside: avoid; }
+figure, tr, p, dl { break-inside: avoid; }
 figure { margin: 0.5mm 0; }
 table { border-collapse: collapse; margin: 0.4mm 0; font-size: 7.5pt; line-height: 1.25; }
 th, td { border: 0.2mm solid #999; padding: 0.2mm 1mm; text-align: left; vertical-align: top; }
@@ -67,10 +67,7 @@ td.n { text-align: right; white-space: nowrap; }
 td.met { background: #fde2dc; font-weight: bold; }
 table.wide { width: 100%; }
 svg { width: 100%; height: auto; display: block; }
-.beside { display: flex; gap: 2mm; align-items: flex-start; }
-.curve { flex: 1 1 auto; }
-.tornado svg { width: 104mm; margin: 0 auto; }
-.protection svg { width: 130mm; margin: 0 auto; }
+.tornado svg { width: 136mm; margin: 0 auto; }
 .model { font-size: 7.5pt; }
 .listing { font-size: 10pt; margin: 0.5mm 0 1mm; }
 .badge { display: inline-block; min-width: 7mm; text-align: center; padding: 0 1.2mm; border-radius: 1mm;
@@ -249,11 +246,12 @@ std::string Curve(const TTaxon& t, const TAssessment& a, const TTableCells& c, c
   TSvgCanvas canvas(CurveChartWidth, CurveChartHeight);
   DrawCurveChart(
       canvas, CurveChartData(t, a, PictureTitle(t, a, context.Program + " " + context.Version + " · " + context.Date)));
-  std::string html =
-      "<section><h2>絶滅確率 / Probability of extinction</h2>\n<div class=\"beside\"><figure class=\"curve\">" +
-      canvas.Svg("絶滅確率の曲線 / the extinction curve") +
-      "</figure>\n<table>\n<thead><tr><th>年<br>year</th><th>厳密解<br>exact %</th><th>下限<br>low %</th>"
-      "<th>上限<br>high %</th><th>MC %</th></tr></thead>\n";
+  // The curve across the sheet, where its texts print no smaller than
+  // LeastPicturePoints allows, and its figures below it.
+  std::string html = "<section><h2>絶滅確率 / Probability of extinction</h2>\n<figure class=\"curve\">" +
+                     canvas.Svg("絶滅確率の曲線 / the extinction curve") +
+                     "</figure>\n<table>\n<thead><tr><th>年<br>year</th><th>厳密解<br>exact %</th><th>下限<br>low "
+                     "%</th><th>上限<br>high %</th><th>MC %</th></tr></thead>\n";
   for (int s = 0; s <= Periods; ++s) {
     html += "<tr><td class=\"n\">" + std::to_string(YearsPerPeriod * s) + "</td>";
     for (const char* prefix : {"exact", "exact_lo", "exact_hi", "mc"}) {
@@ -263,7 +261,7 @@ std::string Curve(const TTaxon& t, const TAssessment& a, const TTableCells& c, c
     }
     html += "</tr>\n";
   }
-  return html + "</table></div>\n<p>モンテカルロ / Monte Carlo P(100 y) = " + Csv(c, "mc_100") + " %, 95 % Wilson " +
+  return html + "</table>\n<p>モンテカルロ / Monte Carlo P(100 y) = " + Csv(c, "mc_100") + " %, 95 % Wilson " +
          Csv(c, "mc_100_wilson_low") + "–" + Csv(c, "mc_100_wilson_high") + " %; 絶滅までの時間の中央値 / median " +
          "time to extinction " + Csv(c, "median_extinction_years") + " y</p>\n</section>\n";
 }

@@ -11,11 +11,11 @@
 namespace {
 
 constexpr int Top = 84;
-constexpr int RowHeight = 36;
-constexpr int BarHeight = 15;
+constexpr int RowHeight = 38;
+constexpr int BarHeight = 17;
 constexpr int LabelLeft = 12;
-constexpr int BarsCentre = 500;
-constexpr int BarsHalf = 190;
+constexpr int BarsCentre = 480;
+constexpr int BarsHalf = 170;
 constexpr int ValuesLeft = BarsCentre + BarsHalf + 16;
 
 constexpr TColor Black{0, 0, 0};
@@ -132,11 +132,11 @@ void DrawTornadoChart(TCanvas& canvas, const TSensitivity& s) {
               Black, 13);
   canvas.SetBrushColor(FewerBlue);
   canvas.FillRect(LabelLeft, 46, LabelLeft + 24, 46 + BarHeight);
-  PictureText(canvas, LabelLeft + 30, 44, "1メッシュ少ない / one fewer", Black, 11);
+  PictureText(canvas, LabelLeft + 30, 44, "1メッシュ少ない / one fewer", Black, LeastPicturePoints);
   canvas.SetBrushColor(MoreOrange);
   canvas.FillRect(LabelLeft + 290, 46, LabelLeft + 314, 46 + BarHeight);
-  PictureText(canvas, LabelLeft + 320, 44, "1メッシュ多い / one more", Black, 11);
-  PictureText(canvas, LabelLeft + 560, 44, "赤: 区分が変わる / red: it changes", ChangedRed, 11);
+  PictureText(canvas, LabelLeft + 320, 44, "1メッシュ多い / one more", Black, LeastPicturePoints);
+  PictureText(canvas, LabelLeft + 560, 44, "赤: 区分が変わる / red: it changes", ChangedRed, LeastPicturePoints);
 
   const std::vector<TRow> rows = Rows(s, reading, base);
   double reach = 0;
@@ -147,7 +147,7 @@ void DrawTornadoChart(TCanvas& canvas, const TSensitivity& s) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const TRow& row = rows[i];
     const int y = Top + RowHeight * static_cast<int>(i);
-    PictureText(canvas, LabelLeft, y + 8, row.Label, Black, 12);
+    PictureText(canvas, LabelLeft, y + 8, row.Label, Black, LeastPicturePoints);
     const std::pair<const TBar*, TColor> bars[] = {{&row.Fewer, FewerBlue}, {&row.More, MoreOrange}};
     for (std::size_t b = 0; b < 2; ++b) {
       const TBar& bar = *bars[b].first;
@@ -159,7 +159,7 @@ void DrawTornadoChart(TCanvas& canvas, const TSensitivity& s) {
       PictureText(canvas, ValuesLeft, top - 1,
                   ShownOnItsSide(bar.Quantity, threshold, table.Percent) + (table.Percent ? " %" : "") + " (" +
                       MoveText(bar.Quantity - base, table.Percent) + ")" + (bar.Changes ? " → " + bar.Listed : ""),
-                  bar.Changes ? ChangedRed : Black, 10);
+                  bar.Changes ? ChangedRed : Black, LeastPicturePoints);
     }
   }
   canvas.SetPenColor(RuleGrey);
