@@ -493,22 +493,11 @@ TBoth CriterionCWords(const TTaxon& t, const TAssessment& a) {
   return text;
 }
 
-// A category by its name: "Endangered (EN)" / "EN（絶滅危惧IB類）".
+// A category by its English name: "Endangered (EN)"; "-" as not listed.
 std::string CategoryEn(const std::string& category) {
-  constexpr std::array<std::pair<const char*, const char*>, 11> Names{{{"EX", "Extinct"},
-                                                                       {"EW", "Extinct in the Wild"},
-                                                                       {"RE", "Regionally Extinct"},
-                                                                       {"CR", "Critically Endangered"},
-                                                                       {"EN", "Endangered"},
-                                                                       {"VU", "Vulnerable"},
-                                                                       {"NT", "Near Threatened"},
-                                                                       {"LC", "Least Concern"},
-                                                                       {"DD", "Data Deficient"},
-                                                                       {"NA", "Not Applicable"},
-                                                                       {"NE", "Not Evaluated"}}};
-  for (const auto& [code, name] : Names)
-    if (category == code) return std::string(name) + " (" + code + ")";
-  return "not listed (\"-\")";
+  const TCategoryKind* kind = CategoryKindOf(category);
+  if (kind == nullptr || kind->Code == "-") return "not listed (\"-\")";
+  return std::string(kind->English) + " (" + category + ")";
 }
 
 // The criteria of a listing ("EN A3b; C1") without its category, as a
