@@ -82,6 +82,15 @@ TSensitivity AssessSensitivity(const TTaxon& taxon, std::int32_t draws, TAttitud
   return result;
 }
 
+std::int64_t SensitivityReadings(const TTaxon& taxon) {
+  std::int64_t readings = 2;
+  for (std::size_t i = 0; i < CountColumns.size(); ++i) {
+    const std::int32_t entered = i < 4 ? taxon.Abundance[i] : taxon.Changes[i - 4];
+    readings += (entered > 0 ? 1 : 0) + (entered < std::numeric_limits<std::int32_t>::max() ? 1 : 0);
+  }
+  return readings;
+}
+
 std::string SensitivityHeader() {
   return "taxon,line,input,count,p_100,category,p_100_minus_one,category_minus_one,p_100_plus_one,category_plus_one,"
          "category_changes,taxon_changes_with_one_mesh,decided_by,decided_by_minus_one,decided_by_plus_one,"

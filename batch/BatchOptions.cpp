@@ -169,7 +169,16 @@ const char* const UsageOptions = R"usage(options:
                    with an assessment: the survey, the model, the curves, the
                    criteria, the listing, a justification in Japanese and
                    English, the sensitivity and how to reproduce it; each page
-                   self-contained and printable on A4. DIR may be a link, which
+                   self-contained and printable on A4; a name of more than 200
+                   characters is shown by its first 199 and "..." there, in the
+                   pictures' titles and on standard error (the table and the
+                   record keep it whole). The report is written in a new
+                   folder beside DIR and replaces it whole at the end, so that
+                   a run stopped part way leaves the report DIR held; the
+                   index lists the first 1000 failed rows and counts the rest.
+                   A DIR that holds files this program did not write (it lists
+                   its own in DIR/.vanterra-report) is refused, naming them;
+                   no output may lie in it. DIR may be a link, which
                    is followed, but not one that another user owns in a folder
                    anyone may write in (such as /tmp), as the kernel refuses it;
                    the same holds for --chart and --curves
@@ -191,8 +200,9 @@ const char* const UsageOptions = R"usage(options:
   --version        print the version
   --help           print this text
 
-Standard error shows a progress bar with the time left (on a terminal), the
-rows that failed, warnings (unused columns, taxa named twice) and a summary.
+Standard error shows a progress bar with the time left (on a terminal; it
+counts the runs and the Dirichlet draws), the rows that failed and warnings
+(unused columns, taxa named twice) as they come, and a summary.
 
 exit status: 0 when every row was assessed, 1 when any row failed or a page
 or the index of --report could not be written (each is named on standard

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -19,8 +20,10 @@
 #include "batch/OutputFile.h"
 #include "batch/PictureNames.h"
 #include "batch/ProgressBar.h"
+#include "batch/ReportFolder.h"
 #include "driver/ListDriver.h"
 #include "platform/Raster.h"
+#include "redlist/ListDefaults.h"
 #include "redlist/RedListReader.h"
 #include "redlist/ShownText.h"
 #include "report/AssessmentTable.h"
@@ -39,6 +42,7 @@ struct TPicturePaths {
   std::optional<fs::path> Chart;
   std::optional<fs::path> Curves;
   std::optional<fs::path> Report;
+  std::string ReportShown;  // the page as named to the user
 };
 
 // The report's list, beside its taxa's pages.
@@ -54,22 +58,40 @@ std::vector<TNamedFile> NamedFiles(const TBatchOptions& options) {
   return files;
 }
 
+// Whether `path` is `folder` or lies below it, its links followed.
+bool LiesIn(const std::string& path, const fs::path& folder) {
+  std::error_code error;
+  const fs::path real = fs::weakly_canonical(fs::absolute(path), error);
+  return !error && std::mismatch(folder.begin(), folder.end(), real.begin(), real.end()).first == folder.end();
+}
+
+bool SameFolder(const std::string& path, const fs::path& folder) {
+  std::error_code error;
+  fs::path real = fs::weakly_canonical(fs::absolute(path), error);
+  if (real.filename().empty()) real = real.parent_path();
+  return !error && real == folder;
+}
+
 // Names every picture (and report page) in the rows' order as they are read,
 // each row's chart, curves and page in that order, so that the names do not
-// hang on which worker comes first.
+// hang on which worker comes first. Pictures that go to the report's folder
+// are written in its new one with the pages.
 class TPictures {
  public:
-  explicit TPictures(const TBatchOptions& options) {
-    if (!options.ChartDir.empty()) FKinds.push_back({"chart", options.ChartDir});
-    if (!options.CurvesDir.empty()) FKinds.push_back({"curves", options.CurvesDir});
-    if (!options.ReportDir.empty()) FKinds.push_back({"report", options.ReportDir, ".html"});
+  TPictures(const TBatchOptions& options, const TReportFolder* report) : FReport(report) {
+    const auto folderOf = [&](const std::string& folder) {
+      return report != nullptr && SameFolder(folder, report->Real()) ? report->Writing().string() : folder;
+    };
+    if (!options.ChartDir.empty()) FKinds.push_back({"chart", folderOf(options.ChartDir)});
+    if (!options.CurvesDir.empty()) FKinds.push_back({"curves", folderOf(options.CurvesDir)});
+    if (report != nullptr) FKinds.push_back({"report", report->Writing().string(), ".html"});
     if (FKinds.empty()) return;
     try {
       FNamer.emplace(FKinds);
     } catch (const std::runtime_error& e) {
       throw TUsageError(e.what());
     }
-    if (!options.ReportDir.empty()) FNamer->Reserve("report", ReportIndex);
+    if (report != nullptr) FNamer->Reserve("report", ReportIndex);
     // A picture never takes the place of the list or of another output.
     for (const TNamedFile& file : NamedFiles(options))
       if (file.Path != "-") FNamer->ReserveFile(file.Path);
@@ -81,34 +103,38 @@ class TPictures {
       (kind.Kind == "chart"    ? paths.Chart
        : kind.Kind == "curves" ? paths.Curves
                                : paths.Report) = FNamer->Name(kind.Kind, taxon);
+    if (paths.Report) paths.ReportShown = FReport->Shown(*paths.Report);
     return paths;
   }
 
  private:
+  const TReportFolder* FReport;
   std::vector<TPictureKind> FKinds;
   std::optional<TPictureNamer> FNamer;
 };
 
-// A line on standard error, where names and cells of the list cannot reach
-// the terminal as commands.
-void Say(const std::string& line) { std::cerr << ControlsEscaped(line) << "\n"; }
+// The sets of Dirichlet draws a taxon's work takes: its bounds', and its
+// sensitivity's where that is written or reported.
+std::int64_t DrawReadings(const TTaxon& taxon, const TBatchOptions& options) {
+  return 1 + (!options.SensitivityFile.empty() || !options.ReportDir.empty() ? SensitivityReadings(taxon) : 0);
+}
 
 // What a reading of the list before the run finds: the names it may hold
-// twice, and the work the bar counts. Up to a fault in the list, which the
-// run then says.
+// twice, and the work the bar counts (the runs' and the draws'). Up to a
+// fault in the list, which the run then says.
 struct TListPlan {
   TRepeatedNames Repeated;
   std::int64_t Work = 0;
 };
 
-void PlanList(const TListInput& input, const std::string& source, const TRedListOptions& options,
-              const TFoundEncoding& encoding, TListPlan& plan) {
+void PlanList(const TListInput& input, const std::string& source, const TBatchOptions& batch,
+              const TRedListOptions& options, const TFoundEncoding& encoding, TListPlan& plan) {
   const TRepeatedNames none;
   try {
     ReadItems(input, source, options, encoding, none, [&](TRedListItem& item) {
       if (item.Kind != TRedListItem::TKind::Taxon) return;
       plan.Repeated.Add(item.Taxon.Name);
-      plan.Work += TaxonWork(item.Taxon);
+      plan.Work += TaxonWork(item.Taxon) + DrawsWork(batch.Draws, DrawReadings(item.Taxon, batch));
     });
   } catch (const TRedListError&) {
   }
@@ -144,16 +170,41 @@ void WritePicture(const std::function<void()>& write, TOutcome& outcome) {
   }
 }
 
+// Tells the bar of a taxon's draws as each set is done, and at the end of
+// those a failure left undone, as the runs' are.
+class TDrawsProgress {
+ public:
+  TDrawsProgress(const TTaxon& taxon, const TBatchOptions& options, TProgressBar& bar)
+      : FDraws(options.Draws), FLeft(DrawsWork(options.Draws, DrawReadings(taxon, options))), FBar(bar) {}
+  ~TDrawsProgress() { FBar.Advance(FLeft); }
+  TDrawsProgress(const TDrawsProgress&) = delete;
+  TDrawsProgress& operator=(const TDrawsProgress&) = delete;
+
+  void Done(std::int64_t readings) {
+    const std::int64_t work = std::min(FLeft, DrawsWork(FDraws, readings));
+    FBar.Advance(work);
+    FLeft -= work;
+  }
+
+ private:
+  std::int32_t FDraws;
+  std::int64_t FLeft;
+  TProgressBar& FBar;
+};
+
 // One taxon: its assessment, its pictures and its report page. A picture
 // that cannot be written is the row's warning, a page the run's failure;
 // any other failure, the row's.
 TOutcome AssessOne(const TTaxon& t, const TPicturePaths& paths, const TBatchOptions& options,
-                   const TPictureWriter* pictures, const TRunContext& run, const std::function<void()>& afterEachRun) {
+                   const TPictureWriter* pictures, const TRunContext& run, const std::function<void()>& afterEachRun,
+                   TProgressBar& bar) {
   TOutcome outcome;
+  TDrawsProgress draws(t, options, bar);
   {
     const auto assess = [&](TRaster* chart) {
       outcome.Assessment = AssessTaxon(t, options.FromMonteCarlo, chart, options.Draws, afterEachRun, options.Attitude,
                                        options.ProtectionSuccess);
+      draws.Done(1);
     };
     if (paths.Chart) {
       WritePicture(
@@ -177,14 +228,16 @@ TOutcome AssessOne(const TTaxon& t, const TPicturePaths& paths, const TBatchOpti
             });
           },
           outcome);
-    if (!options.SensitivityFile.empty() || paths.Report)
+    if (!options.SensitivityFile.empty() || paths.Report) {
       outcome.Sensitivity = AssessSensitivity(t, options.Draws, options.Attitude);
+      draws.Done(SensitivityReadings(t));
+    }
     if (paths.Report) {
       bool written = false;
       WritePicture(
           [&] {
             WriteFileWhole(*paths.Report, TaxonReportPage(t, *outcome.Assessment, &*outcome.Sensitivity, run.Report),
-                           "the report " + paths.Report->string());
+                           "the report " + paths.ReportShown);
             written = true;
           },
           outcome);
@@ -271,18 +324,28 @@ class TOutputs {
 };
 
 // The input and every output file distinct, however they are named, the
-// report's index among them, and each output one that can be written (the
-// index where its folder is there already): found before a run of hours,
-// not after it. The report's pages keep clear of these files (TPictures).
-void CheckFiles(const TBatchOptions& options) {
+// report's index among them, and each output one that can be written, none
+// in the report's folder (which is replaced whole), nor a picture's folder
+// below it: found before a run of hours, not after it. The report's pages
+// and the pictures keep clear of these files (TPictures).
+void CheckFiles(const TBatchOptions& options, const TReportFolder* report) {
   std::vector<TNamedFile> files = NamedFiles(options);
   const std::size_t outputs = files.size();
-  if (!options.ReportDir.empty())
+  if (report != nullptr)
     files.push_back({"--report's index", (fs::path(options.ReportDir) / ReportIndexFile).string()});
   if (const std::string clash = FileClash(files); !clash.empty()) throw TUsageError(clash);
+  if (report != nullptr) {
+    for (std::size_t i = 1; i < outputs; ++i)
+      if (files[i].Path != "-" && LiesIn(files[i].Path, report->Real()))
+        throw TUsageError(files[i].Option + " names " + files[i].Path + ", in the folder of --report, which the " +
+                          "report replaces whole: name a file outside " + options.ReportDir);
+    for (const auto& [option, folder] : {std::pair{"--chart", options.ChartDir}, {"--curves", options.CurvesDir}})
+      if (!folder.empty() && LiesIn(folder, report->Real()) && !SameFolder(folder, report->Real()))
+        throw TUsageError(std::string(option) + " names " + folder + ", below the folder of --report, which the " +
+                          "report replaces whole: name that folder itself or one outside it");
+  }
   try {
     for (std::size_t i = 1; i < outputs; ++i) CheckWritable(files[i].Path);
-    if (!options.ReportDir.empty() && fs::is_directory(options.ReportDir)) CheckWritable(files.back().Path);
   } catch (const std::runtime_error& e) {
     throw TUsageError(e.what());
   }
@@ -291,7 +354,14 @@ void CheckFiles(const TBatchOptions& options) {
 }  // namespace
 
 int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const std::string& version) {
-  CheckFiles(options);
+  std::optional<TReportFolder> reportFolder;
+  try {
+    if (!options.ReportDir.empty()) reportFolder.emplace(options.ReportDir);
+  } catch (const std::runtime_error& e) {
+    throw TUsageError(e.what());
+  }
+  const TReportFolder* report = reportFolder ? &*reportFolder : nullptr;
+  CheckFiles(options, report);
   const std::string source = options.Input == "-" ? "<stdin>" : options.Input;
   const TListInput input(options.Input, source);
   const TRedListOptions readerOptions{options.Encoding, options.Delimiter, options.Runs, options.GenerationColumn};
@@ -303,12 +373,21 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
                          options.ReportDir.empty() ? "" : digest.Hex(), date, options.FromMonteCarlo},
                         "vanterra-batch " + version + " · " + date};
   TListPlan plan;
-  PlanList(input, source, readerOptions, encoding, plan);
+  PlanList(input, source, options, readerOptions, encoding, plan);
   TProgressBar progress(plan.Work, !options.Quiet && isatty(STDERR_FILENO));
 
+  // Each failure is said as it comes, in line order, and counted: a list of
+  // a million bad rows is not held to its end; the index lists the first
+  // MessagesShown and counts the rest.
   TListSummary summary;
-  std::vector<TReportIndexEntry> reportEntries;  // every row, as the report's list has it
-  const bool report = !options.ReportDir.empty();
+  // A line on standard error, where names and cells of the list cannot reach
+  // the terminal as commands.
+  const auto say = [&](const std::string& line) { progress.Say(ControlsEscaped(line)); };
+  const auto sayRow = [&](int line, const std::string& what) { say(RowFailureText(source, {line, what})); };
+  std::vector<TReportIndexEntry>
+      reportEntries;  // every row assessed and the first failed, as the report's list has them
+  std::size_t failuresListed = 0;
+  TReportContext indexContext = run.Report;
   // Made once the header is read: a file that is no red list makes no folder
   // and touches no output.
   std::optional<TPictures> names;
@@ -316,15 +395,23 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
   std::optional<TListDriver<TOutcome>> list;
   const auto finished = [&](TOutcomeRow& row) {
     if (!row.Result) {
-      if (report) reportEntries.push_back(FailedIndexEntry(row.Line, row.Name, row.Failure));
-      summary.Failed({row.Line, std::move(row.Failure)});
+      if (report != nullptr && failuresListed++ < MessagesShown) {
+        reportEntries.push_back(FailedIndexEntry(row.Line, row.Name, row.Failure));
+      } else if (report != nullptr) {
+        ++indexContext.FailuresLeftOut;
+      }
+      sayRow(row.Line, row.Failure);
+      summary.FailedSaid();
       return;
     }
     const TOutcome& outcome = *row.Result;
     outputs->Row(*row.Taxon, outcome);
-    if (report) reportEntries.push_back(*outcome.ReportEntry);
-    if (!outcome.PageFailure.empty()) summary.Unwritten({row.Line, outcome.PageFailure});
-    for (const std::string& picture : outcome.PictureFailures) summary.Warned({row.Line, "warning: " + picture});
+    if (report != nullptr) reportEntries.push_back(*outcome.ReportEntry);
+    for (const std::string& picture : outcome.PictureFailures) sayRow(row.Line, "warning: " + picture);
+    if (!outcome.PageFailure.empty()) {
+      sayRow(row.Line, outcome.PageFailure);
+      summary.UnwrittenSaid();
+    }
     summary.Assessed(outcome.Assessment->Listing.Category, outcome.Assessment->Category);
     const TProtectedAssessment& p = outcome.Assessment->Protection;
     summary.Protection(outcome.Assessment->Listing.Category, p.Listing.Category,
@@ -334,21 +421,28 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
     switch (item.Kind) {
       case TRedListItem::TKind::Header:
         if (list) return;
-        names.emplace(options);
+        if (report != nullptr) {
+          try {
+            reportFolder->Begin();
+          } catch (const std::runtime_error& e) {
+            throw TUsageError(e.what());
+          }
+        }
+        names.emplace(options, report);
         outputs.emplace(options, source, version, item.AssessorColumns);
         list.emplace(
             options.Jobs, TListDriver<TOutcome>::TAssess{}, finished,
             [&](std::int64_t work) { progress.Advance(work); },
-            [](const std::string& warning) { Say("vanterra-batch: warning: " + warning); });
+            [&](const std::string& warning) { say("vanterra-batch: warning: " + warning); });
         return;
       case TRedListItem::TKind::Warning:
-        Say(item.Warning);
+        say(item.Warning);
         return;
       case TRedListItem::TKind::Taxon:
         // Named here, in the rows' order, so that the names do not hang on which worker comes first.
         list->Take(item, [&, paths = names->Name(item.Taxon.Name)](const TTaxon& taxon,
                                                                    const std::function<void()>& afterEachRun) {
-          return AssessOne(taxon, paths, options, pictures, run, afterEachRun);
+          return AssessOne(taxon, paths, options, pictures, run, afterEachRun, progress);
         });
         return;
       default:
@@ -359,16 +453,18 @@ int RunBatch(const TBatchOptions& options, const TPictureWriter* pictures, const
   list->Finish();
   list.reset();
   outputs->Finish();
-  if (report) {
-    const fs::path index = fs::path(options.ReportDir) / ReportIndexFile;
+  if (report != nullptr) {
+    // Without its index the new report is not put in place: the old one stays.
     try {
-      WriteFileWhole(index, ReportIndexPage(std::move(reportEntries), run.Report), "the report " + index.string());
+      WriteFileWhole(reportFolder->Writing() / ReportIndexFile, ReportIndexPage(std::move(reportEntries), indexContext),
+                     "the report " + reportFolder->Shown(ReportIndexFile));
+      if (const std::string kept = reportFolder->Commit(); !kept.empty()) say("vanterra-batch: warning: " + kept);
     } catch (const std::runtime_error& e) {
-      summary.Unwritten({0, e.what()});
+      summary.Unwritten({0, std::string(e.what()) + "; " + options.ReportDir + " is left as it was"});
     }
   }
 
-  for (const std::string& line : summary.FailureLines(source)) Say(line);
-  if (!options.Quiet) Say(summary.CountsText());
+  for (const std::string& line : summary.FailureLines(source)) say(line);
+  if (!options.Quiet) say(summary.CountsText());
   return summary.AnyFailed() ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,10 @@ std::mutex& Lock() {
 std::set<std::string>& Registered() {
   static auto* files = new std::set<std::string>;
   return *files;
+}
+std::set<std::string>& RegisteredFolders() {
+  static auto* folders = new std::set<std::string>;
+  return *folders;
 }
 
 sigset_t InterruptSignals() {
@@ -59,6 +64,10 @@ void WaitForInterrupt() {
   // Held to the end, so no file is registered or renamed meanwhile.
   Lock().lock();
   for (const std::string& path : Registered()) unlink(path.c_str());
+  for (const std::string& path : RegisteredFolders()) {
+    std::error_code error;
+    fs::remove_all(path, error);
+  }
   char message[96];
   const int length = std::snprintf(message, sizeof message, "\nvanterra-batch: %s; nothing half-written is left\n",
                                    SignalWord(signal));
@@ -66,14 +75,22 @@ void WaitForInterrupt() {
   _exit(128 + signal);
 }
 
-// A name beside the target that no one can foresee: 64 random bits.
-fs::path UnforeseenName(const fs::path& target) {
+// A suffix no one can foresee: 64 random bits.
+std::string UnforeseenSuffix() {
   std::uint64_t bits = 0;
   if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits))
     bits ^= (static_cast<std::uint64_t>(std::random_device{}()) << 32) | std::random_device{}();
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".part-%016llx", static_cast<unsigned long long>(bits));
-  return target.string() + suffix;
+  return suffix;
+}
+
+// A name beside the target that no one can foresee.
+fs::path UnforeseenName(const fs::path& target) { return target.string() + UnforeseenSuffix(); }
+
+// The same, hidden: a folder's, which a listing of its target's folder need not show.
+fs::path UnforeseenHiddenName(const fs::path& target) {
+  return target.parent_path() / ("." + target.filename().string() + UnforeseenSuffix());
 }
 
 fs::filesystem_error Failure(const char* what, const fs::path& path) {
@@ -152,4 +169,59 @@ void THalfWritten::Commit() {
   fs::rename(FNamed, FTarget, error);
   if (error) throw fs::filesystem_error("cannot rename", FNamed, FTarget, error);
   FCommitted = true;
+}
+
+THalfWrittenFolder::THalfWrittenFolder(fs::path target) : FTarget(std::move(target)) {
+  const std::lock_guard<std::mutex> hold(Lock());
+  for (int attempt = 0; FPath.empty(); ++attempt) {
+    const fs::path name = UnforeseenHiddenName(FTarget);
+    if (mkdir(name.c_str(), 0700) == 0) {
+      FPath = name;
+      RegisteredFolders().insert(FPath.string());
+    } else if (errno != EEXIST || attempt == 100) {
+      throw Failure("cannot make a folder beside", FTarget);
+    }
+  }
+}
+
+THalfWrittenFolder::~THalfWrittenFolder() {
+  const std::lock_guard<std::mutex> hold(Lock());
+  if (FCommitted) return;
+  std::error_code error;
+  fs::remove_all(FPath, error);
+  RegisteredFolders().erase(FPath.string());
+}
+
+fs::path THalfWrittenFolder::Commit(mode_t mode) {
+  const std::lock_guard<std::mutex> hold(Lock());
+  if (chmod(FPath.c_str(), mode) != 0) throw Failure("cannot give its mode to", FPath);
+  fs::path old;
+  struct stat existing {};
+  if (lstat(FTarget.c_str(), &existing) != 0) {
+    if (rename(FPath.c_str(), FTarget.c_str()) != 0) throw Failure("cannot rename", FPath);
+  } else {
+#ifdef RENAME_EXCHANGE
+    const bool exchanged = renameat2(AT_FDCWD, FPath.c_str(), AT_FDCWD, FTarget.c_str(), RENAME_EXCHANGE) == 0;
+    if (!exchanged && errno != EINVAL && errno != ENOSYS) throw Failure("cannot exchange", FTarget);
+#else
+    const bool exchanged = false;
+#endif
+    if (exchanged) {
+      old = FPath;
+    } else {
+      // Two renames: a kill between them leaves the old folder whole beside
+      // the target, and no target.
+      old = UnforeseenHiddenName(FTarget);
+      if (rename(FTarget.c_str(), old.c_str()) != 0) throw Failure("cannot rename", FTarget);
+      if (rename(FPath.c_str(), FTarget.c_str()) != 0) {
+        const int why = errno;
+        [[maybe_unused]] const int back = rename(old.c_str(), FTarget.c_str());
+        errno = why;
+        throw Failure("cannot rename", FPath);
+      }
+    }
+  }
+  RegisteredFolders().erase(FPath.string());
+  FCommitted = true;
+  return old;
 }

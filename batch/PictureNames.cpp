@@ -30,15 +30,20 @@ bool IsPlantedLink(const std::string& folder) {
 
 }  // namespace
 
+void CheckFolderLink(const std::string& folder) {
+  if (IsPlantedLink(folder))
+    throw std::runtime_error("cannot write in " + folder +
+                             ": it is a link another user owns in a folder anyone may write in; not followed");
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(folder, error)) && !fs::exists(folder, error))
+    throw std::runtime_error("cannot make " + folder + ": it is a link to " + fs::read_symlink(folder, error).string() +
+                             ", which does not exist");
+}
+
 TPictureNamer::TPictureNamer(const std::vector<TPictureKind>& kinds) {
   for (const auto& [kind, folder, extension] : kinds) {
-    if (IsPlantedLink(folder))
-      throw std::runtime_error("cannot write in " + folder +
-                               ": it is a link another user owns in a folder anyone may write in; not followed");
+    CheckFolderLink(folder);
     std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(folder, error)) && !fs::exists(folder, error))
-      throw std::runtime_error("cannot make " + folder + ": it is a link to " +
-                               fs::read_symlink(folder, error).string() + ", which does not exist");
     fs::create_directories(folder, error);
     if (error) throw std::runtime_error("cannot make " + folder + ": " + error.message());
     if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)

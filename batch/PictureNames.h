@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+// Throws std::runtime_error where the program does not follow `folder`, a
+// link: "cannot write in <folder>: ..." for one another user owns in a
+// world-writable sticky folder (as the kernel's protected links refuse it),
+// "cannot make <folder>: it is a link to <where>, which does not exist".
+void CheckFolderLink(const std::string& folder);
+
 struct TPictureKind {
   std::string Kind;
   std::string Folder;
@@ -22,9 +28,8 @@ struct TPictureKind {
 class TPictureNamer {
  public:
   // Takes the kinds in the order they are named, each with its folder; the
-  // folders are made where missing. A folder that is a link is followed,
-  // but for one another user owns in a world-writable sticky folder (as the
-  // kernel's protected links refuse it). Throws std::runtime_error "cannot
+  // folders are made where missing. A folder that is a link is followed but
+  // where CheckFolderLink refuses it. Throws std::runtime_error "cannot
   // make <folder>: <why>" or "cannot write in <folder>: <why>".
   explicit TPictureNamer(const std::vector<TPictureKind>& kinds);
 

@@ -18,7 +18,6 @@ TProgressBar::~TProgressBar() {
 void TProgressBar::Show() {
   using namespace std::chrono_literals;
   const auto start = std::chrono::steady_clock::now();
-  bool drawn = false;
   while (!FDone) {
     std::this_thread::sleep_for(100ms);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -32,9 +31,23 @@ void TProgressBar::Show() {
       std::snprintf(text, sizeof text, "%ld:%02ld left", seconds / 60, seconds % 60);
       left = text;
     }
+    const std::lock_guard<std::mutex> hold(FLock);
     std::fprintf(stderr, "\r[%s%s] %3d %% %-16s", std::string(filled, '#').c_str(),
                  std::string(40 - filled, ' ').c_str(), static_cast<int>(100 * done), left.c_str());
-    drawn = true;
+    std::fflush(stderr);
+    FDrawn = true;
   }
-  if (drawn) std::fprintf(stderr, "\r%s\r", std::string(66, ' ').c_str());
+  const std::lock_guard<std::mutex> hold(FLock);
+  Clear();
+}
+
+void TProgressBar::Clear() {
+  if (FDrawn) std::fprintf(stderr, "\r%s\r", std::string(66, ' ').c_str());
+  FDrawn = false;
+}
+
+void TProgressBar::Say(const std::string& line) {
+  const std::lock_guard<std::mutex> hold(FLock);
+  Clear();
+  std::fprintf(stderr, "%s\n", line.c_str());
 }

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <thread>
 
 class TProgressBar {
@@ -18,12 +20,18 @@ class TProgressBar {
   TProgressBar& operator=(const TProgressBar&) = delete;
 
   void Advance(std::int64_t units) { FCount += units; }
+  // Writes `line` and a line end on standard error, the bar cleared first
+  // where it is drawn (it is drawn anew below it).
+  void Say(const std::string& line);
 
  private:
   void Show();
+  void Clear();
 
   std::int64_t FTotal;
   std::atomic<std::int64_t> FCount{0};
   std::atomic<bool> FDone{false};
+  std::mutex FLock;     // standard error's, while the bar is on it
+  bool FDrawn = false;  // under FLock
   std::thread FThread;
 };

@@ -20,6 +20,15 @@
 inline std::int64_t RunWork(const TTaxon& taxon) { return taxon.MeshCount() * Periods; }
 // The work of all its runs.
 inline std::int64_t TaxonWork(const TTaxon& taxon) { return RunWork(taxon) * taxon.Runs; }
+// The work of one Dirichlet draw of the bounds (Uncertainty.h) in the same
+// units: a draw walks the classes' curves whatever the taxon's meshes, in
+// about the time of 5,000 changes of a mesh in a run (some 30 us against
+// 5 ns, measured with vanterra-batch -j 1 on 50,000 draws and on 10^6 runs of
+// 18 meshes), so that the draws move a bar too.
+inline constexpr std::int64_t DrawWork = 5000;
+// The work of `readings` sets of `draws` draws (the table's bounds, and each
+// reading of a sensitivity).
+inline std::int64_t DrawsWork(std::int32_t draws, std::int64_t readings = 1) { return DrawWork * draws * readings; }
 
 // One row of the list once done.
 template <typename TResult>

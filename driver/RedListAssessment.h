@@ -58,7 +58,7 @@ struct TListedTaxon {
 class TRedListAssessment {
  public:
   // The messages kept; the rest are counted.
-  static constexpr std::size_t MessageLimit = 1000;
+  static constexpr std::size_t MessageLimit = MessagesShown;
 
   // The file's bytes then come by Add and Close, read in `encoding`
   // (FindEncoding's or TEncodingGuess's for the whole file); `source` names

@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include "redlist/ShownText.h"
+
 namespace {
 
 // The longest start of a file that tells another format.
@@ -255,8 +257,8 @@ void TRedListReader::ReadRow(const TCsvRecord& record) {
   const TTaxon& taxon = item.Taxon;
   if (item.Kind == TRedListItem::TKind::Taxon && (FWatched == nullptr || FWatched->MayRepeat(taxon.Name))) {
     if (const auto [first, isNew] = FFirstLine.emplace(taxon.Name, taxon.Line); !isNew)
-      Warn(FSource + ":" + std::to_string(taxon.Line) + ": warning: taxon \"" + taxon.Name + "\" is also on line " +
-           std::to_string(first->second));
+      Warn(FSource + ":" + std::to_string(taxon.Line) + ": warning: taxon \"" + ShownName(taxon.Name) +
+           "\" is also on line " + std::to_string(first->second));
   }
   FReady.push_back(std::move(item));
 }

@@ -48,3 +48,14 @@ std::string ControlsEscaped(std::string_view text) {
   }
   return out;
 }
+
+std::string ShownName(std::string_view name) {
+  std::size_t kept = 0;  // the bytes of the first ShownNameCharacters - 1 characters
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < name.size(); ++characters) {
+    if (characters == ShownNameCharacters) return std::string(name.substr(0, kept)) + "…";
+    at += Utf8CharacterAt(name, at).Length;
+    if (characters + 1 < ShownNameCharacters) kept = at;
+  }
+  return std::string(name);
+}

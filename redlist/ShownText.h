@@ -27,3 +27,14 @@ bool IsControlCharacter(long point);
 // (which reorder what follows them) as \u009b, \u202e. UTF-8 text; other
 // bytes are left as they are.
 std::string ControlsEscaped(std::string_view text);
+
+// The most characters of a taxon's name that are shown (the report's pages,
+// its index, the pictures' titles, standard error, the page): room for a
+// name with its authority and infraspecific ranks many times over. The
+// table, the record and the sensitivity keep the name whole.
+inline constexpr std::size_t ShownNameCharacters = 200;
+
+// `name` as it is shown: whole where it has at most ShownNameCharacters
+// characters, else its first ShownNameCharacters - 1 and "…", cut at a whole
+// character (a byte that starts none counts as one).
+std::string ShownName(std::string_view name);

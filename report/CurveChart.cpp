@@ -11,6 +11,7 @@
 #include "assess/Taxon.h"
 #include "chart/uGraph.h"
 #include "platform/Canvas.h"
+#include "redlist/ShownText.h"
 
 namespace {
 
@@ -162,8 +163,8 @@ void PictureText(TCanvas& canvas, int x, int y, const std::string& text, TColor 
 
 std::string PictureTitle(const TTaxon& taxon, const TAssessment& a, const std::string& made) {
   // The criteria in the red-list form start with the category they give.
-  return taxon.Name + " · " + (a.Listing.CriteriaText.empty() ? a.Listing.Category : a.Listing.CriteriaText) + " · " +
-         made;
+  return ShownName(taxon.Name) + " · " +
+         (a.Listing.CriteriaText.empty() ? a.Listing.Category : a.Listing.CriteriaText) + " · " + made;
 }
 
 void DrawChartTitle(TCanvas& canvas, const std::string& title) {

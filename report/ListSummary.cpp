@@ -92,12 +92,12 @@ std::vector<std::string> TListSummary::FailureLines(const std::string& source) c
 }
 
 std::string TListSummary::CountsText() const {
-  const std::size_t failed = FFailures.size();
+  const std::size_t failed = FailedRows();
+  const std::size_t unwritten = FUnwritten.size() + FUnwrittenSaid;
   return "vanterra-batch: " + std::to_string(FAssessed) + (FAssessed == 1 ? " taxon" : " taxa") + " assessed, " +
          std::to_string(failed) + (failed == 1 ? " row" : " rows") + " failed" +
-         (FUnwritten.empty() ? ""
-                             : ", " + std::to_string(FUnwritten.size()) +
-                                   (FUnwritten.size() == 1 ? " file" : " files") + " not written") +
+         (unwritten == 0 ? ""
+                         : ", " + std::to_string(unwritten) + (unwritten == 1 ? " file" : " files") + " not written") +
          "; " + CountsOf(Counts(), &TCategoryCount::Listed) +
          "; criterion E: " + CountsOf(Counts(), &TCategoryCount::CriterionE) +
          (FProtection.Threatened > 0 ? "; " + FProtection.Text() : "");

@@ -59,9 +59,13 @@ class TListSummary {
   // row's line; the run's own, on line 0): said among the failures, counted
   // apart from the rows, and a failure of the run.
   void Unwritten(TRowFailure failure);
+  // A failed row or a file not written that the caller has said as it came,
+  // for a list too long to hold its messages: counted, not kept.
+  void FailedSaid() { ++FFailedSaid; }
+  void UnwrittenSaid() { ++FUnwrittenSaid; }
 
-  bool AnyFailed() const { return !FFailures.empty() || !FUnwritten.empty(); }
-  std::size_t FailedRows() const { return FFailures.size(); }
+  bool AnyFailed() const { return FailedRows() > 0 || !FUnwritten.empty() || FUnwrittenSaid > 0; }
+  std::size_t FailedRows() const { return FFailures.size() + FFailedSaid; }
   // The failed rows, "source:line: what", in line order (rows of one line
   // in the order they failed).
   std::vector<std::string> FailureLines(const std::string& source) const;
@@ -77,6 +81,8 @@ class TListSummary {
   std::vector<TRowFailure> FFailures;
   std::vector<TRowFailure> FWarnings;
   std::vector<TRowFailure> FUnwritten;
+  std::size_t FFailedSaid = 0;
+  std::size_t FUnwrittenSaid = 0;
   std::map<std::string, int> FListed;
   std::map<std::string, int> FCriterionE;
   TProtectionTally FProtection;

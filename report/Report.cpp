@@ -13,6 +13,7 @@
 #include "assess/Uncertainty.h"
 #include "platform/SvgCanvas.h"
 #include "redlist/CategoryTable.h"
+#include "redlist/ShownText.h"
 #include "report/CurveChart.h"
 #include "report/ProtectionChart.h"
 #include "report/ReportHtml.h"
@@ -457,8 +458,11 @@ std::string Reproduce(const TTableCells& c, const TReportContext& context) {
 
 }  // namespace
 
-std::string TaxonSheet(const TTaxon& t, const TAssessment& a, const TSensitivity* s, const TReportContext& context,
+std::string TaxonSheet(const TTaxon& taxon, const TAssessment& a, const TSensitivity* s, const TReportContext& context,
                        const std::string& id) {
+  // Its name as shown everywhere on the sheet, its cell among them.
+  TTaxon t = taxon;
+  t.Name = ShownName(taxon.Name);
   const TTableCells c(t, a);
   return "<article class=\"sheet\" id=\"" + H(id) + "\">\n<h1>" + Csv(c, "taxon") + "</h1>\n" + AssessorHead(t, a) +
          "<p class=\"listing\">評価区分 / listed " + Badge(a.Listing.Category) +
@@ -506,6 +510,6 @@ TReportedTaxon AssessForReport(const TTaxon& survey, const TRunTally& tally, std
 
 std::string TaxonReportPage(const TTaxon& taxon, const TAssessment& assessment, const TSensitivity* sensitivity,
                             const TReportContext& context) {
-  return HtmlDocument(taxon.Name + " — " + assessment.Listing.Category,
+  return HtmlDocument(ShownName(taxon.Name) + " — " + assessment.Listing.Category,
                       TaxonSheet(taxon, assessment, sensitivity, context, PageId(taxon.Line)));
 }

@@ -57,6 +57,8 @@ struct TReportContext {
   // says "incomplete: 37 of 200 taxa" first); 0 of 0 for a whole list.
   std::size_t TaxaHeld = 0;
   std::size_t TaxaRead = 0;
+  // The failed rows past the first MessagesShown, which the index counts and does not list.
+  std::size_t FailuresLeftOut = 0;
 };
 
 // "incomplete: 37 of 200 taxa" / "未完了: 200 分類群のうち 37" for a list stopped

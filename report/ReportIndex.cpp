@@ -7,6 +7,7 @@
 
 #include "platform/SvgCanvas.h"
 #include "redlist/CategoryTable.h"
+#include "redlist/ShownText.h"
 #include "report/ListSummary.h"
 #include "report/Report.h"
 #include "report/ReportHtml.h"
@@ -70,14 +71,14 @@ const std::string& CellOf(const TReportIndexEntry& e, const std::string& column)
 
 // What the list was assessed with and what it came to: the attitude, the
 // runs and draws (a range where rows differ), the taxa per listed category
-// and the rows not assessed.
-std::string ListFigures(const std::vector<TReportIndexEntry>& entries) {
+// and the rows not assessed (`leftOut` of them not listed).
+std::string ListFigures(const std::vector<TReportIndexEntry>& entries, std::size_t leftOut) {
   std::set<std::string> attitudes;
   std::set<std::string> draws;
   long long fewestRuns = -1;
   long long mostRuns = -1;
   std::map<std::string, int> listed;
-  int failed = 0;
+  std::size_t failed = leftOut;
   for (const TReportIndexEntry& e : entries) {
     if (e.Cells.empty()) {
       ++failed;
@@ -132,7 +133,8 @@ std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportConte
       "<article class=\"sheet\" id=\"index\">\n<h1>評価一覧 / Assessments" +
       (IncompleteEn(context).empty() ? "" : " — " + H(IncompleteJa(context)) + " / " + H(IncompleteEn(context))) +
       "</h1>\n<p>" + H(context.Source.empty() ? std::string() : context.Source + " · ") +
-      H(context.Program + " " + context.Version + " · " + context.Date) + "</p>\n" + ListFigures(entries) +
+      H(context.Program + " " + context.Version + " · " + context.Date) + "</p>\n" +
+      ListFigures(entries, context.FailuresLeftOut) +
       (protection.Threatened > 0 ? "<p>保護による変化 / what protection would change (P = " + H(success) +
                                        "): " + H(protection.Text()) + "</p>\n"
                                  : std::string()) +
@@ -181,6 +183,11 @@ std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportConte
     }
     html += "</tr>\n";
   }
+  if (context.FailuresLeftOut > 0)
+    html += "<tr class=\"failed\"><td colspan=\"" + std::to_string(SummaryColumns.size() + 1) + "\">ほかに評価できなかった行 " +
+            std::to_string(context.FailuresLeftOut) + " 件（ここには載せていません） / " +
+            std::to_string(context.FailuresLeftOut) + " more " + (context.FailuresLeftOut == 1 ? "row" : "rows") +
+            " not assessed, not listed here</td></tr>\n";
   return html + "</tbody>\n</table>\n</article>\n";
 }
 
@@ -199,16 +206,17 @@ std::string IncompleteJa(const TReportContext& context) {
 
 TReportIndexEntry ReportIndexEntry(const TTaxon& taxon, const TAssessment& assessment, std::string href) {
   const TTableCells cells(taxon, assessment);
-  TReportIndexEntry entry{taxon.Line, taxon.Name, std::string(taxon.Field("scientific_name")), std::move(href), "", {}};
+  TReportIndexEntry entry{
+      taxon.Line, ShownName(taxon.Name), std::string(taxon.Field("scientific_name")), std::move(href), "", {}};
   for (const TSummaryColumn& column : SummaryColumns)
     for (const std::string_view cell : {column.Cell, column.Low, column.High})
-      if (!cell.empty()) entry.Cells.emplace_back(cell, cells[std::string(cell)]);
+      if (!cell.empty()) entry.Cells.emplace_back(cell, cell == "taxon" ? entry.Taxon : cells[std::string(cell)]);
   for (const char* column : FigureColumns) entry.Cells.emplace_back(column, cells[column]);
   return entry;
 }
 
 TReportIndexEntry FailedIndexEntry(int line, std::string taxon, std::string failure) {
-  return {line, std::move(taxon), "", "", std::move(failure), {}};
+  return {line, ShownName(taxon), "", "", std::move(failure), {}};
 }
 
 std::string UrlEscaped(std::string_view fileName) {

@@ -463,6 +463,10 @@ TEST(Sensitivity, OneMeshMoreOrLessInEachCount) {
   EXPECT_FALSE(s.Rows[11].Higher);
   ASSERT_TRUE(s.Rows[11].Lower);
   EXPECT_LT(s.Rows[11].Lower->Probability100, s.Base.Probability100) << "one died-out mesh fewer";
+  // The surveys assessed, each with its draws, as a progress counts them.
+  std::int64_t readings = 1;
+  for (const TSensitivityRow& row : s.Rows) readings += (row.Lower ? 1 : 0) + (row.Higher ? 1 : 0);
+  EXPECT_EQ(SensitivityReadings(taxon), readings);
 
   // One known mesh: without it nothing is left to assess.
   EXPECT_FALSE(AssessSensitivity(SurveyTaxon({1, 0, 0, 0}, 0), 0, TAttitude::Best).Rows[0].Lower);

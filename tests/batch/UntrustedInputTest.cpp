@@ -49,52 +49,115 @@ TEST_F(BatchProgram, FaultsOfTheOutputsSayWhy) {
       << full.Err;
 }
 
-// The report's pages never take the place of the list or another output,
-// and its index, which cannot move, is refused as an output before the run.
+// The report's pages and the pictures never take the place of the list or
+// another output: its index, which cannot move, is refused as an output
+// before the run, a list in the report's folder (which is replaced whole) is
+// refused as a file the program did not write, and pictures beside the list
+// and the outputs take other names.
 TEST_F(BatchProgram, TheReportKeepsClearOfTheInputAndTheOutputs) {
   fs::create_directories(dir / "d");
-  const fs::path list =
-      Write("d/Second.html", Header + "First,3,1,0,0,2,1,1,1,1,1,20\nSecond,1,0,0,0,1,0,0,0,0,1,20\n");
-  const std::string before = Read(list);
-  const TResult index =
-      Run("--quiet --report " + Quoted(dir / "d") + " -o " + Quoted(dir / "d/index.html") + " " + Quoted(list));
+  const std::string text = Header + "First,3,1,0,0,2,1,1,1,1,1,20\nSecond,1,0,0,0,1,0,0,0,0,1,20\n";
+  const TResult index = Run("--quiet --report " + Quoted(dir / "d") + " -o " + Quoted(dir / "d/index.html") + " " +
+                            Quoted(Write("list.csv", text)));
   EXPECT_EQ(index.Status, 2);
   EXPECT_NE(index.Err.find("-o and --report's index both name " + (dir / "d/index.html").string()), std::string::npos)
       << index.Err;
   EXPECT_FALSE(fs::exists(dir / "d/index.html"));
+  const fs::path list = Write("d/Second.html", text);
+  const TResult inside = Run("--quiet --report " + Quoted(dir / "d") + " " + Quoted(list));
+  EXPECT_EQ(inside.Status, 2);
+  EXPECT_NE(inside.Err.find("it holds a file vanterra-batch did not write (Second.html)"), std::string::npos)
+      << inside.Err;
+  EXPECT_EQ(Read(list), text);
 
-  const TResult r = Run("--quiet --report " + Quoted(dir / "d") + " -o " + Quoted(dir / "d/first.html") + " --record " +
-                        Quoted(dir / "d/INDEX-2.html") + " " + Quoted(list));
+  const fs::path beside = Write("Second.png", text);
+  const TResult r = Run("--quiet --chart " + Quoted(dir) + " -o " + Quoted(dir / "first.png") + " --record " +
+                        Quoted(dir / "INDEX.png") + " --report " + Quoted(dir / "r") + " " + Quoted(beside));
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_EQ(Read(list), before);
-  EXPECT_TRUE(Read(dir / "d/first.html").starts_with("taxon,")) << "the table";
-  EXPECT_TRUE(Read(dir / "d/INDEX-2.html").starts_with("{")) << "the record";
-  for (const char* page : {"First-2.html", "Second-2.html", "index.html"})
-    EXPECT_NE(Read(dir / "d" / page).find("<!DOCTYPE html>"), std::string::npos) << page;
+  EXPECT_EQ(Read(beside), text);
+  EXPECT_TRUE(Read(dir / "first.png").starts_with("taxon,")) << "the table";
+  EXPECT_TRUE(Read(dir / "INDEX.png").starts_with("{")) << "the record";
+  for (const char* chart : {"First-2.png", "Second-2.png"}) EXPECT_EQ(Read(dir / chart).substr(1, 3), "PNG") << chart;
+  for (const char* page : {"First.html", "Second.html", "index.html"})
+    EXPECT_NE(Read(dir / "r" / page).find("<!DOCTYPE html>"), std::string::npos) << page;
 }
 
-// Files of the report that cannot be written fail the run: the index found
-// before it, pages as they come, said with the failures and in the summary.
+// Files of the report that cannot be written fail the run: what stands in the
+// index's way found before it, pages as they come (in files of at most 20 KB:
+// a page is some 70 KB, the table and the index under 10 KB), said with the
+// failures and in the summary.
 TEST_F(BatchProgram, AReportThatCannotBeWrittenIsAFailure) {
   const fs::path list = Write("list.csv", List);
   fs::create_directories(dir / "d/index.html");
   const TResult index = Run("--report " + Quoted(dir / "d") + " -o " + Quoted(dir / "table.csv") + " " + Quoted(list));
   EXPECT_EQ(index.Status, 2);
-  EXPECT_NE(index.Err.find("cannot write " + (dir / "d/index.html").string() + ": it is a folder"), std::string::npos)
+  EXPECT_NE(index.Err.find("cannot write the report in " + (dir / "d").string() +
+                           ": it holds a file vanterra-batch did not write (index.html)"),
+            std::string::npos)
       << index.Err;
   EXPECT_FALSE(fs::exists(dir / "table.csv"));
   EXPECT_FALSE(fs::exists(dir / "d/Alpha.html"));
 
   fs::remove(dir / "d/index.html");
-  fs::create_directories(dir / "d/Alpha.html");  // where Alpha's page goes
-  const TResult pages = Run("--report " + Quoted(dir / "d") + " -o " + Quoted(dir / "table.csv") + " " + Quoted(list));
+  const TResult pages = Run("--report " + Quoted(dir / "d") + " -o " + Quoted(dir / "table.csv") + " " + Quoted(list),
+                            "", "sh -c 'ulimit -f 40; trap \"\" XFSZ; exec \"$0\" \"$@\"'");
   EXPECT_EQ(pages.Status, 1);
-  EXPECT_NE(pages.Err.find(list.string() + ":2: cannot write the report " + (dir / "d/Alpha.html").string()),
+  EXPECT_NE(pages.Err.find(list.string() + ":2: cannot write the report " + (dir / "d/Alpha.html").string() +
+                           ": File too large"),
             std::string::npos)
       << pages.Err;
-  EXPECT_NE(pages.Err.find("3 taxa assessed, 0 rows failed, 1 file not written; "), std::string::npos) << pages.Err;
+  EXPECT_NE(pages.Err.find("3 taxa assessed, 0 rows failed, 3 files not written; "), std::string::npos) << pages.Err;
   EXPECT_EQ(Lines(Read(dir / "table.csv")), 4u);
-  EXPECT_TRUE(fs::exists(dir / "d/index.html"));
+  EXPECT_EQ(Read(dir / "d/index.html").find("href=\"Alpha.html\""), std::string::npos);
+  EXPECT_NE(Read(dir / "d/index.html").find("<span data-csv=\"taxon\">Alpha</span>"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "d/Alpha.html"));
+}
+
+// A name of 300,000 characters is shown by its first ShownNameCharacters - 1
+// and an ellipsis (the pages, the index, standard error), and kept whole in
+// the table and the record: a page is not some fifty times the name.
+TEST_F(BatchProgram, ALongNameIsShownShortened) {
+  const std::string name(300000, 'N');
+  const std::string shown = std::string(199, 'N') + "…";
+  const std::string row = name + ",3,1,0,0,2,1,1,1,1,1,20\n";
+  const fs::path list = Write("list.csv", Header + row + row);
+  const TResult r = Run("--report " + Quoted(dir / "d") + " -o " + Quoted(dir / "table.csv") + " --record " +
+                        Quoted(dir / "record.jsonl") + " " + Quoted(list));
+  EXPECT_EQ(r.Status, 0) << r.Err.substr(0, 500);
+  EXPECT_NE(r.Err.find("warning: taxon \"" + shown + "\" is also on line 2"), std::string::npos);
+  EXPECT_LT(r.Err.size(), 2000u);
+  EXPECT_NE(Read(dir / "table.csv").find("\n" + name + ","), std::string::npos);
+  EXPECT_NE(Read(dir / "record.jsonl").find("\"" + name + "\""), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(dir / "d")) {
+    const std::string page = Read(entry.path());
+    EXPECT_EQ(page.find(std::string(201, 'N')), std::string::npos) << entry.path();
+    if (entry.path().extension() == ".html") EXPECT_NE(page.find(shown), std::string::npos) << entry.path();
+    EXPECT_LT(page.size(), 200000u) << entry.path();
+  }
+}
+
+// A list of many bad rows: each is said as it comes, none held to the end;
+// the index lists the first thousand and counts the rest.
+TEST_F(BatchProgram, ManyFailedRowsAreSaidAndCountedNotHeld) {
+  std::string text = Header + "Alpha,3,1,0,0,2,1,1,1,1,1,20\n";
+  for (int i = 0; i < 1003; ++i) text += "Bad" + std::to_string(i) + ",x,0,0,0,1,0,0,0,0,1,20\n";
+  const fs::path list = Write("list.csv", text);
+  const TResult r = Run("--report " + Quoted(dir / "d") + " -o " + Quoted(dir / "table.csv") + " " + Quoted(list));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find(list.string() + ":3: column a1: "), std::string::npos) << r.Err.substr(0, 300);
+  EXPECT_NE(r.Err.find(list.string() + ":1005: column a1: "), std::string::npos);
+  EXPECT_LT(r.Err.find(":1004: column a1: "), r.Err.find(":1005: column a1: ")) << "in line order";
+  EXPECT_NE(r.Err.find("1 taxon assessed, 1003 rows failed"), std::string::npos);
+  const std::string index = Read(dir / "d/index.html");
+  std::size_t failed = 0;
+  for (std::size_t at = index.find("<tr class=\"failed\">"); at != std::string::npos;
+       at = index.find("<tr class=\"failed\">", at + 1))
+    ++failed;
+  EXPECT_EQ(failed, 1001u) << "the first thousand, and a row that counts the rest";
+  EXPECT_NE(index.find("<td>Bad999</td>"), std::string::npos);
+  EXPECT_EQ(index.find("<td>Bad1000</td>"), std::string::npos);
+  EXPECT_NE(index.find("3 more rows not assessed, not listed here"), std::string::npos);
+  EXPECT_NE(index.find("rows not assessed: 1003"), std::string::npos);
 }
 
 // A report folder planted by another user as a link in a shared sticky

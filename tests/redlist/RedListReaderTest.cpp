@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "redlist/RedListReader.h"
+#include "redlist/ShownText.h"
 #include "tests/ParamNames.h"
 
 namespace {
@@ -228,3 +229,25 @@ TEST(RedListReader, AFieldOverTheLimitFailsItsRow) {
 }
 
 }  // namespace
+
+// A name is shown whole up to ShownNameCharacters characters, and beyond as
+// its first ShownNameCharacters - 1 and an ellipsis, cut between characters.
+TEST(ShownName, ALongNameEndsInAnEllipsis) {
+  const std::string kana = "\xE3\x82\xA2";  // ア, three bytes
+  std::string kanaName;
+  for (std::size_t i = 0; i < ShownNameCharacters + 1; ++i) kanaName += kana;
+  const struct {
+    std::string Name;
+    std::string Shown;
+  } cases[] = {
+      {"", ""},
+      {"Primula sieboldii", "Primula sieboldii"},
+      {std::string(ShownNameCharacters, 'x'), std::string(ShownNameCharacters, 'x')},
+      {std::string(ShownNameCharacters + 1, 'x'), std::string(ShownNameCharacters - 1, 'x') + "…"},
+      {std::string(1 << 20, 'x'), std::string(ShownNameCharacters - 1, 'x') + "…"},
+      {kanaName, kanaName.substr(0, kana.size() * (ShownNameCharacters - 1)) + "…"},
+      {kanaName.substr(kana.size()), kanaName.substr(kana.size())},
+      {"\xFF" + std::string(ShownNameCharacters, 'x'), "\xFF" + std::string(ShownNameCharacters - 2, 'x') + "…"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownName(c.Name), c.Shown) << c.Name.size() << " bytes";
+}

@@ -77,7 +77,8 @@ TEST(ReportProgram, ShowsTheTablesNumbersForEveryTaxonOfTheRedLists) {
     const TTable table = ReadTable(ReadWhole(work / "table.csv"));
     std::vector<std::string> pages;
     for (const auto& page : fs::directory_iterator(work / "report"))
-      if (page.path().filename() != "index.html") pages.push_back(ReadWhole(page.path()));
+      if (page.path().extension() == ".html" && page.path().filename() != "index.html")
+        pages.push_back(ReadWhole(page.path()));
     EXPECT_EQ(pages.size(), table.Rows.size()) << name << ": a page for each assessed row, none for a failed one";
     for (const std::string& page : pages) {
       const TMarkedCells cells = MarkedCells(page);
@@ -117,27 +118,34 @@ TEST(ReportProgram, ShowsTheTablesNumbersForEveryTaxonOfTheRedLists) {
 
 // A page that cannot be written fails the run (said on its row's line, and
 // among the row's warnings in the table): the index lists the taxon without
-// a link, the other pages are written.
+// a link, the other pages are written. Alpha's page holds a note of 500 KB,
+// beyond what a file may hold (at most 400 KB, as sh counts the blocks of
+// ulimit -f: 512 or 1024 bytes); Omega's is some 70 KB, the index some 10;
+// the table goes through a pipe, which the limit leaves alone.
 TEST(ReportProgram, APageThatCannotBeWrittenFailsTheRunAndIsNotLinked) {
   const fs::path work = fs::temp_directory_path() / ("vanterra-report-blocked-" + std::to_string(getpid()));
   fs::remove_all(work);
-  fs::create_directories(work / "report" / "Alpha.html");  // in the way of the page
-  std::ofstream(work / "list.csv") << "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs\n"
-                                      "Alpha,3,1,0,0,2,1,1,1,1,1,20\nOmega,1,0,0,0,1,0,0,0,0,1,20\n";
-  const std::string command = "'" VANTERRA_BATCH_PROGRAM "' --quiet --draws 10 --report '" +
-                              (work / "report").string() + "' -o '" + (work / "table.csv").string() + "' '" +
-                              (work / "list.csv").string() + "' 2>'" + (work / "err").string() + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  fs::create_directories(work);
+  std::ofstream(work / "list.csv") << "taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,notes\n"
+                                      "Alpha,3,1,0,0,2,1,1,1,1,1,20,"
+                                   << std::string(500000, 'n') << "\nOmega,1,0,0,0,1,0,0,0,0,1,20,\n";
+  const std::string command = "(sh -c 'ulimit -f 400; trap \"\" XFSZ; exec \"$0\" \"$@\"' '" VANTERRA_BATCH_PROGRAM
+                              "' --quiet --draws 10 --report '" +
+                              (work / "report").string() + "' '" + (work / "list.csv").string() + "' 2>'" +
+                              (work / "err").string() + "'; echo $? >'" + (work / "status").string() + "') | cat >'" +
+                              (work / "table.csv").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadWhole(work / "status"), "1\n");
   const std::string warning = "cannot write the report " + (work / "report" / "Alpha.html").string();
-  EXPECT_NE(ReadWhole(work / "err").find(":2: " + warning), std::string::npos) << ReadWhole(work / "err");
+  EXPECT_NE(ReadWhole(work / "err").find(":2: " + warning + ": File too large"), std::string::npos)
+      << ReadWhole(work / "err");
   EXPECT_NE(ReadWhole(work / "table.csv").find(warning), std::string::npos) << "on the row's warnings";
   const std::string index = ReadWhole(work / "report" / "index.html");
   EXPECT_EQ(index.find("href=\"Alpha.html\""), std::string::npos);
   EXPECT_NE(index.find("<span data-csv=\"taxon\">Alpha</span>"), std::string::npos);
   EXPECT_NE(index.find("<a href=\"Omega.html\">"), std::string::npos);
   EXPECT_TRUE(fs::is_regular_file(work / "report" / "Omega.html"));
+  EXPECT_FALSE(fs::exists(work / "report" / "Alpha.html"));
   fs::remove_all(work);
 }
 
