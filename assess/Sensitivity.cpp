@@ -84,8 +84,10 @@ TSensitivity AssessSensitivity(const TTaxon& taxon, std::int32_t draws, TAttitud
 
 std::int64_t SensitivityReadings(const TTaxon& taxon) {
   std::int64_t readings = 2;
-  for (std::size_t i = 0; i < CountColumns.size(); ++i) {
-    const std::int32_t entered = i < 4 ? taxon.Abundance[i] : taxon.Changes[i - 4];
+  for (std::size_t i = 0; i <= CountColumns.size(); ++i) {
+    const std::int32_t entered = i < 4                     ? taxon.Abundance[i]
+                                 : i < CountColumns.size() ? taxon.Changes[i - 4]
+                                                           : taxon.Unknown;
     readings += (entered > 0 ? 1 : 0) + (entered < std::numeric_limits<std::int32_t>::max() ? 1 : 0);
   }
   return readings;

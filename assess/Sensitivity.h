@@ -47,8 +47,8 @@ struct TSensitivity {
 // REQUIRES: a known mesh. draws and attitude as the table's (AssessTaxon).
 TSensitivity AssessSensitivity(const TTaxon& taxon, std::int32_t draws, TAttitude attitude);
 // How many surveys AssessSensitivity assesses, each with its draws: the
-// taxon's, each count one lower (where above 0) and one higher, and the one
-// without the added died-out mesh.
+// taxon's, each count (the meshes of unknown class too) one lower (where
+// above 0) and one higher, and the one without the added died-out mesh.
 std::int64_t SensitivityReadings(const TTaxon& taxon);
 
 // The CSV header and one row per input of a taxon.

@@ -184,10 +184,10 @@ std::string IndexBody(std::vector<TReportIndexEntry> entries, const TReportConte
     html += "</tr>\n";
   }
   if (context.FailuresLeftOut > 0)
-    html += "<tr class=\"failed\"><td colspan=\"" + std::to_string(SummaryColumns.size() + 1) + "\">ほかに評価できなかった行 " +
-            std::to_string(context.FailuresLeftOut) + " 件（ここには載せていません） / " +
-            std::to_string(context.FailuresLeftOut) + " more " + (context.FailuresLeftOut == 1 ? "row" : "rows") +
-            " not assessed, not listed here</td></tr>\n";
+    html += "<tr class=\"failed\"><td colspan=\"" + std::to_string(SummaryColumns.size() + 1) +
+            "\">ほかに評価できなかった行 " + std::to_string(context.FailuresLeftOut) +
+            " 件（ここには載せていません） / " + std::to_string(context.FailuresLeftOut) + " more " +
+            (context.FailuresLeftOut == 1 ? "row" : "rows") + " not assessed, not listed here</td></tr>\n";
   return html + "</tbody>\n</table>\n</article>\n";
 }
 
