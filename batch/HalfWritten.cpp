@@ -90,7 +90,10 @@ fs::path UnforeseenName(const fs::path& target) { return target.string() + Unfor
 
 // The same, hidden: a folder's, which a listing of its target's folder need not show.
 fs::path UnforeseenHiddenName(const fs::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + UnforeseenSuffix());
+  std::string name = ".";
+  name += target.filename().string();
+  name += UnforeseenSuffix();
+  return target.parent_path() / name;
 }
 
 fs::filesystem_error Failure(const char* what, const fs::path& path) {

@@ -131,7 +131,9 @@ TEST_F(BatchProgram, ALongNameIsShownShortened) {
   for (const auto& entry : fs::directory_iterator(dir / "d")) {
     const std::string page = Read(entry.path());
     EXPECT_EQ(page.find(std::string(201, 'N')), std::string::npos) << entry.path();
-    if (entry.path().extension() == ".html") EXPECT_NE(page.find(shown), std::string::npos) << entry.path();
+    if (entry.path().extension() == ".html") {
+      EXPECT_NE(page.find(shown), std::string::npos) << entry.path();
+    }
     EXPECT_LT(page.size(), 200000u) << entry.path();
   }
 }
