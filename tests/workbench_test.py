@@ -313,21 +313,29 @@ class Workbench(BrowserTest):
         self.assertEqual(name, 'excel-best-assessed-excel.csv')
         self.assertEqual(data, table)
 
-    def set_options(self, runs, draws, attitude):
-        for name, text in (('opt-runs', runs), ('opt-draws', draws)):
+    def set_options(self, runs, draws, attitude, success='0.5'):
+        for name, text in (('opt-runs', runs), ('opt-draws', draws), ('opt-protection', success)):
             self.js('arguments[0].value = arguments[1]', self.by_id(name), text)
         Select(self.by_id('opt-attitude')).select_by_value(attitude)
 
     def test_options_give_what_vanterra_batch_gives_with_them(self):
         # Rows without a runs value take the option's.
-        path = self.write('options.csv', EXAMPLE.replace(',2000,', ',,'))
+        # Katakuri has meshes in protected areas, so the protection's figures
+        # depend on its success too.
+        path = self.write('options.csv',
+                          'taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs,generation_years,unknown,protected_a1,protected_a2\n'
+                          'Reference survey,100,50,30,20,6,10,20,30,50,100,,,,,\n'
+                          'Katakuri,12,5,2,0,3,1,2,4,6,9,,8,2,6,3\n'
+                          'Lilium,0,0,0,1,0,0,0,0,0,1,,5,,,\n'
+                          'Bad count,1,x,0,0,1,1,1,1,1,1,100,,,,\n')
         self.load()
         self.choose(path)
-        for runs, draws, attitude in (('500', '100', 'precautionary'), ('300', '0', 'evidentiary'),
-                                      ('10000', '1000', 'best')):
-            with self.subTest(runs=runs, draws=draws, attitude=attitude):
-                table, _ = self.batch(path, '--runs', runs, '--draws', draws, '--attitude', attitude)
-                self.set_options(runs, draws, attitude)
+        for runs, draws, attitude, success in (('500', '100', 'precautionary', '0.9'), ('300', '0', 'evidentiary', '0'),
+                                               ('10000', '1000', 'best', '.5'), ('2000', '100', 'best', '1')):
+            with self.subTest(runs=runs, draws=draws, attitude=attitude, success=success):
+                table, _ = self.batch(path, '--runs', runs, '--draws', draws, '--attitude', attitude,
+                                      '--protection-success', success)
+                self.set_options(runs, draws, attitude, success)
                 before = self.red_lists_done()
                 self.by_id('reassess').click()
                 self.wait(lambda: self.red_lists_done() > before, 120, 'the red list')
@@ -354,10 +362,14 @@ class Workbench(BrowserTest):
     def test_options_that_are_no_whole_numbers_are_refused(self):
         path = self.write('example.csv', EXAMPLE)
         self.load()
-        for runs, draws, field in (('abc', '1000', '計算回数（runs 列のない行）'), ('0', '1000', '計算回数（runs 列のない行）'),
-                                   ('100', '-1', '不確かさの抽出回数'), ('100', '2147483648', '不確かさの抽出回数')):
-            with self.subTest(runs=runs, draws=draws):
-                self.set_options(runs, draws, 'best')
+        protection = '保護の成功率（保護区内のメッシュ）'
+        for runs, draws, success, field in (
+                ('abc', '1000', '0.5', '計算回数（runs 列のない行）'), ('0', '1000', '0.5', '計算回数（runs 列のない行）'),
+                ('100', '-1', '0.5', '不確かさの抽出回数'), ('100', '2147483648', '0.5', '不確かさの抽出回数'),
+                ('100', '1000', '1.5', protection), ('100', '1000', '-0.1', protection), ('100', '1000', 'half', protection),
+                ('100', '1000', '', protection)):
+            with self.subTest(runs=runs, draws=draws, success=success):
+                self.set_options(runs, draws, 'best', success)
                 self.by_id('batch-file').send_keys(path)
                 self.assertTrue(self.error_shown().startswith(field + ': '), self.error_shown())
                 self.by_id('error-ok').click()

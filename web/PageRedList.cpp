@@ -128,12 +128,13 @@ class TPageRedList {
   std::unique_ptr<TRedListAssessment> FList;
 };
 
-// The row (bytes) of a taxon (bytes) that NextTaxon handed out, with `draws`
-// and `attitude` as --draws and --attitude take them (the list has checked
-// the attitude's name).
-val AssessTaxon(const std::string& taxon, std::int32_t draws, const std::string& attitude) {
+// The row (bytes) of a taxon (bytes) that NextTaxon handed out, with `draws`,
+// `attitude` and protectionSuccess as --draws, --attitude and
+// --protection-success take them (the list has checked the attitude's name,
+// the page the chance).
+val AssessTaxon(const std::string& taxon, std::int32_t draws, const std::string& attitude, double protectionSuccess) {
   const TAttitude listing = AttitudeOption(attitude).value_or(DefaultAttitude);
-  return ByteArray(RowBytes(AssessRow(TaxonFromBytes(taxon), draws, listing)));
+  return ByteArray(RowBytes(AssessRow(TaxonFromBytes(taxon), draws, listing, protectionSuccess)));
 }
 
 }  // namespace
@@ -158,7 +159,8 @@ EMSCRIPTEN_BINDINGS(vanterra_red_list) {
       .function("errorsLeftOut", &TPageRedList::ErrorsLeftOut)
       .function("counts", &TPageRedList::Counts);
   emscripten::function("assessTaxon", &AssessTaxon);
-  // vanterra-batch's defaults for --runs and --draws.
+  // vanterra-batch's defaults for --runs, --draws and --protection-success.
   emscripten::constant("defaultRuns", DefaultRunsPerTaxon);
   emscripten::constant("defaultDraws", DefaultDraws);
+  emscripten::constant("defaultProtectionSuccess", DefaultProtectionSuccess);
 }

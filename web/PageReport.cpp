@@ -34,7 +34,8 @@ val Made(std::string html, std::string error, std::string fileName = "") {
   return made;
 }
 
-// `options`: {runs, draws, attitude} as vanterra-batch takes them; `line`:
+// `options`: {runs, draws, attitude, protectionSuccess} as vanterra-batch
+// takes them (protectionSuccess its default where not given); `line`:
 // the taxon's line in the file, or 0 for the whole list, whose rows that
 // failed (`failures`: [{line, what}]) are named in its index; `held`: for a
 // list stopped part way, how many of its first taxa were assessed (the
@@ -42,12 +43,14 @@ val Made(std::string html, std::string error, std::string fileName = "") {
 val PageReport(const std::string& bytes, const std::string& source, val options, int line, val failures, int held) {
   const auto draws = options["draws"].as<std::int32_t>();
   const TAttitude attitude = AttitudeNamed(options["attitude"].as<std::string>()).value_or(DefaultAttitude);
+  const double protectionSuccess =
+      options["protectionSuccess"].isNumber() ? options["protectionSuccess"].as<double>() : DefaultProtectionSuccess;
   std::string generationColumn =
       options["generationColumn"].isString() ? options["generationColumn"].as<std::string>() : std::string();
   if (generationColumn.empty()) generationColumn = GenerationColumn;
   // What reproduces it: the file by its name and bytes, and the options.
-  const std::string commandLine =
-      BatchCommandLine(options["runs"].as<std::int32_t>(), draws, attitude, generationColumn, source);
+  const std::string commandLine = BatchCommandLine(options["runs"].as<std::int32_t>(), draws, attitude,
+                                                   generationColumn, source, protectionSuccess);
   TReportContext context{"vanterra.html", VANTERRA_VERSION, commandLine, source, Sha256Hex(bytes), ReportDate()};
   TRedListAssessment list(source, FindEncoding(bytes), options["runs"].as<std::int32_t>(), generationColumn);
   list.Add(bytes);
@@ -69,7 +72,7 @@ val PageReport(const std::string& bytes, const std::string& source, val options,
     if (line == 0 && held >= 0 && next->Index >= static_cast<std::size_t>(held)) break;
     std::string page;
     const std::string failure = RowFailureOf([&] {
-      const TReportedTaxon reported = AssessForReport(taxon, draws, attitude);
+      const TReportedTaxon reported = AssessForReport(taxon, draws, attitude, protectionSuccess);
       if (line != 0)
         page = TaxonReportPage(taxon, reported.Assessment, &reported.Sensitivity, context);
       else

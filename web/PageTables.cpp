@@ -9,6 +9,7 @@
 
 #include "assess/Listing.h"
 #include "redlist/CategoryTable.h"
+#include "redlist/Decimal.h"
 #include "redlist/ListDefaults.h"
 #include "redlist/TaxonRow.h"
 #include "report/SummaryColumns.h"
@@ -22,9 +23,9 @@ val Text(std::string_view text) { return val(std::string(text)); }
 // {categories, summaryColumns, defaults}: the categories in the table's
 // order, each {code, threatRank, fromCriteria, colour, textColour, ja, en};
 // the summary's columns in order, each {cell, kind, ja, en, low, high} (kind
-// SummaryKindName's); defaults {runs,
-// draws, attitude, generationColumn} as vanterra-batch's --runs, --draws,
-// --attitude and --generation-column take them where not given.
+// SummaryKindName's); defaults {runs, draws, attitude, generationColumn,
+// protectionSuccess} as vanterra-batch's --runs, --draws, --attitude,
+// --generation-column and --protection-success take them where not given.
 val PageTables() {
   val categories = val::array();
   for (const TCategoryKind& kind : CategoryKinds) {
@@ -54,6 +55,7 @@ val PageTables() {
   defaults.set("draws", DefaultDraws);
   defaults.set("attitude", std::string(AttitudeName(DefaultAttitude)));
   defaults.set("generationColumn", std::string(GenerationColumn));
+  defaults.set("protectionSuccess", ShortestDecimal(DefaultProtectionSuccess));
   val tables = val::object();
   tables.set("categories", categories);
   tables.set("summaryColumns", columns);

@@ -6,8 +6,9 @@
 // an assessing worker): redList {file, name, options, ports}, which reads the
 // file slice by slice and hands its taxa out over the ports, and assess
 // {port, options}, which assesses the taxa that come over the port; options
-// {runs, draws, attitude, generationColumn} as vanterra-batch's --runs, --draws, --attitude and
-// --generation-column. Messages out: ready (the window's labels and chart,
+// {runs, draws, attitude, generationColumn, protectionSuccess} as
+// vanterra-batch's --runs, --draws, --attitude, --generation-column and
+// --protection-success. Messages out: ready (the window's labels and chart,
 // and tables: what the page shows that the module defines, PageTables.cpp), begun, progress {made, total, runCount}, done, warmedUp
 // {runs}, redListProgress, redListDone. And report {file, name,
 // options, line, failures, held}, the assessor's report, answered by report {html, error, fileName}.
@@ -134,7 +135,9 @@
   function listOptions(options) {
     return { runs: options.runs === undefined ? module.defaultRuns : options.runs,
              draws: options.draws === undefined ? module.defaultDraws : options.draws,
-             attitude: options.attitude || '', generationColumn: options.generationColumn || '' };
+             attitude: options.attitude || '', generationColumn: options.generationColumn || '',
+             protectionSuccess: options.protectionSuccess === undefined ? module.defaultProtectionSuccess
+                                                                        : options.protectionSuccess };
   }
 
   function assessRedList(file, name, given, ports) {
@@ -264,7 +267,7 @@
   function assessFrom(port, given) {
     var options = listOptions(given);
     port.onmessage = function (e) {
-      var row = module.assessTaxon(e.data.taxon, options.draws, options.attitude);
+      var row = module.assessTaxon(e.data.taxon, options.draws, options.attitude, options.protectionSuccess);
       port.postMessage({ index: e.data.index, row: row }, [row.buffer]);
     };
   }

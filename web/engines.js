@@ -14,8 +14,9 @@
 //     table is the same whatever the number of workers. options.name names
 //     the file in messages (file.name unless given); options.runs,
 //     options.draws, options.attitude ("best", "precautionary",
-//     "evidentiary") and options.generationColumn are vanterra-batch's
-//     --runs, --draws, --attitude and --generation-column,
+//     "evidentiary"), options.generationColumn and options.protectionSuccess
+//     are vanterra-batch's --runs, --draws, --attitude, --generation-column
+//     and --protection-success,
 //     its defaults where not given. callbacks:
 //       progress({fraction, read, assessed, failed, header, rows}): fraction
 //         of the whole work in [0, 1]; taxa read so far, taxa assessed, rows
@@ -104,7 +105,7 @@ var VanterraEngine, VanterraRedList;
     if (reader === null) reader = VanterraEngine(fromReader, RedListEngineName);
     var n = workerCount(options);
     var listOptions = { runs: options.runs, draws: options.draws, attitude: options.attitude,
-                        generationColumn: options.generationColumn };
+                        generationColumn: options.generationColumn, protectionSuccess: options.protectionSuccess };
     var channels = [];
     for (var i = 0; i < n; i++) channels.push(new MessageChannel());
     var ports = channels.map(function (channel) { return channel.port1; });

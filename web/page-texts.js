@@ -37,9 +37,9 @@ var VanterraPage = { tables: null, tablesArrived: [] };
       runsCancelled: '{0} / {1} で取り消しました', question: '終了しますか？', yes: 'はい(Y)', no: 'いいえ(N)',
       copyYear: '年', copyRate: '％絶滅率',
       batchIntro: 'レッドリストのCSVファイル（1行に1分類群: taxon, a1～a4, c1～c6, 任意で runs, generation_years, ' +
-                  'unknown）を選ぶか、下の枠にドロップしてください。各分類群は乱数の初期状態から評価されます。',
+                  'unknown, protected_a1～protected_a4）を選ぶか、下の枠にドロップしてください。各分類群は乱数の初期状態から評価されます。',
       options: '評価の設定', optRuns: '計算回数（runs 列のない行）', optDraws: '不確かさの抽出回数',
-      optGeneration: '世代長の列', optAttitude: '不確かさへの態度', attitudeBest: '最良推定（best）', attitudePrecautionary: '予防的（precautionary）',
+      optProtection: '保護の成功率（保護区内のメッシュ）', optGeneration: '世代長の列', optAttitude: '不確かさへの態度', attitudeBest: '最良推定（best）', attitudePrecautionary: '予防的（precautionary）',
       attitudeEvidentiary: '証拠重視（evidentiary）', reassess: 'この設定でもう一度評価', report: '報告書',
       downloadTaxonReport: 'この報告書を保存', rowColumns: 'この行のすべての列', reportMaking: '報告書を作っています…',
       chooseFile: 'CSVファイル:', dropHere: 'ここにCSVファイルをドロップ', cancel: 'キャンセル',
@@ -54,7 +54,8 @@ var VanterraPage = { tables: null, tablesArrived: [] };
       detailsOf: '{0} の詳細', detailsColumn: '列', detailsValue: '値', badOption: '{0}: {1}',
       badWhole: '0 以上の整数を入れてください', badPositive: '1 以上の整数を入れてください',
       busyAsk: '一覧を評価しているところです。取り消して {0} を評価しますか？',
-      incomplete: '未完了: {1} 分類群のうち {0}'
+      incomplete: '未完了: {1} 分類群のうち {0}',
+      badChance: '0 から 1 までの数を入れてください'
     },
     en: {
       title: 'Extinction risk assessment', views: 'Views', tabWindow: 'Extinction risk', tabBatch: 'Red list',
@@ -76,10 +77,11 @@ var VanterraPage = { tables: null, tablesArrived: [] };
       runsCancelled: 'Cancelled at {0} / {1}', question: 'Quit?', yes: 'Yes (Y)', no: 'No (N)',
       copyYear: 'Year', copyRate: '% extinct',
       batchIntro: 'Choose a red list as a CSV file (one taxon a row: taxon, a1–a4, c1–c6, and optionally runs, ' +
-                  'generation_years, unknown) or drop it on the box below. Each taxon is assessed from the random ' +
+                  'generation_years, unknown, protected_a1–protected_a4) or drop it on the box below. Each taxon is assessed from the random ' +
                   'source\u2019s start state.',
       options: 'Options', optRuns: 'Runs (rows without a runs value)', optDraws: 'Draws for the uncertainty',
-      optGeneration: 'Generation-length column', optAttitude: 'Attitude to uncertainty', attitudeBest: 'Best estimate (best)',
+      optProtection: 'Protection success (meshes in protected areas)', optGeneration: 'Generation-length column',
+      optAttitude: 'Attitude to uncertainty', attitudeBest: 'Best estimate (best)',
       attitudePrecautionary: 'Precautionary', attitudeEvidentiary: 'Evidentiary',
       reassess: 'Assess again with these options', report: 'Report', downloadTaxonReport: 'Save this report',
       rowColumns: 'All columns of this row', reportMaking: 'Making the report…', chooseFile: 'CSV file:',
@@ -95,7 +97,8 @@ var VanterraPage = { tables: null, tablesArrived: [] };
       detailsOf: 'Details of {0}', detailsColumn: 'Column', detailsValue: 'Value', badOption: '{0}: {1}',
       badWhole: 'enter a whole number, 0 or more', badPositive: 'enter a whole number, 1 or more',
       busyAsk: 'A red list is being assessed. Cancel it and assess {0}?',
-      incomplete: 'incomplete: {0} of {1} taxa'
+      incomplete: 'incomplete: {0} of {1} taxa',
+      badChance: 'enter a number from 0 to 1'
     }
   };
   var language = 'ja';

@@ -44,6 +44,7 @@
     $('opt-draws').value = String(tables.defaults.draws);
     $('opt-attitude').value = tables.defaults.attitude;
     $('opt-generation').value = tables.defaults.generationColumn;
+    $('opt-protection').value = tables.defaults.protectionSuccess;
     showWorkbench();
   });
   // A category's place in the module's table (most threatened first); after every one for a code it does not hold.
@@ -344,7 +345,7 @@
   }
 
   // The options as vanterra-batch takes them; null (with the field named)
-  // where one is not a whole number in range.
+  // where one is not a number in range.
   function batchOptions() {
     var options = { attitude: $('opt-attitude').value, generationColumn: $('opt-generation').value.trim() };
     var fields = [['opt-runs', 'runs', 1, 'badPositive'], ['opt-draws', 'draws', 0, 'badWhole']];
@@ -358,6 +359,15 @@
       }
       options[f[1]] = value;
     }
+    // A decimal from 0 to 1 written as --protection-success takes it (the
+    // C++ reader's decimals: a sign, digits with a point, an exponent).
+    var success = $('opt-protection').value.trim();
+    var chance = Number(success);
+    if (!/^-?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(success) || !(chance >= 0 && chance <= 1)) {
+      showError(t('badOption', $('opt-protection').parentNode.textContent.trim(), t('badChance')));
+      return null;
+    }
+    options.protectionSuccess = chance;
     return options;
   }
 
