@@ -88,7 +88,9 @@ class Workbench(BrowserTest):
             if len(names) != 1 or names[0].endswith('.crdownload'):
                 return None
             return names[0] if os.path.getsize(os.path.join(self.downloads, names[0])) > 0 else None
-        name = self.wait(finished, 30, 'the download')
+        # A report is assessed anew for the download: under load that takes
+        # tens of seconds (a cancelled list's, 47 s at load 30).
+        name = self.wait(finished, 120, 'the download')
         with open(os.path.join(self.downloads, name), 'rb') as f:
             return name, f.read()
 
