@@ -250,23 +250,27 @@ TListing ListTaxon(const TCriteriaDecisions& best, const TCriteriaDecisions& low
     listing.DecidedBy = "no criterion met at VU";
   }
   if (!listing.DeclineObserved) {
-    listing.Warnings.emplace_back(NoDeclineObserved);
+    listing.Warnings.push_back({NoDeclineObserved, NoDeclineObservedJa});
   } else if (best.DeclinedMeshes < FewDeclinedMeshes && rank > 0) {
     std::vector<std::string> projected;
     for (std::size_t k = 0; k < ListedCriteria.size(); ++k) {
       const std::string code = k == CriterionIndexD ? "" : MetAt(*atEnd[k], k, rank).first;
       if (!code.empty()) projected.push_back(code);
     }
-    std::string named;
-    for (std::size_t i = 0; i < projected.size(); ++i)
+    std::string named, namedJa;
+    for (std::size_t i = 0; i < projected.size(); ++i) {
       named += (i == 0 ? "" : i + 1 == projected.size() ? " and " : ", ") + projected[i];
+      namedJa += (i == 0 ? "" : "、") + projected[i];
+    }
     if (!projected.empty())
       listing.Warnings.push_back(
-          "decline was observed in only " +
-          (best.DeclinedMeshes == 1 ? std::string("1 mesh") : std::to_string(best.DeclinedMeshes) + " meshes") +
-          " (c1 ... c5), on which " + named + " rest" + (projected.size() == 1 ? "s" : ""));
+          {"decline was observed in only " +
+               (best.DeclinedMeshes == 1 ? std::string("1 mesh") : std::to_string(best.DeclinedMeshes) + " meshes") +
+               " (c1 ... c5), on which " + named + " rest" + (projected.size() == 1 ? "s" : ""),
+           "減少が観察されたのは" + std::to_string(best.DeclinedMeshes) + "メッシュ（c1～c5）だけで、" + namedJa +
+               "はその減少にもとづく"});
   }
-  if (listing.Range.SpansAll()) listing.Warnings.emplace_back(RangeSpansAll);
+  if (listing.Range.SpansAll()) listing.Warnings.push_back({RangeSpansAll, RangeSpansAllJa});
   return listing;
 }
 

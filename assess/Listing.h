@@ -21,6 +21,15 @@
 #include "assess/Category.h"
 #include "assess/Criteria.h"
 
+// What an assessor is to weigh before filing a listing, as the table and the
+// record write it (English) and as a Japanese reader is told it.
+struct TWarning {
+  std::string En;
+  std::string Ja;
+
+  bool operator==(const TWarning&) const = default;
+};
+
 // best: the best estimate, with the NT rule for a range; precautionary: the
 // range's high end; evidentiary: its low end.
 enum class TAttitude { Best, Precautionary, Evidentiary };
@@ -99,7 +108,7 @@ struct TListing {
   std::string CriteriaText;                 // "EN A3b; C1; E", or empty
   std::string NearlyMet;                    // for NT, the criteria whose range reaches VU: "A3b; E"
   std::string DecidedBy;                    // the deciding criteria's readings, and at which bound
-  std::vector<std::string> Warnings;        // what an assessor is to weigh before filing it
+  std::vector<TWarning> Warnings;           // what an assessor is to weigh before filing it
   // Where the assessor's own category stands (AssessorListing), the
   // program's listing beside it and the assessor's reason; else Category and "".
   std::string ProgramCategory;
@@ -114,14 +123,17 @@ struct TListing {
 // criteria that rest on them.
 inline constexpr std::int64_t FewDeclinedMeshes = 3;
 
-// Where no decline was observed, as the warnings and the justification say it.
+// Where no decline was observed, as the warnings say it.
 inline constexpr const char* NoDeclineObserved =
     "no decline was observed: the projected decline comes from the died-out mesh the model adds, which a listing "
     "cannot rest on";
+inline constexpr const char* NoDeclineObservedJa =
+    "減少は観察されていない：予測される減少はモデルが加える絶滅の1メッシュによるもので、評価の根拠とはできない";
 // Where the range spans every category (the Guidelines, section 10.1: DD
 // where all categories from LC to CR are equally plausible, which a best
 // estimate is not).
 inline constexpr const char* RangeSpansAll = "the plausible range spans LC to CR: DD may be considered";
+inline constexpr const char* RangeSpansAllJa = "妥当な範囲はLCからCRまでにわたる：DD（情報不足）も検討されうる";
 
 // What the Guidelines (section 3.2.3) ask of an assessor's attitude, as the
 // usage text, the manual and the report say it.

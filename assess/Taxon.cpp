@@ -92,24 +92,32 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
   return a;
 }
 
-std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact,
-                                            const TListing& listing) {
-  std::vector<std::string> warnings;
+std::vector<TWarning> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact,
+                                         const TListing& listing) {
+  std::vector<TWarning> warnings;
   const auto wilson = WilsonInterval(tally.ExtinctCounts[Periods], tally.RunCount);
-  if (simulatedExact < wilson[0] || simulatedExact > wilson[1])
-    warnings.push_back("the exact probability " + Percent(simulatedExact, "%.4g") +
-                       " % lies outside the 95 % Wilson interval of the Monte Carlo 100-year rate, " +
-                       Percent(wilson[0], "%.4g") + "–" + Percent(wilson[1], "%.4g") +
-                       " %: sampling noise, which more runs narrow");
+  if (simulatedExact < wilson[0] || simulatedExact > wilson[1]) {
+    const std::string exact = Percent(simulatedExact, "%.4g");
+    const std::string interval = Percent(wilson[0], "%.4g") + "–" + Percent(wilson[1], "%.4g") + " %";
+    warnings.push_back({"the exact probability " + exact +
+                            " % lies outside the 95 % Wilson interval of the Monte Carlo 100-year rate, " + interval +
+                            ": sampling noise, which more runs narrow",
+                        "厳密な確率 " + exact + " % がモンテカルロの100年絶滅率の95 % ウィルソン区間 " + interval +
+                            " の外にある：標本の揺らぎで、計算回数を増やせば狭まる"});
+  }
   std::int64_t changed = 0;
   for (std::int32_t count : taxon.Changes) changed += count;
   if (changed < FewChangedMeshes)
-    warnings.push_back("only " + std::to_string(changed) + (changed == 1 ? " mesh" : " meshes") +
-                       " with an observed change back" + (changed == 1 ? "s" : "") + " the estimate");
+    warnings.push_back({"only " + std::to_string(changed) + (changed == 1 ? " mesh" : " meshes") +
+                            " with an observed change back" + (changed == 1 ? "s" : "") + " the estimate",
+                        "変化が観察されたメッシュは" + std::to_string(changed) + "だけで、推定の裏付けは少ない"});
   const std::int64_t withPlants = MeshesWithPlants(TMeshes{taxon.Abundance, taxon.Unknown});
   if (withPlants <= FewMeshesForD2)
-    warnings.push_back("only " + std::to_string(withPlants) + (withPlants == 1 ? " mesh holds" : " meshes hold") +
-                       " plants: VU D2 may apply where a plausible threat exists (the assessor's judgement)");
+    warnings.push_back({"only " + std::to_string(withPlants) + (withPlants == 1 ? " mesh holds" : " meshes hold") +
+                            " plants: VU D2 may apply where a plausible threat exists (the assessor's judgement)",
+                        "株のあるメッシュは" + std::to_string(withPlants) +
+                            "だけである：もっともらしい脅威があればVU D2に当たりうる"
+                            "（評価者の判断）"});
   warnings.insert(warnings.end(), listing.Warnings.begin(), listing.Warnings.end());
   return warnings;
 }

@@ -36,7 +36,7 @@ struct TAssessment {
   std::string CategoryLow;   // of Bounds.Low
   std::string CategoryHigh;  // of Bounds.High
   TCategoryRange Range;
-  std::vector<std::string> Warnings;
+  std::vector<TWarning> Warnings;
 
   // The other criteria's quantities, best estimates with their ranges.
   TSurveyFigures Figures;
@@ -67,8 +67,8 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
 // than FewChangedMeshes meshes with an observed change back the estimate, and
 // where at most FewMeshesForD2 meshes hold plants (VU D2 may apply), then the
 // listing's own (Listing.h).
-std::vector<std::string> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact,
-                                            const TListing& listing);
+std::vector<TWarning> AssessmentWarnings(const TTaxon& taxon, const TRunTally& tally, double simulatedExact,
+                                         const TListing& listing);
 
 // The 95 % Wilson score interval for k successes in n trials, as fractions:
 // exactly 0 below for k = 0 and exactly 1 above for k = n.

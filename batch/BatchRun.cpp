@@ -166,7 +166,7 @@ void WritePicture(const std::function<void()>& write, TOutcome& outcome) {
   } catch (const std::runtime_error& e) {
     if (!outcome.Assessment) throw;
     outcome.PictureFailures.emplace_back(e.what());
-    outcome.Assessment->Warnings.emplace_back(e.what());
+    outcome.Assessment->Warnings.push_back({e.what(), std::string("図を書けなかった：") + e.what()});
   }
 }
 

@@ -132,7 +132,7 @@ std::vector<TTableColumn> MakeColumns() {
   c.push_back({"decided_by", TCellKind::Text, [](const TTaxon&, const TAssessment& a) { return a.Decision.Text(); }});
   c.push_back({"warnings", TCellKind::Text, [](const TTaxon&, const TAssessment& a) {
                  std::string warnings;
-                 for (const std::string& warning : a.Warnings) warnings += (warnings.empty() ? "" : "; ") + warning;
+                 for (const TWarning& warning : a.Warnings) warnings += (warnings.empty() ? "" : "; ") + warning.En;
                  return warnings;
                }});
   // The listing: criterion A3, the population, criteria C and D, the listed category.

@@ -50,6 +50,13 @@ TJson CriteriaRecord(const TCriteriaDecisions& d) {
           {"E", DecisionRecord(d.E)}};
 }
 
+// The warnings as the table writes them.
+std::vector<std::string> WarningsEn(const std::vector<TWarning>& warnings) {
+  std::vector<std::string> en;
+  for (const TWarning& w : warnings) en.push_back(w.En);
+  return en;
+}
+
 TJson EstimateRecord(const TEstimate& e) {
   return {{"best", e.Best}, {"low", e.Low}, {"high", std::isinf(e.High) ? TJson(nullptr) : TJson(e.High)}};
 }
@@ -176,7 +183,7 @@ std::string AssessmentRecord(const TTaxon& taxon, const TAssessment& a, const TR
       {"category_range",
        {{"text", a.Range.Text()}, {"best", a.Range.Best}, {"lowest", a.Range.Lowest}, {"highest", a.Range.Highest}}},
       {"national_nt", NationalNtNote},
-      {"warnings", a.Warnings},
+      {"warnings", WarningsEn(a.Warnings)},
       {"assumptions", std::vector<std::string>(Assumptions.begin(), Assumptions.end())},
       {"quantities",
        {{"population", EstimateRecord(a.Figures.Population)},

@@ -7,8 +7,10 @@
 #include "report/Report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "assess/Uncertainty.h"
 #include "platform/SvgCanvas.h"
@@ -290,15 +292,40 @@ std::string ExpectedPlants(const TAssessment& a, const TTableCells& c) {
 
 // A criterion's row: its thresholds' readings and the category it meets; a
 // subcriterion that does not apply is said so in place of its readings.
+// What a criterion's readings compare, as its row says it: the symbol its
+// cells write in place of the quantity's English name, and what the symbol
+// stands for in both languages.
+struct TQuantityShown {
+  const TCriterionTable* Table;
+  const char* Symbol;
+  const char* Ja;
+  const char* En;
+};
+constexpr std::array<TQuantityShown, 7> QuantitiesShown{{
+    {&CriterionA3, "R", "予測減少率", "projected reduction"},
+    {&CriterionCSize, "N0", "成熟個体数", "mature individuals"},
+    {&CriterionC1, "R", "予測減少率", "projected reduction"},
+    {&CriterionC2ai, "S", "最大の下位個体群の成熟個体数", "the largest subpopulation's mature individuals"},
+    {&CriterionC2aii, "S/N0", "最大の下位個体群の割合", "the largest subpopulation's share"},
+    {&CriterionD, "N0", "成熟個体数", "mature individuals"},
+    {&CriterionE, "P", "絶滅確率", "probability of extinction"},
+}};
+
 std::string CriterionRow(const TCriterionDecision& d, const std::string& category, const std::string& range,
                          bool applies = true) {
-  std::string row = std::string("<tr><td>") + d.Table->Code + "</td>";
+  const TQuantityShown* shown = &QuantitiesShown[0];
+  for (const TQuantityShown& q : QuantitiesShown)
+    if (q.Table == d.Table) shown = &q;
+  std::string row =
+      std::string("<tr><td>") + d.Table->Code + "<br>" + shown->Symbol + ": " + shown->Ja + " / " + shown->En + "</td>";
   if (!applies) {
     row += "<td colspan=\"3\">該当しない：継続的減少なし / not applicable: no continuing decline</td>";
   } else {
+    // Each reading starts with the quantity's name, which the symbol stands for.
+    const std::size_t named = std::string_view(d.Table->Quantity).size();
     for (std::size_t i = 0; i < d.Readings.size(); ++i)
-      row += std::string("<td") + (d.Readings[i].Met ? " class=\"met\"" : "") + ">" + H(d.ReadingText(i)) +
-             (d.Readings[i].Met ? " ✓" : "") + "</td>";
+      row += std::string("<td") + (d.Readings[i].Met ? " class=\"met\"" : "") + ">" +
+             H(shown->Symbol + d.ReadingText(i).substr(named)) + (d.Readings[i].Met ? " ✓" : "") + "</td>";
   }
   return row + "<td>" + Badge(category) + "</td><td>" + H(range) + "</td></tr>\n";
 }
@@ -411,7 +438,9 @@ std::string Warnings(const TAssessment& a) {
   std::string html = "<section><h2>警告 / Warnings</h2>\n";
   if (a.Warnings.empty()) return html + "<p>なし / none</p>\n</section>\n";
   html += "<ul>\n";
-  for (const std::string& w : a.Warnings) html += "<li data-csv-part=\"warnings\">" + H(w) + "</li>\n";
+  for (const TWarning& w : a.Warnings)
+    html += "<li><span lang=\"ja\">" + H(w.Ja) + "</span> / <span lang=\"en\" data-csv-part=\"warnings\">" + H(w.En) +
+            "</span></li>\n";
   return html + "</ul>\n</section>\n";
 }
 

@@ -181,6 +181,14 @@ var VanterraPage = { tables: null, tablesArrived: [] };
     [/^only (\d+) meshe?s? with an observed change backs? the estimate$/, '変化が観察されたメッシュは $1 だけで、推定の裏付けは少なめです'],
     [/^only (\d+) meshe?s? holds? plants: VU D2 may apply where a plausible threat exists \(the assessor's judgement\)$/,
      '株のあるメッシュは $1 だけです: もっともらしい脅威があれば VU D2 に当たりえます（評価者の判断）'],
+    [/^no decline was observed: the projected decline comes from the died-out mesh the model adds, which a listing cannot rest on$/,
+     '減少は観察されていません: 予測される減少はモデルが加える絶滅の1メッシュによるもので、評価の根拠とはできません'],
+    [/^decline was observed in only (\d+) meshe?s? \(c1 \.\.\. c5\), on which (.*) rests?$/, function (_, meshes, named) {
+      return '減少が観察されたのは ' + meshes + ' メッシュ（c1～c5）だけで、' + named.replace(/, | and /g, '、') +
+        ' はその減少にもとづきます';
+    }],
+    [/^the plausible range spans LC to CR: DD may be considered$/,
+     '妥当な範囲は LC から CR までにわたります: DD（情報不足）も検討されえます'],
   ];
   // The error box's texts (the window's words), in English.
   var ErrorsInEnglish = { '0 による浮動小数点数除算.': 'Floating-point division by zero.',

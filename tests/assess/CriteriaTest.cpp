@@ -454,7 +454,8 @@ TEST(Listing, EachAttitudeAndTheRangeRules) {
                                                                    : c.evidentiary)
           << at << ", " << AttitudeName(attitude);
       EXPECT_EQ(l.RangeText(), c.range) << "the range is the attitude's too";
-      EXPECT_EQ(l.Warnings, spansAll ? std::vector<std::string>{RangeSpansAll} : std::vector<std::string>{})
+      const std::vector<TWarning> spanning{{RangeSpansAll, RangeSpansAllJa}};
+      EXPECT_EQ(l.Warnings, spansAll ? spanning : std::vector<TWarning>{})
           << at << ", " << AttitudeName(attitude);
       const bool threatened = ThreatRank(l.Category) > 0;
       EXPECT_EQ(l.CriteriaText.empty(), !threatened) << at << ": no criteria string for NT or -";
@@ -490,19 +491,21 @@ TEST(Listing, NoCriterionOnTheAddedDiedOutMeshAlone) {
     std::int64_t declined;
     const char* listed;
     const char* criteria;
-    std::vector<std::string> warnings;
+    std::vector<TWarning> warnings;
   };
   const TCriteriaDecisions given = Giving("CR", "CR", "EN", "CR");
   for (const Case& c : {
-           Case{0, "EN", "EN D", {NoDeclineObserved}},
+           Case{0, "EN", "EN D", {{NoDeclineObserved, NoDeclineObservedJa}}},
            Case{1,
                 "CR",
                 "CR A3b; C1; E",
-                {"decline was observed in only 1 mesh (c1 ... c5), on which A3b, C1 and E rest"}},
+                {{"decline was observed in only 1 mesh (c1 ... c5), on which A3b, C1 and E rest",
+                  "減少が観察されたのは1メッシュ（c1～c5）だけで、A3b、C1、Eはその減少にもとづく"}}},
            Case{2,
                 "CR",
                 "CR A3b; C1; E",
-                {"decline was observed in only 2 meshes (c1 ... c5), on which A3b, C1 and E rest"}},
+                {{"decline was observed in only 2 meshes (c1 ... c5), on which A3b, C1 and E rest",
+                  "減少が観察されたのは2メッシュ（c1～c5）だけで、A3b、C1、Eはその減少にもとづく"}}},
            Case{3, "CR", "CR A3b; C1; E", {}},
        }) {
     TCriteriaDecisions d = given;

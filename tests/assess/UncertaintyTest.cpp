@@ -374,21 +374,27 @@ TEST(Warnings, DisagreementAndFewChangedMeshes) {
   EXPECT_TRUE(AssessmentWarnings(taxon, tally, 0.3, {}).empty());
   const auto disagree = AssessmentWarnings(taxon, tally, 0.5, {});
   ASSERT_EQ(disagree.size(), 1u);
-  EXPECT_EQ(disagree[0],
+  EXPECT_EQ(disagree[0].En,
             "the exact probability 50 % lies outside the 95 % Wilson interval of the Monte Carlo 100-year rate, "
             "21.89–39.58 %: sampling noise, which more runs narrow");
+  EXPECT_EQ(
+      disagree[0].Ja,
+      "厳密な確率 50 % がモンテカルロの100年絶滅率の95 % ウィルソン区間 21.89–39.58 % の外にある：標本の揺らぎで、"
+      "計算回数を増やせば狭まる");
   taxon.Changes = {1, 0, 2, 0, 3, 3};  // 9 meshes
   const auto few = AssessmentWarnings(taxon, tally, 0.3, {});
   ASSERT_EQ(few.size(), 1u);
-  EXPECT_EQ(few[0], "only 9 meshes with an observed change back the estimate");
+  EXPECT_EQ(few[0].En, "only 9 meshes with an observed change back the estimate");
+  EXPECT_EQ(few[0].Ja, "変化が観察されたメッシュは9だけで、推定の裏付けは少ない");
   taxon.Changes = {1, 0, 2, 0, 3, 4};
   EXPECT_TRUE(AssessmentWarnings(taxon, tally, 0.3, {}).empty()) << "10 meshes are enough";
   taxon.Unknown = 0;
   const auto five = AssessmentWarnings(taxon, tally, 0.3, {});
   ASSERT_EQ(five.size(), 1u);
-  EXPECT_EQ(five[0],
+  EXPECT_EQ(five[0].En,
             "only 5 meshes hold plants: VU D2 may apply where a plausible threat exists (the assessor's "
             "judgement)");
+  EXPECT_EQ(five[0].Ja, "株のあるメッシュは5だけである：もっともらしい脅威があればVU D2に当たりうる（評価者の判断）");
 }
 
 }  // namespace
