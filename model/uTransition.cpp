@@ -42,16 +42,6 @@ constexpr std::uint32_t FourDrawsIncrement = ThreeDrawsIncrement * TRandomSource
 // The ratio draw's state: the one after the class draw's.
 constexpr std::uint32_t RatioState(std::uint32_t classState) { return classState * TRandomSource::Multiplier + 1u; }
 
-// The double-precision shortcut for a mesh's new count follows the rules with
-// fewer roundings, and other ones: its ratio lies within 4 units of the last
-// place of the rules' ratio (a rounded width and two roundings against three),
-// the scaled count within 3 more, the survival product within 2 more; all in
-// under 2^-49 of the value. A result is taken from the shortcut only when the
-// survival product and the scaled count lie further than 2^-44 of themselves
-// from 1 and from the nearest rounding edge, where the rules must decide the
-// same; everything nearer is decided by the rules themselves.
-constexpr double DecisionGuard = 0x1p-44;
-
 // The smallest state whose draw is not below `cumulative`: a draw s / 2^32 is
 // below it exactly when s is below this.
 std::uint64_t FirstStateNotBelow(double cumulative) {
@@ -185,7 +175,15 @@ void TTransition::SetCounts(std::span<const std::int64_t> counts) {
   for (std::size_t j = FBounds.size() - 1; j > 0 && FClassRatios[j].Keeps; --j) FKeepingThreshold = FThresholds[j - 1];
   FVectorTables.DiedOutThreshold = FThresholds[0];
   FVectorTables.KeepingThreshold = FKeepingThreshold;
-  for (std::size_t i = 0; i < FThresholds.size(); ++i) FVectorTables.ClassAt[i] = static_cast<double>(FThresholds[i]);
+  FVectorTables.ZeroThresholds = 0;
+  for (std::size_t i = 0; i < FThresholds.size(); ++i) {
+    const std::uint64_t threshold = FThresholds[i];
+    FVectorTables.ZeroThresholds += threshold == 0;
+    FVectorTables.FlippedAbove[i] =
+        threshold == 0 || threshold > StateCount
+            ? std::numeric_limits<std::int32_t>::max()
+            : static_cast<std::int32_t>(static_cast<std::uint32_t>(threshold - 1) ^ 0x80000000u);
+  }
   FReady = true;
 }
 

@@ -100,6 +100,16 @@ class TTransition {
     bool Keeps = false;
   };
 
+  // The double-precision shortcut for a mesh's new count follows the rules with
+  // fewer roundings, and other ones: its ratio lies within 4 units of the last
+  // place of the rules' ratio (a rounded width and two roundings against three),
+  // the scaled count within 3 more, the survival product within 2 more; all in
+  // under 2^-49 of the value. A result is taken from the shortcut only when the
+  // survival product and the scaled count lie further than 2^-44 of themselves
+  // from 1 and from the nearest rounding edge, where the rules must decide the
+  // same; everything nearer is decided by the rules themselves.
+  static constexpr double DecisionGuard = 0x1p-44;
+
   // The count after the class and the ratio draw v are known, in extended
   // precision as the rules state it.
   std::int32_t Outcome(std::int32_t plants, std::size_t cls, double v) const;
@@ -129,13 +139,16 @@ class TTransition {
   std::uint64_t FKeepingThreshold = 0;
 
   // The same tables as the step in wide vectors reads them (uTransitionVector.h),
-  // made with the others rather than at every step: the thresholds as doubles
-  // (exact up to 2^32, so that a state compares with them as with the
-  // integers), the classes' ratio bounds with room for a vector of 8 lanes.
+  // made with the others rather than at every step: the thresholds, and the
+  // classes' ratio bounds with room for a vector of 8 lanes.
   struct TVectorTables {
     std::uint64_t DiedOutThreshold = 0;
     std::uint64_t KeepingThreshold = 0;
-    std::array<double, MaxClasses - 1> ClassAt{};
+    // The thresholds as the wide step counts classes in 32-bit lanes: how
+    // many are 0, and of the others each less one, with its top bit flipped
+    // (the largest number where none is reached).
+    std::int32_t ZeroThresholds = 0;
+    std::array<std::int32_t, MaxClasses - 1> FlippedAbove{};
     std::array<double, 8> Lower{};
     std::array<double, 8> StateWidth{};
   };

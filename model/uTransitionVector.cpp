@@ -17,6 +17,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #if HWY_ARCH_WASM
 #include "model/WasmLanes.h"
 #endif
@@ -36,6 +37,9 @@ struct TWideStep {
 
   static std::uint32_t& Seed(TTransition& t) { return t.FRandom.Seed; }
 
+  // The shortcut's guard on the survival product (uTransition.h).
+  static constexpr double DecisionGuard = TTransition::DecisionGuard;
+
   static std::int32_t ChangedCount(const TTransition& t, std::int32_t plants, std::uint32_t classState,
                                    std::uint32_t ratioState) {
     return t.ChangedCount(plants, classState, ratioState);
@@ -43,6 +47,11 @@ struct TWideStep {
 };
 
 namespace {
+
+// How near a half the scaled count may lie for the wide step to round it: the
+// shortcut's guard on the largest scaled count (below 2^31, times 2^-44),
+// the same for every count, so that no multiplication forms it.
+constexpr double RoundingGuard = 0x1p-13;
 
 // Draw positions are resolved this many at a time, one bit each.
 constexpr std::size_t PositionBlock = 64;
@@ -348,93 +357,203 @@ HWY_INLINE std::size_t PackChanging(const TWideStep::TTables& tables, const std:
 }
 
 #if HWY_HAVE_FLOAT64
-// The double lanes the counts are formed in, with as many 32-bit lanes beside them.
+// The double lanes the counts are formed in, with as many 32-bit and 64-bit
+// integer lanes beside them.
 using DF64 = hn::ScalableTag<double>;
-using DU64 = hn::Rebind<std::uint64_t, DF64>;
+using DI64 = hn::Rebind<std::int64_t, DF64>;
 using DU32Half = hn::Rebind<std::uint32_t, DF64>;
 using DI32Half = hn::Rebind<std::int32_t, DF64>;
 
-// Exact doubles of 32-bit states.
-HWY_INLINE hn::Vec<DF64> StatesAsDoubles(hn::Vec<DU32Half> states) {
-  const DU64 du64;
-  const DF64 df;
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-  return hn::ConvertTo(df, hn::PromoteTo(du64, states));
-#else
-  // Placed in the significand of 2^52, where no conversion of unsigned lanes is at hand.
-  const auto twoTo52 = hn::Set(du64, 0x4330000000000000u);
-  return hn::Sub(hn::BitCast(df, hn::Or(hn::PromoteTo(du64, states), twoTo52)), hn::Set(df, 0x1p52));
-#endif
-}
+// A draw's class is the number of class thresholds at or below its state,
+// counted in 32-bit lanes. Not every instruction set compares unsigned lanes,
+// so states and thresholds are compared as signed numbers with their top bits
+// flipped, which orders them alike: a threshold t from 1 to 2^32 is at or
+// below a state exactly when the state is above t - 1; one of 0 is below
+// every state and is counted from the start (the tables hold both forms).
+// Where the gather reads the bounds (AVX2), each class is counted less one:
+// negative for the died-out class alone, which its sign then marks.
+constexpr std::int32_t ClassLessCounted = HWY_TARGET == HWY_AVX2 ? 1 : 0;
 
-// The lower bound of the ratio and its width per state, for the class of
-// each class draw (as a double). Every threshold is tried: past the last
-// class's own they are never reached.
-HWY_INLINE void ClassRatios(const TWideStep::TTables& tables, hn::Vec<DF64> classDraw, hn::Vec<DF64>& lower,
-                            hn::Vec<DF64>& width) {
-  const DF64 df;
-  if constexpr (hn::MaxLanes(DF64()) == TWideStep::ClassLanes) {
-    // A lane for every class: the class's number picks its bounds from one vector.
-    const DU64 du64;
-    auto cls = hn::Zero(du64);
-    for (const double threshold : tables.ClassAt)
-      cls = hn::IfThenElse(hn::RebindMask(du64, classDraw >= hn::Set(df, threshold)), hn::Add(cls, hn::Set(du64, 1)),
-                           cls);
-    const auto byClass = hn::IndicesFromVec(df, cls);
-    lower = hn::TableLookupLanes(hn::LoadU(df, tables.Lower.data()), byClass);
-    width = hn::TableLookupLanes(hn::LoadU(df, tables.StateWidth.data()), byClass);
-  } else {
-    // Class by class, as the thresholds rise: where the draw reaches a class, its bounds.
-    lower = hn::Set(df, tables.Lower[0]);
-    width = hn::Set(df, tables.StateWidth[0]);
-    for (std::size_t c = 1; c < TTransition::MaxClasses; ++c) {
-      const auto inClass = classDraw >= hn::Set(df, tables.ClassAt[c - 1]);
-      lower = hn::IfThenElse(inClass, hn::Set(df, tables.Lower[c]), lower);
-      width = hn::IfThenElse(inClass, hn::Set(df, tables.StateWidth[c]), width);
-    }
+template <class D>
+class TClassCounting {
+ public:
+  explicit TClassCounting(const TWideStep::TTables& tables)
+      : FZeroThresholds(hn::Set(D(), tables.ZeroThresholds - ClassLessCounted)) {
+    for (std::size_t i = 0; i < FFlippedAbove.size(); ++i) FFlippedAbove[i] = hn::Set(D(), tables.FlippedAbove[i]);
   }
-}
+
+  // The classes of draws whose states, top bits flipped, are `flipped`, less ClassLessCounted.
+  hn::Vec<D> Of(hn::Vec<D> flipped) const {
+    auto cls = FZeroThresholds;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    // Masks have registers of their own: each adds one where it holds.
+    const auto one = hn::Set(D(), 1);
+    for (const auto& above : FFlippedAbove) cls = hn::IfThenElse(flipped > above, hn::Add(cls, one), cls);
+#else
+    // A mask is a vector of -1 where it holds.
+    for (const auto& above : FFlippedAbove) cls = hn::Sub(cls, hn::VecFromMask(D(), flipped > above));
+#endif
+    return cls;
+  }
+
+ private:
+  hn::Vec<D> FZeroThresholds;
+  std::array<hn::Vec<D>, std::tuple_size_v<decltype(TWideStep::TTables::FlippedAbove)>> FFlippedAbove;
+};
+
+// The lower bound of the ratio and its width per state of each class, looked
+// up by class number, and which draws are of the died-out class.
+class TClassBounds {
+ public:
+  explicit TClassBounds(const TWideStep::TTables& tables)
+      : FTables(tables),
+        FLower(hn::LoadU(DF64(), tables.Lower.data())),
+        FWidth(hn::LoadU(DF64(), tables.StateWidth.data())) {}
+
+  // The same for draws of classes `cls` (less ClassLessCounted).
+  void Of(hn::Vec<DI32Half> cls, hn::Vec<DF64>& lower, hn::Vec<DF64>& width, hn::Mask<DF64>& diedOut) const {
+    const DF64 df;
+    const DI64 di64;
+#if HWY_TARGET == HWY_AVX2
+    // Four lanes hold no table of six classes: each is read from memory, by
+    // one gather of 32-bit indices, where choosing class by class takes a
+    // comparison and two selections a class.
+    static_assert(ClassLessCounted == 1);
+    lower = hn::Vec<DF64>{_mm256_i32gather_pd(FTables.Lower.data() + 1, cls.raw, 8)};
+    width = hn::Vec<DF64>{_mm256_i32gather_pd(FTables.StateWidth.data() + 1, cls.raw, 8)};
+    // The selection by the mask reads only each lane's top bit.
+    diedOut = hn::MaskFromVec(hn::BitCast(df, hn::PromoteTo(di64, cls)));
+#else
+    const auto cls64 = hn::PromoteTo(di64, cls);
+    diedOut = hn::RebindMask(df, cls64 == hn::Zero(di64));
+    if constexpr (hn::MaxLanes(DF64()) == TWideStep::ClassLanes) {
+      // A lane for every class: the class's number picks its bounds from one vector.
+      const auto byClass = hn::IndicesFromVec(df, cls64);
+      lower = hn::TableLookupLanes(FLower, byClass);
+      width = hn::TableLookupLanes(FWidth, byClass);
+    } else {
+      // Class by class: where the draw's class is this one or above, its bounds.
+      lower = hn::Set(df, FTables.Lower[0]);
+      width = hn::Set(df, FTables.StateWidth[0]);
+      for (std::size_t c = 1; c < TTransition::MaxClasses; ++c) {
+        const auto inClass = hn::RebindMask(df, cls64 > hn::Set(di64, static_cast<std::int64_t>(c - 1)));
+        lower = hn::IfThenElse(inClass, hn::Set(df, FTables.Lower[c]), lower);
+        width = hn::IfThenElse(inClass, hn::Set(df, FTables.StateWidth[c]), width);
+      }
+    }
+#endif
+  }
+
+ private:
+  const TWideStep::TTables& FTables;
+  // Where a vector holds every class's.
+  hn::Vec<DF64> FLower;
+  hn::Vec<DF64> FWidth;
+};
+
+// The new counts of a double vector of changing meshes, from their classes,
+// their ratio draws' states with the top bit flipped and their plants.
+class TCountForming {
+ public:
+  explicit TCountForming(const TWideStep::TTables& tables) : FBounds(tables) {}
+
+  // The counts, each in the low 32 bits of its lane; `uncertain` set where
+  // the double precision cannot settle a count (and the lanes then hold
+  // nothing of use).
+  hn::Vec<DF64> Counts(hn::Vec<DI32Half> cls, hn::Vec<DI32Half> flippedRatioState, hn::Vec<DI32Half> plants32,
+                       hn::Mask<DF64>& uncertain) const {
+    hn::Vec<DF64> lower;
+    hn::Vec<DF64> width;
+    hn::Mask<DF64> diedOut;
+    FBounds.Of(cls, lower, width, diedOut);
+    const DF64 df;
+    const auto ratioDraw = hn::Add(hn::PromoteTo(df, flippedRatioState), FTwoTo31);
+    // The same ratio, scaled count and survival product as the block path's
+    // shortcut, in the same operations and order; the died-out class tests
+    // survival by 1.0, every other by its ratio.
+    const auto plants = hn::PromoteTo(df, plants32);
+    const auto ratio = hn::Add(lower, hn::Mul(ratioDraw, width));
+    const auto scaled = hn::Mul(plants, ratio);
+    const auto survival = hn::Mul(scaled, hn::IfThenElse(diedOut, FOne, ratio));
+    // Added to 2^52, the scaled count (below 2^31) becomes the whole number
+    // nearest it, in the low 32 bits: the rules' rounding of a half up
+    // wherever it lies further than the guard from a half, which is all that
+    // is taken from here.
+    const auto placed = hn::Add(scaled, FTwoTo52);
+    const auto unsettled = hn::Abs(hn::Sub(scaled, hn::Sub(placed, FTwoTo52))) >= FSettledWithin;
+    // Further than the guard from 1 either way, as the block path asks
+    // |survival - 1|: comparisons with constants are written so that the
+    // constants need no register.
+    const auto survives = survival > FSurvivesAbove;
+    uncertain = hn::Or(unsettled, hn::AndNot(survives, survival >= FDiesBelow));
+    return hn::IfThenElseZero(survives, placed);
+  }
+
+ private:
+  TClassBounds FBounds;
+  const hn::Vec<DF64> FTwoTo31 = hn::Set(DF64(), 0x1p31);
+  const hn::Vec<DF64> FTwoTo52 = hn::Set(DF64(), 0x1p52);
+  const hn::Vec<DF64> FOne = hn::Set(DF64(), 1.0);
+  const hn::Vec<DF64> FSurvivesAbove = hn::Set(DF64(), 1.0 + TWideStep::DecisionGuard);
+  const hn::Vec<DF64> FDiesBelow = hn::Set(DF64(), 1.0 - TWideStep::DecisionGuard);
+  const hn::Vec<DF64> FSettledWithin = hn::Set(DF64(), 0.5 - RoundingGuard);
+};
+
+// The meshes a round of FormCounts takes: two double vectors' worth where
+// the 32-bit lanes of their classes and states fill a vector, so that the
+// classes are counted, the ratio draws' states formed and the counts stored
+// in full vectors.
+#if HWY_TARGET == HWY_SCALAR  // which has no halves of vectors
+using DI32Round = DI32Half;
+#else
+using DI32Round = hn::Repartition<std::int32_t, DF64>;
+#endif
 
 // The new counts of `count` changing meshes, in place, from their class
 // draws; each ratio draw is the state after its class draw.
-// REQUIRES: both arrays hold whole vectors past the last mesh.
+// REQUIRES: both arrays hold a whole round past the last mesh.
 HWY_INLINE void FormCounts(const TTransition& transition, const TWideStep::TTables& tables,
                            const std::uint32_t* classStates, std::int32_t* plantsAt, std::size_t count) {
+  const DI32Round di;
+  const hn::RebindToUnsigned<DI32Round> du;
   const DF64 df;
-  const DU32Half du;
-  const DI32Half di;
-  const std::size_t lanes = hn::Lanes(df);
-  const auto diedOutBelow = hn::Set(df, tables.ClassAt[0]);
-  const auto guard = hn::Set(df, 0x1p-44);
-  const auto one = hn::Set(df, 1.0);
-  const auto half = hn::Set(df, 0.5);
+  const DI32Half dh;
+  const std::size_t lanes = hn::Lanes(di);
+  const TClassCounting<DI32Round> classes(tables);
+  const TCountForming forming(tables);
+  const auto topBit = hn::Set(du, 0x80000000u);
+  const auto multiplier = hn::Set(du, TRandomSource::Multiplier);
+  const auto increment = hn::Set(du, 1u);
 
   for (std::size_t k = 0; k < count; k += lanes) {
-    const auto classState = hn::LoadU(du, classStates + k);
-    const auto classDraw = StatesAsDoubles(classState);
-    const auto plants32 = hn::LoadU(di, plantsAt + k);
-    const auto ratioState = hn::Add(hn::Mul(classState, hn::Set(du, TRandomSource::Multiplier)), hn::Set(du, 1u));
-    hn::Vec<DF64> lower;
-    hn::Vec<DF64> width;
-    ClassRatios(tables, classDraw, lower, width);
-    // The same operations, in the same order, as the block path's shortcut;
-    // the died-out class tests survival by 1.0, every other by its ratio.
-    const auto plants = hn::PromoteTo(df, plants32);
-    const auto ratio = hn::Add(lower, hn::Mul(StatesAsDoubles(ratioState), width));
-    const auto scaled = hn::Mul(plants, ratio);
-    const auto survival = hn::Mul(scaled, hn::IfThenElse(classDraw < diedOutBelow, one, ratio));
-    const auto plusHalf = hn::Add(scaled, half);
-    const auto rounded = hn::Trunc(plusHalf);
-    const auto fromRoundingEdge = hn::Sub(half, hn::Abs(hn::Sub(hn::Sub(plusHalf, rounded), half)));
-    const auto certain = hn::And(hn::Abs(hn::Sub(survival, one)) > guard, fromRoundingEdge > hn::Mul(scaled, guard));
-    if (!hn::AllTrue(df, certain)) [[unlikely]] {
-      // The whole vector by the rules' own steps.
+    const auto flippedClassState = hn::Xor(hn::LoadU(du, classStates + k), topBit);
+    const auto cls = classes.Of(hn::BitCast(di, flippedClassState));
+    // The ratio draw's state, top bit flipped, is the next state of the class
+    // draw's flipped: the odd multiplier keeps the flip, the increment adds none.
+    const auto flippedRatioState = hn::BitCast(di, hn::Add(hn::Mul(flippedClassState, multiplier), increment));
+    hn::Mask<DF64> uncertain;
+#if HWY_TARGET == HWY_SCALAR
+    const auto placed = forming.Counts(cls, flippedRatioState, hn::LoadU(dh, plantsAt + k), uncertain);
+    const auto counts = hn::BitCast(di, hn::TruncateTo(du, hn::BitCast(hn::RebindToUnsigned<DF64>(), placed)));
+#else
+    const std::size_t half = lanes / 2;
+    hn::Mask<DF64> upperUncertain;
+    const auto lower = forming.Counts(hn::LowerHalf(dh, cls), hn::LowerHalf(dh, flippedRatioState),
+                                      hn::LoadU(dh, plantsAt + k), uncertain);
+    const auto upper = forming.Counts(hn::UpperHalf(dh, cls), hn::UpperHalf(dh, flippedRatioState),
+                                      hn::LoadU(dh, plantsAt + k + half), upperUncertain);
+    uncertain = hn::Or(uncertain, upperUncertain);
+    // Each count's low 32 bits, in order.
+    const auto counts = hn::ConcatEven(di, hn::BitCast(di, upper), hn::BitCast(di, lower));
+#endif
+    if (!hn::AllFalse(df, uncertain)) [[unlikely]] {
+      // The whole round by the rules' own steps.
       for (std::size_t j = k; j < std::min(count, k + lanes); ++j) {
         const std::uint32_t state = classStates[j];
         plantsAt[j] = TWideStep::ChangedCount(transition, plantsAt[j], state, state * TRandomSource::Multiplier + 1u);
       }
     } else {
-      hn::StoreU(hn::DemoteTo(di, hn::IfThenElseZero(survival >= one, rounded)), di, plantsAt + k);
+      hn::StoreU(counts, di, plantsAt + k);
     }
   }
 }

@@ -8,8 +8,9 @@
 // begin follow 64 at a time (a mesh begins after a died-out draw and every
 // second position within a run of other draws). The class draws of the
 // meshes their class changes are packed in mesh order, and their new counts
-// formed in double precision a vector at a time, with the same guard as the
-// block path: where that precision cannot settle a result, the rules decide it.
+// formed in double precision a vector at a time, their classes counted in
+// 32-bit lanes, with the block path's guards (the rounding's taken for the
+// largest count): where that precision cannot settle a result, the rules decide it.
 //
 // Chosen at run time for the processor (Google Highway's dispatch), or built
 // for WebAssembly SIMD alone (the page: Highway's integer lanes, with the
