@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/uSimulation.h"
+
 // Change counts as the distribution receives them: the died-out class already
 // counts its one extra mesh (6 entered, 7 weighed).
 inline constexpr std::array<std::int64_t, 6> ReferenceChanges{7, 10, 20, 30, 50, 100};
@@ -14,3 +16,19 @@ inline std::array<std::int32_t, 4> ScaledAbundance(std::int32_t factor) {
   for (std::int32_t& c : counts) c *= factor;
   return counts;
 }
+
+// Runs of the reference survey from a fresh start, as a Calculate makes them.
+struct TReferenceRuns {
+  TReferenceRuns() {
+    Transition.SetRanges(ChangeBounds);
+    Transition.SetCounts(ReferenceChanges);
+  }
+
+  void Run(std::int32_t runs) {
+    SimulateRuns(Population, Transition, ReferenceAbundance, runs, Tally, [](const TTrajectory&) {});
+  }
+
+  TTransition Transition;
+  TPopulation Population;
+  TRunTally Tally;
+};

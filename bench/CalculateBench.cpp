@@ -17,13 +17,9 @@ constexpr int Runs = 10000;
 // The mesh-steps of the first `runs` runs after a fresh start: the window
 // makes exactly these.
 std::int64_t MeshStepsOfFreshRuns(int runs) {
-  TTransition transition;
-  transition.SetRanges(ChangeBounds);
-  transition.SetCounts(ReferenceChanges);
-  TPopulation population;
-  TRunTally tally;
-  SimulateRuns(population, transition, ReferenceAbundance, runs, tally, [](const TTrajectory&) {});
-  return tally.MeshSteps;
+  TReferenceRuns fresh;
+  fresh.Run(runs);
+  return fresh.Tally.MeshSteps;
 }
 
 void BM_Calculate(benchmark::State& state) {

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "bench/BenchInputs.h"
-#include "model/uSimulation.h"
 #ifdef VANTERRA_VECTOR_STEP
 #include "model/uTransitionVector.h"
 #endif
@@ -52,12 +51,9 @@ int main(int argc, char** argv) {
         "vanterra_step_runs: usage: vanterra_step_runs [RUNS [TARGET|blocks]], TARGET one this processor runs\n");
     return 2;
   }
-  TTransition transition;
-  transition.SetRanges(ChangeBounds);
-  transition.SetCounts(ReferenceChanges);
-  TPopulation population;
-  TRunTally tally;
-  SimulateRuns(population, transition, ReferenceAbundance, runs, tally, [](const TTrajectory&) {});
+  TReferenceRuns reference;
+  reference.Run(runs);
+  const TRunTally& tally = reference.Tally;
 #ifdef VANTERRA_VECTOR_STEP
   const std::string path = WideStepPreferred() ? WideStepTargetName() : "blocks";
 #else
@@ -65,7 +61,7 @@ int main(int argc, char** argv) {
 #endif
   std::printf("%s: %d runs, %lld mesh-steps, final state %u, extinct runs by period", path.c_str(),
               static_cast<int>(tally.RunCount), static_cast<long long>(tally.MeshSteps),
-              static_cast<unsigned>(transition.Random().Seed));
+              static_cast<unsigned>(reference.Transition.Random().Seed));
   for (const std::int32_t extinct : tally.ExtinctCounts) std::printf(" %d", static_cast<int>(extinct));
   std::printf("\n");
   return 0;
