@@ -21,9 +21,11 @@ std::string Percent(double fraction, const char* format) {
 }  // namespace
 
 TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws,
-                        const std::function<void()>& afterEachRun, TAttitude attitude, double protectionSuccess) {
+                        const std::function<void()>& afterEachRun, TAttitude attitude, double protectionSuccess,
+                        const TAssessExtras& extras) {
   const std::array<std::int64_t, 6> weighed = WeighedChanges(taxon.Changes);
   TSurveyModel model;
+  model.Transition.Random().Seed = extras.Seed;
   try {
     model.Set(taxon.Changes, taxon.Abundance);
   } catch (const std::length_error&) {
@@ -64,13 +66,14 @@ TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaste
 
   a.Draws = std::max(draws, 0);
   const std::vector<double> horizons = ReductionHorizons(taxon.GenerationYears);
+  const TDrawOptions drawOptions{DrawSeed + extras.Seed, extras.AfterEachDrawWalk};
   a.Protection = StartProtection(best.Walk, meshes, taxon.Protected, protectionSuccess);
   if (a.Protection.Changes()) {
     TPairedReading paired = ProtectedDraws(a.Protection, meshes, horizons);
-    a.Bounds = UncertainExtinction(best.Walk, meshes, weighed, a.Draws, horizons, &paired);
+    a.Bounds = UncertainExtinction(best.Walk, meshes, weighed, a.Draws, horizons, &paired, drawOptions);
     a.Protection.Bounds = paired.Bounds;
   } else {
-    a.Bounds = UncertainExtinction(best.Walk, meshes, weighed, a.Draws, horizons);
+    a.Bounds = UncertainExtinction(best.Walk, meshes, weighed, a.Draws, horizons, nullptr, drawOptions);
     a.Protection.Bounds = a.Bounds;
   }
   a.CategoryLow = CriterionECategory(a.Bounds.Low, taxon.GenerationYears);

@@ -50,6 +50,16 @@ struct TAssessment {
   TProtectedAssessment Protection;
 };
 
+// What a front end may change of an assessment beyond the program's options:
+// a seed of its own (0, the program's, starts the runs' random source as a
+// fresh start of the window does and the draws' stream at DrawSeed; another
+// starts the runs' source there and the draws' stream that far past
+// DrawSeed), and a call after every walk of draws, which may throw to stop.
+struct TAssessExtras {
+  std::uint32_t Seed = 0;
+  std::function<void()> AfterEachDrawWalk;
+};
+
 // Runs the taxon's known meshes after a fresh start of the random source and,
 // where `chart` is given, draws on it what the window's chart would show after
 // that Calculate; bounds from `draws` Dirichlet draws (see Uncertainty.h);
@@ -59,7 +69,7 @@ struct TAssessment {
 // meshes do not fit in memory.
 TAssessment AssessTaxon(const TTaxon& taxon, bool categoryFromMonteCarlo, TRaster* chart, std::int32_t draws = 0,
                         const std::function<void()>& afterEachRun = {}, TAttitude attitude = TAttitude::Best,
-                        double protectionSuccess = DefaultProtectionSuccess);
+                        double protectionSuccess = DefaultProtectionSuccess, const TAssessExtras& extras = {});
 
 // The warnings of an assessment: where the 95 % Wilson interval of the runs'
 // 100-year rate does not hold `simulatedExact`, the exact probability of the

@@ -200,7 +200,8 @@ void HoldDrawLanes(std::size_t lanes) { HeldDrawLanes.store(lanes, std::memory_o
 
 TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& meshes,
                                       std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws,
-                                      std::span<const double> reductionYears, TPairedReading* paired) {
+                                      std::span<const double> reductionYears, TPairedReading* paired,
+                                      const TDrawOptions& options) {
   const TExtinctionCurve best = BestExtinction(point.Empty, meshes);
   const TExtinctionCurve bestPlants =
       reductionYears.empty() ? TExtinctionCurve{} : TaxonExpectedPlants(point.Plants, meshes, BestUnknownMix(meshes));
@@ -219,7 +220,7 @@ TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& me
   // are the same whatever the width.
   const bool inFours = HeldDrawLanes.load(std::memory_order_relaxed) == CurveLanes;
   const std::size_t lanes = inFours ? CurveLanes : WidestCurveLanes();
-  TDrawStream stream(DrawSeed);
+  TDrawStream stream(options.Seed);
   for (std::int32_t d = 0; d < draws; d += static_cast<std::int32_t>(lanes)) {
     const std::size_t inThisWalk = std::min(lanes, static_cast<std::size_t>(draws - d));
     TLaneShares shares{};
@@ -237,6 +238,7 @@ TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& me
       drawn.Add(AtBothEnds(walks[lane], meshes, reductionYears));
       if (paired != nullptr) pairedDrawn->Add(paired->Ends(walks[lane]));
     }
+    if (options.AfterEachWalk) options.AfterEachWalk();
   }
   if (paired != nullptr) paired->Bounds = pairedDrawn->Bounds(reductionYears, paired->Best, paired->BestPlants);
   return drawn.Bounds(reductionYears, best, bestPlants);

@@ -123,9 +123,18 @@ struct TPairedReading {
 // high at every period and horizon. Where `paired` is given, its bounds too.
 // REQUIRES: weighed counts not negative with a positive sum; point's plants
 // walked as far as reductionYears.
+// What a caller may change of the draws: the seed of their stream (DrawSeed
+// is the program's), and a call after every walk of draws, which may throw
+// to stop them (an interrupt).
+struct TDrawOptions {
+  std::uint64_t Seed = DrawSeed;
+  std::function<void()> AfterEachWalk;
+};
+
 TExtinctionBounds UncertainExtinction(const TClassWalk& point, const TMeshes& meshes,
                                       std::span<const std::int64_t, 6> weighedCounts, std::int32_t draws,
-                                      std::span<const double> reductionYears = {}, TPairedReading* paired = nullptr);
+                                      std::span<const double> reductionYears = {}, TPairedReading* paired = nullptr,
+                                      const TDrawOptions& options = {});
 
 // The best estimate's mix of the unknown meshes: as the known ones are (none
 // where there are no unknown meshes).

@@ -16,7 +16,7 @@ std::string Lower(std::string_view text) {
 std::optional<TEncoding> EncodingNamed(std::string_view name) {
   const std::string lower = Lower(name);
   if (lower == "utf-8" || lower == "utf8") return TEncoding::Utf8;
-  if (lower == "cp932" || lower == "shift_jis" || lower == "sjis") return TEncoding::Cp932;
+  if (lower == "cp932" || lower == "shift_jis" || lower == "shift-jis" || lower == "sjis") return TEncoding::Cp932;
   return std::nullopt;
 }
 

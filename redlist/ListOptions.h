@@ -9,7 +9,8 @@
 
 #include "redlist/TextEncoding.h"
 
-// "utf-8" and "utf8" name UTF-8; "cp932", "shift_jis" and "sjis" name CP932.
+// "utf-8" and "utf8" name UTF-8; "cp932", "shift_jis", "shift-jis" and "sjis"
+// name CP932.
 std::optional<TEncoding> EncodingNamed(std::string_view name);
 // What EncodingNamed takes, as an error says it.
 inline constexpr std::string_view EncodingNamesText = "utf-8 or cp932";

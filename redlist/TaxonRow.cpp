@@ -60,18 +60,6 @@ int Require(const std::vector<std::string>& keys, const std::vector<std::string>
   return at;
 }
 
-// The model holds totals in a plant count; said here in the program's words.
-void CheckTotals(const TTaxon& taxon) {
-  constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
-  std::int64_t plants = 0;
-  for (std::size_t c = 0; c < taxon.Abundance.size(); ++c)
-    plants += static_cast<std::int64_t>(taxon.Abundance[c]) * ClassPlants[c];
-  if (taxon.MeshCount() > most)
-    throw TRowError("a1-a4", "too many meshes: " + std::to_string(taxon.MeshCount()) + " in all, at most 2147483647");
-  if (plants > most)
-    throw TRowError("a1-a4", "too many plants: " + std::to_string(plants) + " in all, at most 2147483647");
-}
-
 // The assessor's columns the reading checks (TaxonRow.h).
 void ReadAssessorFields(TTaxon& taxon) {
   if (const std::string_view previous = taxon.Field("previous_category"); !previous.empty()) {
@@ -223,4 +211,15 @@ TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t
     taxon.AssessorFields.push_back({name, std::string(Field(record, position))});
   ReadAssessorFields(taxon);
   return taxon;
+}
+
+void CheckTotals(const TTaxon& taxon) {
+  constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+  std::int64_t plants = 0;
+  for (std::size_t c = 0; c < taxon.Abundance.size(); ++c)
+    plants += static_cast<std::int64_t>(taxon.Abundance[c]) * ClassPlants[c];
+  if (taxon.MeshCount() > most)
+    throw TRowError("a1-a4", "too many meshes: " + std::to_string(taxon.MeshCount()) + " in all, at most 2147483647");
+  if (plants > most)
+    throw TRowError("a1-a4", "too many plants: " + std::to_string(plants) + " in all, at most 2147483647");
 }

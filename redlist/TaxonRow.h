@@ -118,6 +118,10 @@ std::optional<std::string> ListedCategoryCode(std::string_view text);
 // without its override.
 TTaxon ReadTaxon(const TCsvRecord& record, const TColumns& columns, std::int32_t defaultRuns);
 
+// The model holds a survey's totals in a plant count: throws TRowError, in
+// the program's words, for more meshes or plants in all.
+void CheckTotals(const TTaxon& taxon);
+
 // `text` in double quotes for a message, a NUL in it shown as \0 (a terminal
 // would show nothing, and what reads a message as a C string stop there).
 std::string QuotedText(std::string_view text);

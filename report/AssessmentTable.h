@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assess/Taxon.h"
@@ -21,18 +22,30 @@
 enum class TCellKind { Count, Number, Category, Text };
 
 struct TTableColumn {
+  using TCell = std::function<std::string(const TTaxon& taxon, const TAssessment& assessment)>;
+  using TValue = std::function<double(const TTaxon& taxon, const TAssessment& assessment)>;
+
+  TTableColumn(std::string name, TCellKind kind, TCell cell, TValue value = {})
+      : Name(std::move(name)), Kind(kind), Cell(std::move(cell)), Value(std::move(value)) {}
+
   std::string Name;
   TCellKind Kind;
   // The cell's text, before CSV quoting.
-  std::function<std::string(const TTaxon& taxon, const TAssessment& assessment)> Cell;
+  TCell Cell;
+  // A Number cell's value as computed, which its text rounds (NaN where the
+  // cell is empty, infinity for no bound, as ">1000" years); empty for the
+  // other kinds, whose text is their value.
+  TValue Value;
 };
 
 const std::vector<TTableColumn>& AssessmentColumns();
 
 // The table's names of the assessor's columns (their names as read): each as
 // written, but "input_" before one whose key (ColumnKey) is a column of the
-// list's or of an assessor's column before it, as often as it takes.
-std::vector<std::string> AssessorColumnNames(const std::vector<std::string>& assessorColumns);
+// list's, of `alsoTaken` (the columns a front end adds: R's error) or of an
+// assessor's column before it, as often as it takes.
+std::vector<std::string> AssessorColumnNames(const std::vector<std::string>& assessorColumns,
+                                             const std::vector<std::string>& alsoTaken = {});
 
 // The cells of the header and of a taxon's row, unquoted: the list's columns,
 // then the assessor's (`assessorColumns` as the header item names them;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -153,6 +154,7 @@ TEST(AssessmentColumns, NameEveryCellOnce) {
 TEST(AssessmentColumns, CellsReadAsTheirKindSays) {
   std::set<std::string> categories{ThreatCategories.begin(), ThreatCategories.end()};
   categories.insert(NationalNt.Category);
+  categories.insert("DD");
   for (const std::optional<double> generation : {std::optional<double>{}, std::optional<double>{8.5}}) {
     TTaxon taxon;
     taxon.Name = "t";
@@ -174,9 +176,21 @@ TEST(AssessmentColumns, CellsReadAsTheirKindSays) {
           break;
         }
         case TCellKind::Number: {
+          ASSERT_TRUE(column.Value) << column.Name;
+          const double value = column.Value(taxon, assessment);
           double number = 0;
-          EXPECT_TRUE(cell.empty() || std::from_chars(cell.data(), end, number).ptr == end)
-              << column.Name << ": " << cell;
+          if (std::isnan(value)) {
+            EXPECT_TRUE(cell.empty()) << column.Name << ": " << cell;
+          } else if (std::isinf(value)) {
+            // No bound: empty, or what it means (">1000" years).
+            EXPECT_TRUE(cell.empty() || std::from_chars(cell.data(), end, number).ptr != end)
+                << column.Name << ": " << cell;
+          } else {
+            ASSERT_TRUE(std::from_chars(cell.data(), end, number).ptr == end) << column.Name << ": " << cell;
+            // The text rounds the value: to tenths at the coarsest (plants,
+            // the window's rates), to 6 significant digits elsewhere.
+            EXPECT_LE(std::fabs(number - value), 0.05 + 5e-6 * std::fabs(value)) << column.Name << ": " << cell;
+          }
           break;
         }
         case TCellKind::Category:

@@ -53,10 +53,9 @@ TEST(ListOptions, EncodingsAndDelimitersByEveryName) {
   const struct {
     const char* Name;
     std::optional<TEncoding> Encoding;
-  } encodings[] = {{"utf-8", TEncoding::Utf8},  {"UTF8", TEncoding::Utf8},
-                   {"cp932", TEncoding::Cp932}, {"Shift_JIS", TEncoding::Cp932},
-                   {"sjis", TEncoding::Cp932},  {"latin1", std::nullopt},
-                   {"", std::nullopt},          {"utf-16", std::nullopt}};
+  } encodings[] = {{"utf-8", TEncoding::Utf8},      {"UTF8", TEncoding::Utf8},  {"cp932", TEncoding::Cp932},
+                   {"Shift_JIS", TEncoding::Cp932}, {"sjis", TEncoding::Cp932}, {"Shift-JIS", TEncoding::Cp932},
+                   {"latin1", std::nullopt},        {"", std::nullopt},         {"utf-16", std::nullopt}};
   for (const auto& c : encodings) EXPECT_EQ(EncodingNamed(c.Name), c.Encoding) << c.Name;
   const struct {
     const char* Name;

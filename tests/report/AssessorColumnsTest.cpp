@@ -61,6 +61,9 @@ TEST(AssessorColumns, FollowTheProgramsInTheirOrderRenamedWhereTheyClash) {
   EXPECT_EQ(std::vector<std::string>(table.Header.begin(), table.Header.begin() + static_cast<std::ptrdiff_t>(own)),
             ownHeader)
       << "the program's own columns are where they were";
+  // A front end's own column (R's error) is taken as the list's are.
+  EXPECT_EQ(AssessorColumnNames({"Error", "notes"}, {"error"}), (std::vector<std::string>{"input_Error", "notes"}));
+  EXPECT_EQ(AssessorColumnNames({"Error", "notes"}), (std::vector<std::string>{"Error", "notes"}));
 }
 
 TEST(AssessorColumns, AListWithoutThemHasTheProgramsColumnsAlone) {
