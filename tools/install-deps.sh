@@ -26,7 +26,7 @@ adds[window]="g++ cmake ninja-build make pkg-config libhwy-dev nlohmann-json3-de
 # emscripten needs node: Debian's, where the machine has none of its own.
 adds[page]="emscripten"
 command -v node >/dev/null 2>&1 || adds[page]+=" nodejs"
-adds[r]="r-base-dev r-cran-rcpp r-cran-testthat ccache"
+adds[r]="r-base-dev r-cran-rcpp r-cran-testthat r-cran-callr r-cran-knitr r-cran-markdown r-cran-ggplot2 ccache"
 includes[r]="window"
 adds[format]="git clang-format"
 # The test tree: GoogleTest and the benchmarks; the real window under Xvfb, its

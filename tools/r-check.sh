@@ -11,7 +11,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 export MAKEFLAGS="-j$(nproc)"
 mkdir -p build-r
-# The package's C++ compiled through ccache where it is there, as the trees are.
+# The package's C++ compiled through ccache where it is there, as the trees
+# are, whatever folder R compiles it in.
+export CCACHE_NOHASHDIR=true
 if command -v ccache >/dev/null 2>&1; then
   echo "CXX20 = ccache $(R CMD config CXX20)" >build-r/ccache.mk
   export R_MAKEVARS_USER=$root/build-r/ccache.mk

@@ -1,7 +1,7 @@
-// What the assessment's categories, attitudes and criterion marks are, for the
-// R side: the order of the categories for its ordered factors, the attitudes
-// an assessment can take, and where the plot marks each threshold of
-// criterion E, all read from the criteria's tables.
+// What the assessment's categories, attitudes, criterion marks and limits
+// are, for the R side: the order of the categories for its ordered factors,
+// the attitudes an assessment can take, where the plot marks each threshold
+// of criterion E, and the most draws, all read from the criteria's tables.
 #include "assess/Criteria.h"
 
 #include <optional>
@@ -10,14 +10,24 @@
 #include "Progress.h"
 #include "assess/Listing.h"
 #include "redlist/CategoryTable.h"
+#include "redlist/ListDefaults.h"
 
 extern "C" SEXP vanterra_category_order() {
   BEGIN_RCPP
-  // The categories a criterion gives, least threatened first, so that
-  // CR > EN > VU > NT > "-": NT lies below the lowest threatened category.
+  // Every code of the category table, so that an assessor's override keeps
+  // its code: those off the scale of threat (DD, NE, NA) first, below it,
+  // so that a comparison with VU or NT never counts a taxon of too few data
+  // (the Categories and Criteria v3.1, section IV and figure 1, place them
+  // apart from the evaluated ones); then the scale, least threatened first,
+  // so that CR > EN > VU > NT > "-": NT lies below the lowest threatened
+  // category, and "-" (no criterion met) below LC, which it stands for.
   Rcpp::CharacterVector order;
-  for (auto kind = CategoryKinds.rbegin(); kind != CategoryKinds.rend(); ++kind)
-    if (kind->FromCriteria) order.push_back(std::string(kind->Code));
+  for (const TCategoryKind& kind : CategoryKinds)
+    if (kind.ChangeRank < 0) order.push_back(std::string(kind.Code));
+  const int highest = CategoryKinds.front().ChangeRank;
+  for (int place = 0; place <= highest; ++place)
+    for (auto kind = CategoryKinds.rbegin(); kind != CategoryKinds.rend(); ++kind)
+      if (kind->ChangeRank == place) order.push_back(std::string(kind->Code));
   return order;
   END_RCPP
 }
@@ -47,5 +57,16 @@ extern "C" SEXP vanterra_criterion_marks(SEXP generationYearsIn) {
   }
   return Rcpp::DataFrame::create(Rcpp::Named("category") = category, Rcpp::Named("years") = years,
                                  Rcpp::Named("percent") = percent, Rcpp::Named("stringsAsFactors") = false);
+  END_RCPP
+}
+
+// The program's defaults for a list, and the most Dirichlet draws an
+// assessment takes.
+extern "C" SEXP vanterra_defaults() {
+  BEGIN_RCPP
+  return Rcpp::List::create(Rcpp::Named("runs") = DefaultRunsPerTaxon, Rcpp::Named("draws") = DefaultDraws,
+                            Rcpp::Named("most_draws") = MaxDraws,
+                            Rcpp::Named("protection_success") = DefaultProtectionSuccess,
+                            Rcpp::Named("attitude") = AttitudeName(DefaultAttitude));
   END_RCPP
 }

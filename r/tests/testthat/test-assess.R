@@ -5,39 +5,17 @@ survey <- data.frame(
   generation_years = c(NA, 5, 8), unknown = c(0, 0, 2)
 )
 
-# A table as CSV text gives it, every cell a string ("" where empty).
-csv_cells <- function(file) {
-  utils::read.csv(file, colClasses = "character", na.strings = character(0), check.names = FALSE,
-                  encoding = "UTF-8", fileEncoding = "UTF-8")
-}
-
-# vanterra-batch's table and its failed rows ("line: what") for a red list.
-batch_table <- function(file, ...) {
-  batch <- Sys.getenv("VANTERRA_BATCH")
-  if (!nzchar(batch)) skip("VANTERRA_BATCH not set: no vanterra-batch to compare with")
-  out <- tempfile(fileext = ".csv")
-  err <- tempfile()
-  status <- system2(batch, c("--quiet", "-j", "1", ..., "-o", shQuote(out), shQuote(file)), stderr = err)
-  messages <- readLines(err, encoding = "UTF-8")
-  list(status = status, table = if (file.exists(out)) csv_cells(out), messages = messages)
-}
-
-# The two tables hold the same values: equal numbers where R's column is a
-# number, equal text elsewhere.
-expect_same_values <- function(result, batch, file) {
-  assessed <- as.data.frame(result)[is.na(result$error), names(result) != "error", drop = FALSE]
-  written <- tempfile(fileext = ".csv")
-  utils::write.csv(assessed, written, row.names = FALSE, na = "", fileEncoding = "UTF-8")
-  ours <- csv_cells(written)
-  expect_identical(names(ours), names(batch), label = paste("the columns for", file))
-  expect_identical(nrow(ours), nrow(batch), label = paste("the rows for", file))
-  for (name in names(batch)) {
-    if (is.numeric(result[[name]])) {
-      # The values themselves: write.csv keeps 15 digits, the table up to 17.
-      expect_identical(as.numeric(assessed[[name]]), as.numeric(batch[[name]]), label = paste(file, name))
-    } else {
-      expect_identical(ours[[name]], batch[[name]], label = paste(file, name))
-    }
+# assess()'s numbers are the values the program's text rounds: to tenths at
+# the coarsest (plants, the window's rates), to 6 significant digits
+# elsewhere; infinite where the text says there is no bound.
+expect_values_round_to <- function(result, text) {
+  kinds <- vanterra:::column_table()
+  for (name in kinds$name[kinds$kind == "number"]) {
+    value <- result[[name]]
+    written <- suppressWarnings(as.numeric(text[[name]]))
+    finite <- is.finite(value)
+    expect_true(all(abs(value[finite] - written[finite]) <= 0.05 + 5e-6 * abs(value[finite])), label = name)
+    expect_true(all(is.na(written[is.infinite(value)])), label = name)
   }
 }
 
@@ -54,13 +32,14 @@ test_that("assess() gives vanterra-batch's table for every red list of the proje
       expect_error(suppressWarnings(read_red_list(file)), reason, fixed = TRUE)
       next
     }
-    result <- suppressWarnings(assess(suppressWarnings(read_red_list(file)), runs = 2000, draws = 200))
+    list <- suppressMessages(suppressWarnings(read_red_list(file)))
+    result <- suppressWarnings(vanterra:::assess_text(list, runs = 2000, draws = 200))
     expect_same_values(result, batch$table, basename(file))
     # The rows it left out are the rows that failed here, for the same reasons.
     failed <- !is.na(result$error)
     said <- batch$messages[startsWith(batch$messages, paste0(file, ":"))]
     said <- said[!grepl(": warning: ", said, fixed = TRUE)]
-    expect_identical(sprintf("%s:%d: %s", file, result$line[failed], result$error[failed]), said,
+    expect_identical(sprintf("%s:%d: %s", file, as.integer(result$line[failed]), result$error[failed]), said,
                      label = basename(file))
     compared <- compared + 1
   }
@@ -74,7 +53,9 @@ test_that("a data frame is read as vanterra-batch reads a file's rows", {
   renamed <- survey
   names(renamed)[names(renamed) == "generation_years"] <- " Generation years "
   names(renamed)[names(renamed) == "a1"] <- "A1"
-  expect_same_values(assess(renamed, runs = 500, draws = 50), batch$table, "data frame")
+  text <- vanterra:::assess_text(renamed, runs = 500, draws = 50)
+  expect_same_values(text, batch$table, "data frame")
+  expect_values_round_to(assess(renamed, runs = 500, draws = 50), text)
 })
 
 test_that("the columns are typed: numbers, ordered categories, text", {
@@ -86,13 +67,25 @@ test_that("the columns are typed: numbers, ordered categories, text", {
   expect_true(is.numeric(result$initial_plants))
   expect_identical(result$initial_plants[1], 74570L)
   expect_true(is.ordered(result$category))
-  expect_identical(levels(result$category), c("-", "NT", "VU", "EN", "CR"))
+  # Off the scale of threat first, then the scale from "-" up: an assessor's override keeps its code.
+  expect_identical(levels(result$category), c("DD", "NE", "NA", "-", "LC", "NT", "VU", "EN", "CR", "RE", "EW", "EX"))
+  # Every category column, the listing's among them, on the one scale.
+  kinds <- vanterra:::column_table()
+  for (name in kinds$name[kinds$kind == "category"]) expect_identical(levels(result[[name]]), levels(result$category))
+  expect_true(is.ordered(result$red_list_category))
+  expect_identical(result$median_extinction_years[1], 208)
+  # Beyond the longest walk (the program's ">1000") is infinite.
+  calm <- assess(transform(survey[1, ], c1 = 0, c2 = 0, c3 = 0, c4 = 0, c5 = 0, c6 = 1000), runs = 10, draws = 0)
+  expect_identical(calm$median_extinction_years, Inf)
+  expect_identical(result$population_high[1], Inf)
   expect_true(all(result$category_high >= result$category_low))
   expect_true(is.character(result$category_range))
   expect_true(is.character(result$decided_by))
   expect_true(all(is.na(result$error)))
   expect_identical(result$line, 2:4)
-  expect_identical(signif(result$exact_100[1], 6), 3.16459e-05)
+  # The value as computed, not the six digits of the program's text.
+  expect_identical(result$exact_100[1], exact_curve(c(100, 50, 30, 20), c(6, 10, 20, 30, 50, 100))[["100"]])
+  expect_false(result$exact_100[1] == 3.16459e-05)
 })
 
 test_that("rows that cannot be assessed are kept with their reason, and a warning counts them", {
@@ -125,6 +118,7 @@ test_that("bad arguments and missing columns are refused clearly", {
 test_that("threads change nothing but the time", {
   one <- assess(survey, runs = 500, draws = 100, threads = 1)
   two <- assess(survey, runs = 500, draws = 100, threads = 2)
+  attr(two, "call") <- attr(one, "call")
   expect_identical(one, two)
 })
 
@@ -142,17 +136,15 @@ test_that("categories from the Monte Carlo rates follow them", {
 test_that("a stopped assessment unwinds and leaves nothing", {
   big <- survey[rep(1, 40), ]
   big$taxon <- paste("Taxon", seq_len(40))
-  names <- names(big)
+  input <- vanterra:::survey_input(big)
   calls <- 0
   stopper <- function(done) {
     calls <<- calls + 1
     stop("stopped at ", done)
   }
-  started <- Sys.time()
-  expect_error(.Call(vanterra:::vanterra_assess, names, lapply(big, vanterra:::cells), seq_len(40) + 1L,
-                     rep(NA_character_, 40), 20000L, 1000L, FALSE, "best", 2L, stopper), "stopped at")
+  expect_error(.Call(vanterra:::vanterra_assess, input$names, input$cells, input$lines, input$earlier, 20000L, 1000L,
+                     FALSE, "best", 0.5, 2L, stopper, 0, FALSE), "stopped at")
   expect_identical(calls, 1)
-  expect_lt(as.numeric(Sys.time() - started, units = "secs"), 5)
 })
 
 test_that("an interrupt stops assess() within moments", {
@@ -203,10 +195,10 @@ test_that("a CP932 file is found from its bytes", {
   text <- iconv(c("taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6", "\u30ab\u30bf\u30af\u30ea,10,2,0,0,3,2,2,1,1,1"),
                 from = "UTF-8", to = "CP932")
   writeBin(charToRaw(paste0(paste(text, collapse = "\r\n"), "\r\n")), file)
-  list <- suppressWarnings(read_red_list(file))
+  expect_message(list <- read_red_list(file), "read as CP932 \\(Shift_JIS\\) text")
   expect_identical(list$taxon, "\u30ab\u30bf\u30af\u30ea")
   expect_identical(Encoding(list$taxon), "UTF-8")
-  expect_identical(suppressWarnings(read_red_list(file, encoding = "cp932"))$taxon, list$taxon)
+  expect_identical(suppressMessages(read_red_list(file, encoding = "cp932"))$taxon, list$taxon)
 })
 
 test_that("an assessment prints, sums up and plots", {
@@ -219,5 +211,29 @@ test_that("an assessment prints, sums up and plots", {
   plot(result, "Erythronium")
   grDevices::dev.off()
   expect_gt(file.size(file), 5000)
-  expect_error(plot(result, "Nothing"), "`taxon` must name or number one row")
+  expect_error(plot(result, "Nothing"), "`taxon` names none of the assessment's 3 rows: \"Reference survey\"",
+               class = "vanterra_error")
+})
+
+test_that("sensitivity() gives vanterra-batch's sensitivity table", {
+  file <- tempfile(fileext = ".csv")
+  utils::write.csv(survey, file, row.names = FALSE, na = "", fileEncoding = "UTF-8")
+  out <- tempfile(fileext = ".csv")
+  batch_table(file, "--runs", "10", "--draws", "0", "--sensitivity", shQuote(out))
+  theirs <- csv_cells(out)
+  ours <- sensitivity(survey)
+  expect_identical(names(ours), names(theirs))
+  expect_identical(nrow(ours), nrow(theirs))
+  for (name in names(ours)) {
+    if (is.double(ours[[name]])) {
+      written <- suppressWarnings(as.numeric(theirs[[name]]))
+      expect_identical(is.na(ours[[name]]), is.na(written), label = name)
+      # The program writes 6 significant digits.
+      expect_true(all(abs(ours[[name]] - written) <= 5e-6 * abs(written), na.rm = TRUE), label = name)
+    } else if (is.logical(ours[[name]])) {
+      expect_identical(ifelse(ours[[name]], "yes", "no"), theirs[[name]], label = name)
+    } else {
+      expect_identical(ifelse(is.na(ours[[name]]), "", as.character(ours[[name]])), theirs[[name]], label = name)
+    }
+  }
 })

@@ -14,7 +14,7 @@ recorded <- list(
 )
 
 expect_window_runs <- function(abundance, changes, runs, extinct, tenths) {
-  result <- simulate(abundance, changes, runs)
+  result <- simulate_runs(abundance, changes, runs, trajectories = TRUE)
   expect_identical(unname(result$extinct_runs), as.integer(extinct))
   # The trajectories are the runs the window drew: their empty years are its tally.
   expect_identical(as.integer(colSums(result$trajectories == 0L)), as.integer(extinct))
@@ -55,11 +55,11 @@ test_that("every survey the project recorded gives the window's figures", {
 })
 
 test_that("the same call gives the same runs: every call is a fresh start", {
-  a <- simulate(c(5, 0, 0, 9), c(49, 2, 55, 34, 0, 3), 50)
-  b <- simulate(c(5, 0, 0, 9), c(49, 2, 55, 34, 0, 3), 50)
+  a <- simulate_runs(c(5, 0, 0, 9), c(49, 2, 55, 34, 0, 3), 50, trajectories = TRUE)
+  b <- simulate_runs(c(5, 0, 0, 9), c(49, 2, 55, 34, 0, 3), 50, trajectories = TRUE)
   expect_identical(a, b)
   # The first 50 of 100 runs are those 50 runs.
-  longer <- simulate(c(5, 0, 0, 9), c(49, 2, 55, 34, 0, 3), 100)
+  longer <- simulate_runs(c(5, 0, 0, 9), c(49, 2, 55, 34, 0, 3), 100, trajectories = TRUE)
   expect_identical(longer$trajectories[1:50, ], a$trajectories)
 })
 
@@ -68,20 +68,23 @@ test_that("a negative change count is read as 0, as the window reads it", {
   # -5 died out gave every run surviving, -3 stayed a 91 % extinction.
   for (changes in list(c(-5, 1, 3, 4, 6, 10), c(6, 10, 20, 30, 50, -3), c(-1, 0, 0, 0, 0, 0))) {
     read <- pmax(changes, 0)
-    negative <- simulate(c(100, 50, 30, 20), changes, 40)
+    negative <- simulate_runs(c(100, 50, 30, 20), changes, 40, trajectories = TRUE)
     expect_identical(negative$changes, as.integer(read))
-    expect_identical(negative[c("rates", "trajectories")], simulate(c(100, 50, 30, 20), read, 40)[c("rates", "trajectories")])
+    expect_identical(negative[c("rates", "trajectories")], simulate_runs(c(100, 50, 30, 20), read, 40, trajectories = TRUE)[c("rates", "trajectories")])
   }
 })
 
 test_that("bad surveys are refused with a clear error", {
-  expect_error(simulate(c(1, 2, 3), reference$changes, 10), "`abundance` must be 4 numbers")
-  expect_error(simulate(c(1, 2, 3, 0.5), reference$changes, 10), "whole numbers")
-  expect_error(simulate(c(1, 2, 3, -1), reference$changes, 10), "must not be negative")
-  expect_error(simulate(c(0, 0, 0, 0), reference$changes, 10), "no plants")
-  expect_error(simulate(reference$abundance, c(1, 2, NA, 4, 5, 6), 10), "whole numbers")
-  expect_error(simulate(reference$abundance, reference$changes, 0), "`runs` must be one whole number")
-  expect_error(simulate(c(2147483647, 1, 0, 0), reference$changes, 1), )
+  expect_error(simulate_runs(c(1, 2, 3), reference$changes, 10), "`abundance` must be 4 numbers")
+  expect_error(simulate_runs(c(1, 2, 3, 0.5), reference$changes, 10), "whole numbers")
+  expect_error(simulate_runs(c(1, 2, 3, -1), reference$changes, 10), "must not be negative")
+  expect_error(simulate_runs(c(0, 0, 0, 0), reference$changes, 10), "no plants")
+  expect_error(simulate_runs(reference$abundance, c(1, 2, NA, 4, 5, 6), 10), "whole numbers")
+  expect_error(simulate_runs(reference$abundance, reference$changes, 0), "`runs` must be one whole number")
+  # In the program's words, in English whatever the session's language.
+  expect_error(simulate_runs(c(2147483647, 1, 0, 0), reference$changes, 1), "too many meshes: 2147483648 in all",
+               class = "vanterra_error")
+  expect_error(simulate_runs(c(0, 0, 0, 700000), reference$changes, 1), "too many plants: ", class = "vanterra_error")
 })
 
 test_that("exact curves are the batch's exact probabilities", {
@@ -90,15 +93,30 @@ test_that("exact curves are the batch's exact probabilities", {
   expect_identical(signif(curve[["100"]], 6), 3.16459e-05)
   expect_identical(signif(exact_curve(c(0, 0, 0, 1), c(0, 0, 0, 0, 0, 1))[["100"]], 6), 98.9258)
   expect_true(all(diff(curve) >= 0))
-  expect_error(exact_curve(reference$abundance, c(-1, 0, 0, 0, 0, 0)), "must not be negative")
+  # Read by the program's rules, as assess() reads a row.
+  expect_error(exact_curve(reference$abundance, c(-1, 0, 0, 0, 0, 0)), "column c1: negative count: -1",
+               class = "vanterra_row_error")
 })
 
 test_that("a simulation prints its rates and plots its runs", {
-  result <- simulate(c(2, 0, 1, 0), c(1, 1, 1, 1, 1, 1), 20)
+  result <- simulate_runs(c(2, 0, 1, 0), c(1, 1, 1, 1, 1, 1), 20, trajectories = TRUE)
   expect_output(print(result), "20 runs from 322 plants in 3 meshes")
   file <- tempfile(fileext = ".png")
   grDevices::png(file)
   plot(result)
   grDevices::dev.off()
   expect_gt(file.size(file), 1000)
+  # Without trajectories, which are kept only where asked for, there is nothing to draw.
+  expect_error(plot(simulate_runs(c(2, 0, 1, 0), c(1, 1, 1, 1, 1, 1), 20)), "trajectories = TRUE",
+               class = "vanterra_error")
+})
+
+test_that("the runs keep no trajectories unless asked, and a seed starts them elsewhere", {
+  plain <- simulate_runs(c(2, 0, 1, 0), c(1, 1, 1, 1, 1, 1), 2000)
+  expect_null(plain$trajectories)
+  kept <- simulate_runs(c(2, 0, 1, 0), c(1, 1, 1, 1, 1, 1), 2000, trajectories = TRUE)
+  expect_identical(plain[c("rates", "extinct_runs")], kept[c("rates", "extinct_runs")])
+  expect_identical(simulate_runs(c(2, 0, 1, 0), c(1, 1, 1, 1, 1, 1), 2000, seed = 0), plain)
+  other <- simulate_runs(c(2, 0, 1, 0), c(1, 1, 1, 1, 1, 1), 2000, seed = 12345)
+  expect_false(identical(other$extinct_runs, plain$extinct_runs))
 })

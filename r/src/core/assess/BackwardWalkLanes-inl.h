@@ -1,0 +1,1 @@
+../../../../assess/BackwardWalkLanes-inl.h

@@ -1,0 +1,1 @@
+../../../../assess/Category.cpp

@@ -1,0 +1,1 @@
+../../../../assess/Criteria.h

@@ -1,0 +1,1 @@
+../../../../assess/Protection.cpp

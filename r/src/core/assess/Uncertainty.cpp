@@ -1,0 +1,1 @@
+../../../../assess/Uncertainty.cpp

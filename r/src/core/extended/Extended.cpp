@@ -1,0 +1,1 @@
+../../../../extended/Extended.cpp

@@ -1,0 +1,1 @@
+../../../../model/uTransitionVectorWasm-inl.h

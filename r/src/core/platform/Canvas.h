@@ -1,0 +1,1 @@
+../../../../platform/Canvas.h

@@ -1,0 +1,1 @@
+../../../../redlist/CategoryTable.h

@@ -1,0 +1,1 @@
+../../../../redlist/Cp932Table.h

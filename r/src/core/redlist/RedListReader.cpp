@@ -1,0 +1,1 @@
+../../../../redlist/RedListReader.cpp

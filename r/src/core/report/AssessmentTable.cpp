@@ -1,0 +1,1 @@
+../../../../report/AssessmentTable.cpp
