@@ -25,7 +25,7 @@ std::string Formatted(double value, const char* format) {
 std::string PlantsText(double plants) { return Formatted(plants, plants == std::floor(plants) ? "%.0f" : "%.1f"); }
 
 // A Number column: its value and the text the table writes of it.
-TTableColumn NumberColumn(std::string name, TValue value, std::function<std::string(double)> text) {
+TTableColumn NumberColumn(std::string name, const TValue& value, const std::function<std::string(double)>& text) {
   return {std::move(name), TCellKind::Number,
           [value, text](const TTaxon& t, const TAssessment& a) { return text(value(t, a)); }, value};
 }
@@ -38,8 +38,8 @@ TTableColumn PercentColumn(std::string name, const char* format,
       [format](double percent) { return Formatted(percent, format); });
 }
 
-TTableColumn DecimalColumn(std::string name, TValue value) {
-  return NumberColumn(std::move(name), std::move(value), [](double v) { return ShortestDecimal(v); });
+TTableColumn DecimalColumn(std::string name, const TValue& value) {
+  return NumberColumn(std::move(name), value, [](double v) { return ShortestDecimal(v); });
 }
 
 // Criterion A3's reduction at its horizon, and that horizon.
