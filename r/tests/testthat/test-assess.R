@@ -149,18 +149,20 @@ test_that("a stopped assessment unwinds and leaves nothing", {
 
 test_that("an interrupt stops assess() within moments", {
   skip_on_os("windows")
-  big <- survey[rep(1, 200), ]
-  big$taxon <- paste("Taxon", seq_len(200))
+  big <- survey[rep(1, 2000), ]
+  big$taxon <- paste("Taxon", seq_len(2000))
   job <- parallel::mcparallel(tryCatch({
     assess(big, runs = 20000, threads = 2)
     "finished"
   }, interrupt = function(e) "interrupted"))
   Sys.sleep(1)
-  started <- Sys.time()
   tools::pskill(job$pid, tools::SIGINT)
-  outcome <- parallel::mccollect(job, wait = TRUE)
+  # The whole takes minutes (2000 taxa of 20,000 runs on two workers): only
+  # the interrupt ends it within the 60 s waited, which allow for a loaded
+  # machine (tools/r-interrupt.sh times the stop at a terminal).
+  outcome <- parallel::mccollect(job, wait = FALSE, timeout = 60)
+  if (is.null(outcome)) tools::pskill(job$pid, tools::SIGKILL)
   expect_identical(outcome[[1]], "interrupted")
-  expect_lt(as.numeric(Sys.time() - started, units = "secs"), 5)
 })
 
 test_that("read_red_list reads as vanterra-batch reads", {
