@@ -206,6 +206,16 @@ class PageRedList(unittest.TestCase):
         self.assertFalse(page['cancelled'])
         self.assertEqual(base64.b64decode(page['table']), self.batch(short).stdout)
 
+    def test_a_long_name_is_shown_shortened_and_saved_whole(self):
+        import base64
+        name = 'N' * 300000
+        path = self.write('long.csv', 'taxon,a1,a2,a3,a4,c1,c2,c3,c4,c5,c6,runs\n' + name + ',3,1,0,0,2,1,1,1,1,1,20\n')
+        self.load()
+        self.start(path, 1)
+        page = self.result()
+        self.assertEqual(base64.b64decode(page['table']), self.batch(path).stdout)
+        self.assertEqual(self.js('return window.testResult.cells[1][0]'), 'N' * 199 + '\u2026')
+
     def test_a_file_of_bad_rows_is_read_in_slices(self):
         row = b'Bad count,1,x,0,0,1,1,1,1,1,1\n'
         rows = 50 * 1000 * 1000 // len(row)

@@ -9,9 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/RedListAssessment.h"
 #include "redlist/ListDefaults.h"
+#include "redlist/ShownText.h"
 #include "web/PageValues.h"
 
 namespace {
@@ -21,6 +24,13 @@ using emscripten::val;
 // The attitude named as --attitude names it; the default for "".
 std::optional<TAttitude> AttitudeOption(const std::string& name) {
   return name.empty() ? std::optional<TAttitude>(DefaultAttitude) : AttitudeNamed(name);
+}
+
+// A row of the table as the page shows it: the taxon's name (its first
+// column) as the report shows it; the downloads keep it whole.
+val ShownRow(std::vector<std::string> cells) {
+  if (!cells.empty()) cells.front() = ShownName(cells.front());
+  return StringArray(cells);
 }
 
 class TPageRedList {
@@ -73,10 +83,10 @@ class TPageRedList {
   // The table as the program writes it, and as --excel does, in bytes.
   val Table() { return ByteArray(List().Table()); }
   val ExcelTable() { return ByteArray(List().ExcelTable()); }
-  // The table's cells, header first, for showing it.
+  // The table's cells, header first, for showing it (ShownRow).
   val Cells() {
     val rows = val::array();
-    for (const std::vector<std::string>& cells : List().Cells()) rows.call<void>("push", StringArray(cells));
+    for (std::vector<std::string>& cells : List().Cells()) rows.call<void>("push", ShownRow(std::move(cells)));
     return rows;
   }
   // The table's header, and the rows assessed since the last call as
@@ -90,7 +100,7 @@ class TPageRedList {
     for (const auto& [index, cells] : FList->TakeAssessed()) {
       val row = val::object();
       row.set("index", index);
-      row.set("cells", StringArray(cells));
+      row.set("cells", ShownRow(cells));
       rows.call<void>("push", row);
     }
     return rows;
