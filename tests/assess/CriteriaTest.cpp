@@ -455,8 +455,7 @@ TEST(Listing, EachAttitudeAndTheRangeRules) {
           << at << ", " << AttitudeName(attitude);
       EXPECT_EQ(l.RangeText(), c.range) << "the range is the attitude's too";
       const std::vector<TWarning> spanning{{RangeSpansAll, RangeSpansAllJa}};
-      EXPECT_EQ(l.Warnings, spansAll ? spanning : std::vector<TWarning>{})
-          << at << ", " << AttitudeName(attitude);
+      EXPECT_EQ(l.Warnings, spansAll ? spanning : std::vector<TWarning>{}) << at << ", " << AttitudeName(attitude);
       const bool threatened = ThreatRank(l.Category) > 0;
       EXPECT_EQ(l.CriteriaText.empty(), !threatened) << at << ": no criteria string for NT or -";
     }
