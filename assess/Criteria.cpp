@@ -147,6 +147,17 @@ std::string CitedProbability(double fraction) {
   if (percent < LeastCitedPercent) return "< " + ShownOnItsSide(LeastCitedPercent / 100, 1, true);
   // Two significant figures in fixed notation: "75", "7.5", "0.075".
   const double rounded = std::strtod(Formatted("%.*e", 1, percent).c_str(), nullptr);
+  if (rounded >= 100 && percent < 100) {
+    // Rounded, a probability short of certain would read "100": it keeps the
+    // decimals that show it is not, and "> 99.999" above that, as the low end
+    // reads "< 0.001".
+    const double mostCited = 100 - LeastCitedPercent;
+    for (int decimals = 1; decimals <= 3; ++decimals) {
+      const std::string text = Formatted("%.*f", decimals, percent);
+      if (std::strtod(text.c_str(), nullptr) < 100 && percent <= mostCited) return text;
+    }
+    return "> " + Formatted("%.*f", 3, mostCited);
+  }
   const int magnitude = static_cast<int>(std::floor(std::log10(rounded)));
   return Formatted("%.*f", std::max(0, 1 - magnitude), rounded);
 }

@@ -146,8 +146,8 @@ std::string ShownOnItsSide(double quantity, double threshold, bool percent);
 
 // Figures as an assessor cites them in a justification (the table and the
 // record keep full precision): a probability in two significant figures,
-// "< 0.001" below 0.001 %; a reduction in whole percent; plants whole. Each
-// without its unit.
+// "< 0.001" below 0.001 %, never "100" short of certain ("99.96", "> 99.999");
+// a reduction in whole percent; plants whole. Each without its unit.
 inline constexpr double LeastCitedPercent = 0.001;
 std::string CitedProbability(double fraction);
 std::string CitedReduction(double fraction);

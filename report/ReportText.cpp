@@ -336,7 +336,7 @@ std::string CitedFigure(const TCriterionTable& table, double quantity, const TTh
   std::string cited = !table.Percent ? CitedPlants(quantity)
                       : probability  ? CitedProbability(quantity)
                                      : CitedReduction(quantity);
-  if (against != nullptr && cited[0] != '<') {
+  if (against != nullptr && cited[0] != '<' && cited[0] != '>') {
     const double rounded = std::strtod(cited.c_str(), nullptr) / (table.Percent ? 100 : 1);
     if (table.Meets(rounded, *against) != table.Meets(quantity, *against))
       cited = ShownOnItsSide(quantity, against->Value, table.Percent);
@@ -344,9 +344,11 @@ std::string CitedFigure(const TCriterionTable& table, double quantity, const TTh
   return cited;
 }
 
-// A cited figure with its unit, a bound below the least cited said in words.
+// A cited figure with its unit, a bound beyond the least or the most cited
+// said in words.
 TBoth FigureWords(const std::string& cited, bool percent) {
   if (cited[0] == '<') return {"below " + cited.substr(2) + " %", cited.substr(2) + "％未満"};
+  if (cited[0] == '>') return {"above " + cited.substr(2) + " %", cited.substr(2) + "％超"};
   return {cited + (percent ? " %" : ""), cited + (percent ? "％" : "")};
 }
 
@@ -361,6 +363,13 @@ TBoth RangeWords(const TCriterionTable& table, double low, double high) {
   const std::string unitJa = table.Percent ? "％" : "";
   if (std::isinf(high)) return {"plausible range at least " + from, "妥当な範囲 " + from + "以上"};
   const std::string to = CitedFigure(table, high, nullptr);
+  if (to[0] == '>') {
+    const std::string most = to.substr(2);
+    if (from[0] == '>') return {"plausible range above " + most + unitEn, "妥当な範囲 " + most + unitJa + "超"};
+    const TBoth least = FigureWords(from, table.Percent);
+    return {"plausible range " + least.En + " to above " + most + unitEn,
+            "妥当な範囲 " + least.Ja + "～" + most + unitJa + "超"};
+  }
   if (to[0] == '<')
     return {"plausible range below " + to.substr(2) + unitEn, "妥当な範囲 " + to.substr(2) + unitJa + "未満"};
   if (from[0] == '<') return {"plausible range up to " + to + unitEn, "妥当な範囲 " + to + unitJa + "まで"};

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assess/Criteria.h"
@@ -196,6 +197,17 @@ TEST(CriteriaTables, TheManualStatesEveryThreshold) {
 }
 
 // The mend of criterion E: a limit between tenth years is read between them.
+// As a justification cites a probability: two significant figures, never
+// "100" for one short of certain, with bounds at both ends.
+TEST(CitedFigures, ProbabilitiesInTwoSignificantFiguresShortOfCertainNeverReadCertain) {
+  const std::pair<double, const char*> cases[] = {
+      {0.75, "75"},     {0.075, "7.5"},    {0.00075, "0.075"},  {1e-8, "< 0.001"},
+      {0.0, "< 0.001"}, {1.0, "100"},      {0.994, "99"},       {0.995, "99.5"},
+      {0.999, "99.9"},  {0.9996, "99.96"}, {0.99998, "99.998"}, {0.9999999, "> 99.999"},
+  };
+  for (const auto& [fraction, cited] : cases) EXPECT_EQ(CitedProbability(fraction), cited) << fraction;
+}
+
 TEST(CriterionE, LimitsBetweenTenthYearsAreReadByLinearInterpolation) {
   // P(10 y) = 10.9 %, P(20 y) = 68.6 %: a generation of 3.34 years puts the CR
   // limit at 10.02 years, where P is 11 %, not at 20 years.

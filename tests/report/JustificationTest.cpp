@@ -58,11 +58,14 @@ std::vector<TJustificationCase> Cases() {
         " Criterion D: the estimated number of mature individuals is 3 (plausible range 1–10), which meets CR (fewer "
         "than 50).",
         "(plausible range 3–96 %), which meets EN (at least 50 %), but no decline was observed, so it is not listed "
-        "on."},
+        "on.",
+        // Short of certain, neither the figure nor its range's end reads 100 %.
+        "extinction within 100 years of 99.9 % (plausible range 29 % to above 99.999 %)"},
        {"TachibanaをCR（絶滅危惧IA類）と評価する（基準Dに該当）。評価は最良推定による。妥当な範囲はCRだけである。",
         "調査では1メッシュで植物が観察された（10株まで1）。最近の変化を観察した1メッシュのうち、変化なし1であった。",
         "基準D：推定成熟個体数は3（妥当な範囲 1～10）で、CR（50未満）に当たる。",
-        "で、EN（50％以上）に当たる。ただし減少が観察されていないので、この基準では評価しない。"}},
+        "で、EN（50％以上）に当たる。ただし減少が観察されていないので、この基準では評価しない。",
+        "100年以内の絶滅確率は99.9％（妥当な範囲 29％～99.999％超）"}},
       {"PrecautionaryReadsTheHighEndBesideTheBestEstimate",
        Survey("カタクリ", {12, 5, 2, 0}, {3, 1, 2, 4, 6, 9}, 8, 2),
        TAttitude::Precautionary,
