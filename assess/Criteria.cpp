@@ -153,7 +153,7 @@ std::string CitedProbability(double fraction) {
     // reads "< 0.001".
     const double mostCited = 100 - LeastCitedPercent;
     for (int decimals = 1; decimals <= 3; ++decimals) {
-      const std::string text = Formatted("%.*f", decimals, percent);
+      std::string text = Formatted("%.*f", decimals, percent);
       if (std::strtod(text.c_str(), nullptr) < 100 && percent <= mostCited) return text;
     }
     return "> " + Formatted("%.*f", 3, mostCited);

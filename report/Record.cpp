@@ -53,6 +53,7 @@ TJson CriteriaRecord(const TCriteriaDecisions& d) {
 // The warnings as the table writes them.
 std::vector<std::string> WarningsEn(const std::vector<TWarning>& warnings) {
   std::vector<std::string> en;
+  en.reserve(warnings.size());
   for (const TWarning& w : warnings) en.push_back(w.En);
   return en;
 }

@@ -104,7 +104,7 @@ struct TReportIndexEntry {
 };
 // An empty href: no page to link to.
 TReportIndexEntry ReportIndexEntry(const TTaxon& taxon, const TAssessment& assessment, std::string href);
-TReportIndexEntry FailedIndexEntry(int line, std::string taxon, std::string failure);
+TReportIndexEntry FailedIndexEntry(int line, const std::string& taxon, std::string failure);
 
 // A file name as a relative URL: every byte but ASCII letters, digits and
 // "-._~" percent-encoded, so that "#", "%" or "?" in a taxon's name stay in it.
@@ -124,7 +124,7 @@ class TRedListReport {
  public:
   explicit TRedListReport(TReportContext context) : FContext(std::move(context)) {}
   void Add(const TTaxon& taxon, const TAssessment& assessment, const TSensitivity* sensitivity);
-  void AddFailure(int line, std::string taxon, std::string failure);
+  void AddFailure(int line, const std::string& taxon, std::string failure);
   std::string Document() const;
 
  private:

@@ -215,7 +215,7 @@ TReportIndexEntry ReportIndexEntry(const TTaxon& taxon, const TAssessment& asses
   return entry;
 }
 
-TReportIndexEntry FailedIndexEntry(int line, std::string taxon, std::string failure) {
+TReportIndexEntry FailedIndexEntry(int line, const std::string& taxon, std::string failure) {
   return {line, ShownName(taxon), "", "", std::move(failure), {}};
 }
 
@@ -244,8 +244,8 @@ void TRedListReport::Add(const TTaxon& taxon, const TAssessment& assessment, con
   FPages += TaxonSheet(taxon, assessment, sensitivity, FContext, PageId(taxon.Line));
 }
 
-void TRedListReport::AddFailure(int line, std::string taxon, std::string failure) {
-  FEntries.push_back(FailedIndexEntry(line, std::move(taxon), std::move(failure)));
+void TRedListReport::AddFailure(int line, const std::string& taxon, std::string failure) {
+  FEntries.push_back(FailedIndexEntry(line, taxon, std::move(failure)));
 }
 
 std::string TRedListReport::Document() const {
